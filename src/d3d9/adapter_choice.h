@@ -1,0 +1,40 @@
+// Picks the adapter a front end was asked for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "d3d9/d3d9.h"
+
+struct AdapterChoice {
+  std::optional<UINT> Adapter;  // set when the choice names an adapter
+  std::string Error;            // otherwise: why not, in words for the user
+};
+
+// Choice: empty for D3DADAPTER_DEFAULT, a decimal index, or a device UUID written
+// 8-4-4-4-12 in hexadecimal digits of either case (tells identical cards apart).
+AdapterChoice ChooseAdapter(std::span<const D3DADAPTER_IDENTIFIER9> adapters,
+                            std::string_view choice);
+
+// The identifiers of every adapter, in adapter order.
+std::vector<D3DADAPTER_IDENTIFIER9> GetAdapterIdentifiers(IDirect3D9& d3d);
+
+std::string FormatUuid(const std::array<std::uint8_t, 16>& uuid);
+std::optional<std::array<std::uint8_t, 16>> ParseUuid(std::string_view text);
+
+// "discrete", "integrated", "virtual" or "cpu".
+std::string_view AdapterKindName(D3DADAPTERKIND kind);
+
+// A CPU implementation: its rates are not a GPU's, and the terminal says so.
+inline bool IsCpuAdapter(const D3DADAPTER_IDENTIFIER9& identifier) {
+  return identifier.Kind == D3DADAPTERKIND::Cpu;
+}
+
+// One line per adapter, "<index> <name> (<kind>, <uuid>)", the default marked with
+// " [default]"; then one line per device left out, "left out: <name>: <reason>".
+std::vector<std::string> FormatAdapterList(IDirect3D9& d3d);

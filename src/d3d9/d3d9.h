@@ -1,0 +1,150 @@
+// The device layer: the Direct3D 9 style interfaces the benchmark host is written against.
+// Objects are reference counted: every Create call hands out one reference, AddRef takes
+// another, Release lets one go. Child objects keep their device alive, and a device keeps
+// its Direct3D object alive. A device created with D3DCREATE_MULTITHREADED serialises the
+// calls made on it and on its objects from several threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "d3d9/d3d9_types.h"
+
+class IUnknown {
+ public:
+  virtual UINT AddRef() = 0;
+  virtual UINT Release() = 0;
+
+ protected:
+  virtual ~IUnknown() = default;
+};
+
+class IDirect3DSurface9 : public IUnknown {
+ public:
+  virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+  // Only system-memory surfaces can be locked; the rectangle must be null (the whole
+  // surface). Lock flags are accepted and ignored. If a recorded copy still reads or
+  // writes this surface, the lock waits until it has run.
+  virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT UnlockRect() = 0;
+};
+
+// A two-dimensional texture with one level.
+class IDirect3DTexture9 : public IUnknown {
+ public:
+  virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+  virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+  virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT UnlockRect(UINT level) = 0;
+};
+
+class IDirect3DVertexBuffer9 : public IUnknown {
+ public:
+  // Offset and size 0 lock the whole buffer.
+  virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+};
+
+class IDirect3DVertexDeclaration9 : public IUnknown {};
+
+class IDirect3DPixelShader9 : public IUnknown {};
+
+// A compiled pixel program as the program carries it: its resource name and its SPIR-V.
+// A Vulkan device runs the words; a device without SPIR-V picks its own form by name.
+// The SPIR-V is a GLSL 4.50 fragment shader with this interface:
+//   layout(set = 0, binding = 0, std140) uniform Constants { vec4 c[16]; ivec4 i[2]; };
+//   layout(set = 1, binding = k) uniform sampler2D ...;   sampler stage k, k = 0 to 6
+//   layout(location = 0) out vec4 ...;
+// and floor(gl_FragCoord.xy) is the integer texel position in the render target.
+struct D3DPIXELSHADERCODE {
+  std::string_view Name;
+  std::span<const std::uint32_t> Words;
+};
+
+class IDirect3DDevice9 : public IUnknown {
+ public:
+  // Usage 0, D3DUSAGE_DYNAMIC or D3DUSAGE_RENDERTARGET; pool D3DPOOL_DEFAULT (a device
+  // image) or D3DPOOL_SYSTEMMEM (host memory, zero-filled, lockable); one level. A side
+  // of 0 or beyond the device's limit is D3DERR_INVALIDCALL; a format the device cannot
+  // use so is D3DERR_NOTAVAILABLE.
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) = 0;
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer9** buffer) = 0;
+  // The one declaration supported: a D3DDECLTYPE_FLOAT4 D3DDECLUSAGE_POSITIONT element at
+  // stream 0, offset 0: vertices already in target pixels.
+  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                          IDirect3DVertexDeclaration9** declaration) = 0;
+  virtual HRESULT CreatePixelShader(const D3DPIXELSHADERCODE& code,
+                                    IDirect3DPixelShader9** shader) = 0;
+
+  virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+  // Defaults of every stage: D3DTADDRESS_WRAP in u and v, D3DTEXF_POINT for magnification
+  // and minification, D3DTEXF_NONE for mipmaps.
+  virtual HRESULT SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+  // D3DRS_CULLMODE only; the default is D3DCULL_CCW.
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  // Index 0 only. The viewport becomes the whole target.
+  virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
+  // Stream 0, stride 16.
+  virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                  UINT stride) = 0;
+  virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+  virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) = 0;
+  virtual HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) = 0;
+  virtual HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) = 0;
+
+  virtual HRESULT BeginScene() = 0;
+  virtual HRESULT EndScene() = 0;
+  // D3DPT_TRIANGLESTRIP only. The draw is recorded; it runs at the next
+  // GetRenderTargetData (or any call that must wait for the device).
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
+                                UINT primitiveCount) = 0;
+  // Copies a whole system-memory surface into a default-pool surface of the same format
+  // and size; the source rectangle must be null and the destination point null or 0,0.
+  virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
+                                IDirect3DSurface9* destination, const POINT* destPoint) = 0;
+  // Copies a render target into a system-memory surface of the same format and size. Runs
+  // everything recorded so far and returns when the copy is complete.
+  virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                      IDirect3DSurface9* destination) = 0;
+
+  // Not in the original API. Draws as DrawPrimitive does with the state as it is set, then
+  // runs it and waits. Some drivers build a pipeline only at its first draw (lavapipe takes
+  // 150 to 330 ms); calling this once in setup, after the state of the timed draws is set,
+  // pays such one-time costs there, so the first timed draw costs what later ones do. It
+  // draws into the current render target.
+  virtual HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+};
+
+class IDirect3D9 : public IUnknown {
+ public:
+  // Adapters are the devices that can run the benchmark, discrete GPUs first, then
+  // integrated, virtual and CPU implementations; D3DADAPTER_DEFAULT (0) is the first.
+  virtual UINT GetAdapterCount() = 0;
+  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
+                                       D3DADAPTER_IDENTIFIER9* identifier) = 0;
+  // Not in the original API: the devices present but left out, each with what it lacks.
+  virtual std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() = 0;
+  // Offscreen: the window and the presentation parameters are not used and may be null.
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
+                               DWORD behaviorFlags, D3DPRESENT_PARAMETERS* presentParameters,
+                               IDirect3DDevice9** device) = 0;
+};
+
+// Receives each message of the Vulkan validation layer, from any thread.
+using D3DVALIDATIONSINK = std::function<void(std::string_view message)>;
+
+// Null when no Vulkan instance can be made. With TALUVIC_VALIDATION=1 in the environment
+// the Khronos validation layer is on and each of its messages is written to standard
+// error as one line starting "Vulkan validation:" (a missing layer is reported so too).
+IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+// Not in the original API: the validation layer on, its messages to the sink.
+IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink);
+
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture);
