@@ -37,6 +37,8 @@ class ComPtr {
   T* operator->() const { return p_; }
   T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
+  // Hands the reference to the caller (as the Create calls give theirs out).
+  T* Detach() { return std::exchange(p_, nullptr); }
   // For the Create calls' out parameter: drops what is held and gives the slot.
   T** ReleaseAndGetAddressOf() {
     Reset();

@@ -70,8 +70,8 @@ class IDirect3DDevice9 : public IUnknown {
   // image) or D3DPOOL_SYSTEMMEM (host memory, zero-filled, lockable); one level. A side
   // of 0 or beyond the device's limit is D3DERR_INVALIDCALL; a format the device cannot
   // use so is D3DERR_NOTAVAILABLE.
-  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) = 0;
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture9** texture) = 0;
   virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** buffer) = 0;
   // The one declaration supported: a D3DDECLTYPE_FLOAT4 D3DDECLUSAGE_POSITIONT element at
@@ -101,8 +101,7 @@ class IDirect3DDevice9 : public IUnknown {
   virtual HRESULT EndScene() = 0;
   // D3DPT_TRIANGLESTRIP only. The draw is recorded; it runs at the next
   // GetRenderTargetData (or any call that must wait for the device).
-  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
-                                UINT primitiveCount) = 0;
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
   // Copies a whole system-memory surface into a default-pool surface of the same format
   // and size; the source rectangle must be null and the destination point null or 0,0.
   virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
@@ -130,8 +129,8 @@ class IDirect3D9 : public IUnknown {
   // Not in the original API: the devices present but left out, each with what it lacks.
   virtual std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() = 0;
   // Offscreen: the window and the presentation parameters are not used and may be null.
-  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
-                               DWORD behaviorFlags, D3DPRESENT_PARAMETERS* presentParameters,
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* presentParameters,
                                IDirect3DDevice9** device) = 0;
 };
 
@@ -146,5 +145,4 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink);
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture);
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);

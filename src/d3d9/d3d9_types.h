@@ -21,8 +21,12 @@ constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086C);
 constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868);
 constexpr HRESULT D3DERR_DRIVERINTERNALERROR = static_cast<HRESULT>(0x88760827);
 
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) {
+  return hr < 0;
+}
+constexpr bool SUCCEEDED(HRESULT hr) {
+  return hr >= 0;
+}
 
 // Bit 31 asks for the debug runtime in the original API; it is accepted and ignored.
 constexpr UINT D3D_SDK_VERSION = 32;
@@ -79,8 +83,9 @@ struct D3DPRESENT_PARAMETERS {
   UINT PresentationInterval;
 };
 
-// What kind of processor an adapter is, in the order adapters are numbered.
-enum class D3DADAPTERKIND : std::uint32_t { Discrete, Integrated, Virtual, Cpu };
+// What kind of processor an adapter is, in the order adapters are numbered. Other is a
+// device that calls itself none of the four.
+enum class D3DADAPTERKIND : std::uint32_t { Discrete, Integrated, Virtual, Cpu, Other };
 
 struct D3DADAPTER_IDENTIFIER9 {
   std::string Description;  // the device name its driver reports

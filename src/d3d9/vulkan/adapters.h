@@ -1,0 +1,21 @@
+// Which Vulkan devices can run the benchmark, in adapter order, and which cannot and why.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <vector>
+
+#include "d3d9/d3d9_types.h"
+
+struct Adapter {
+  VkPhysicalDevice Device;
+  uint32_t QueueFamily;  // one with graphics
+  D3DADAPTER_IDENTIFIER9 Identifier;
+};
+
+struct AdapterSurvey {
+  std::vector<Adapter> Adapters;
+  std::vector<D3DLEFTOUTADAPTER> LeftOut;
+};
+
+AdapterSurvey SurveyAdapters(VkInstance instance);

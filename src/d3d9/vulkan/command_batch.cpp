@@ -1,0 +1,136 @@
+#include "d3d9/vulkan/command_batch.h"
+
+#include <cstdint>
+
+#include "d3d9/d3d9.h"
+#include "d3d9/vulkan/result_codes.h"
+
+HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
+                             const VkPhysicalDeviceMemoryProperties& types,
+                             VkDeviceSize uniformAlignment, VkDeviceSize constantsSize,
+                             VkDescriptorSetLayout constantsLayout,
+                             VkDescriptorSetLayout texturesLayout) {
+  device_ = device;
+  queue_ = queue;
+  texturesLayout_ = texturesLayout;
+
+  VkCommandPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+  poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+  poolInfo.queueFamilyIndex = queueFamily;
+  VkCommandPool pool;
+  VkResult result = vkCreateCommandPool(device, &poolInfo, nullptr, &pool);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  pool_ = CommandPool(device, pool);
+  VkCommandBufferAllocateInfo bufferInfo{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+  bufferInfo.commandPool = pool;
+  bufferInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+  bufferInfo.commandBufferCount = 1;
+  result = vkAllocateCommandBuffers(device, &bufferInfo, &commands_);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  VkFenceCreateInfo fenceInfo{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+  VkFence fence;
+  result = vkCreateFence(device, &fenceInfo, nullptr, &fence);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  fence_ = Fence(device, fence);
+
+  VkDescriptorPoolSize textures{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
+                                kDraws * D3DMAXSAMPLERSTAGES};
+  VkDescriptorPoolCreateInfo texturesInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+  texturesInfo.maxSets = kDraws;
+  texturesInfo.poolSizeCount = 1;
+  texturesInfo.pPoolSizes = &textures;
+  VkDescriptorPool texturesPool;
+  result = vkCreateDescriptorPool(device, &texturesInfo, nullptr, &texturesPool);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  texturesPool_ = DescriptorPool(device, texturesPool);
+
+  constantsStride_ = (constantsSize + uniformAlignment - 1) / uniformAlignment * uniformAlignment;
+  HRESULT hr = constants_.Create(device, types, constantsStride_ * kDraws,
+                                 VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  VkDescriptorPoolSize uniform{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1};
+  VkDescriptorPoolCreateInfo constantsInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+  constantsInfo.maxSets = 1;
+  constantsInfo.poolSizeCount = 1;
+  constantsInfo.pPoolSizes = &uniform;
+  VkDescriptorPool constantsPool;
+  result = vkCreateDescriptorPool(device, &constantsInfo, nullptr, &constantsPool);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  constantsPool_ = DescriptorPool(device, constantsPool);
+  VkDescriptorSetAllocateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+  setInfo.descriptorPool = constantsPool;
+  setInfo.descriptorSetCount = 1;
+  setInfo.pSetLayouts = &constantsLayout;
+  result = vkAllocateDescriptorSets(device, &setInfo, &constantsSet_);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  VkDescriptorBufferInfo block{constants_.Get(), 0, constantsSize};
+  VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+  write.dstSet = constantsSet_;
+  write.descriptorCount = 1;
+  write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+  write.pBufferInfo = &block;
+  vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
+  return D3D_OK;
+}
+
+VkCommandBuffer CommandBatch::Record() {
+  if (!recording_) {
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(commands_, &begin);
+    recording_ = true;
+  }
+  return commands_;
+}
+
+HRESULT CommandBatch::AddDraw(DrawSlot* slot) {
+  VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+  info.descriptorPool = texturesPool_.Get();
+  info.descriptorSetCount = 1;
+  info.pSetLayouts = &texturesLayout_;
+  VkResult result = vkAllocateDescriptorSets(device_, &info, &slot->Textures);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  const VkDeviceSize offset = constantsStride_ * draws_;
+  slot->Constants = static_cast<std::uint8_t*>(constants_.Data()) + offset;
+  slot->DynamicOffset = static_cast<uint32_t>(offset);
+  ++draws_;
+  return D3D_OK;
+}
+
+HRESULT CommandBatch::SubmitAndWait() {
+  if (!recording_) {
+    return D3D_OK;
+  }
+  vkEndCommandBuffer(commands_);
+  recording_ = false;
+  VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+  submit.commandBufferCount = 1;
+  submit.pCommandBuffers = &commands_;
+  VkFence fence = fence_.Get();
+  VkResult result = vkQueueSubmit(queue_, 1, &submit, fence);
+  if (result == VK_SUCCESS) {
+    result = vkWaitForFences(device_, 1, &fence, VK_TRUE, UINT64_MAX);
+    vkResetFences(device_, 1, &fence);
+  }
+  vkResetCommandBuffer(commands_, 0);
+  vkResetDescriptorPool(device_, texturesPool_.Get(), 0);
+  draws_ = 0;
+  ++number_;
+  return ToHresult(result);
+}

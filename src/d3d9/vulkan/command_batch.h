@@ -1,0 +1,57 @@
+// The commands recorded since the last submission, and what their draws need: descriptor
+// sets and constant blocks. Everything is made once and reused after each submission, so
+// recording a frame makes no Vulkan object.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include "d3d9/d3d9_types.h"
+#include "d3d9/vulkan/memory.h"
+#include "d3d9/vulkan/vk_handle.h"
+
+class CommandBatch {
+ public:
+  // Draws one batch can hold; the device submits a full batch before the next draw.
+  static constexpr uint32_t kDraws = 64;
+
+  HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
+                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize uniformAlignment,
+                 VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout,
+                 VkDescriptorSetLayout texturesLayout);
+
+  // The command buffer, begun.
+  VkCommandBuffer Record();
+  bool Full() const { return draws_ == kDraws; }
+  // Space for one draw: its constant block (to fill; bound at DynamicOffset of
+  // ConstantsSet) and its texture set.
+  struct DrawSlot {
+    void* Constants;
+    uint32_t DynamicOffset;
+    VkDescriptorSet Textures;
+  };
+  HRESULT AddDraw(DrawSlot* slot);
+  VkDescriptorSet ConstantsSet() const { return constantsSet_; }
+
+  // Objects used by recorded commands carry the number of the batch; they must not
+  // change or go away while it is pending.
+  uint64_t Number() const { return number_; }
+  bool Pending(uint64_t batch) const { return recording_ && batch == number_; }
+  // Runs what is recorded and waits for it; nothing is pending afterwards.
+  HRESULT SubmitAndWait();
+
+ private:
+  VkDevice device_ = VK_NULL_HANDLE;
+  VkQueue queue_ = VK_NULL_HANDLE;
+  CommandPool pool_;
+  VkCommandBuffer commands_ = VK_NULL_HANDLE;
+  Fence fence_;
+  DescriptorPool texturesPool_;
+  VkDescriptorSetLayout texturesLayout_ = VK_NULL_HANDLE;
+  DescriptorPool constantsPool_;
+  VkDescriptorSet constantsSet_ = VK_NULL_HANDLE;
+  HostBuffer constants_;
+  VkDeviceSize constantsStride_ = 0;
+  uint32_t draws_ = 0;
+  bool recording_ = false;
+  uint64_t number_ = 1;
+};

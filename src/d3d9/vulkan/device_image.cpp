@@ -1,0 +1,106 @@
+#include "d3d9/vulkan/device_image.h"
+
+#include "d3d9/vulkan/memory.h"
+#include "d3d9/vulkan/result_codes.h"
+
+namespace {
+
+HRESULT CreateView(VkDevice device, VkImage image, VkFormat format, VkComponentMapping swizzle,
+                   ImageView* view) {
+  VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+  info.image = image;
+  info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+  info.format = format;
+  info.components = swizzle;
+  info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  VkImageView handle;
+  VkResult result = vkCreateImageView(device, &info, nullptr, &handle);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  *view = ImageView(device, handle);
+  return D3D_OK;
+}
+
+bool IsWrite(VkImageLayout layout) {
+  return layout == VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL ||
+         layout == VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+}
+
+}  // namespace
+
+HRESULT DeviceImage::Create(VkDevice device, const VkPhysicalDeviceMemoryProperties& types,
+                            const FormatInfo& format, UINT width, UINT height,
+                            VkImageUsageFlags usage, VkRenderPass renderPass) {
+  extent_ = {width, height};
+  VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+  info.imageType = VK_IMAGE_TYPE_2D;
+  info.format = format.Format;
+  info.extent = {width, height, 1};
+  info.mipLevels = 1;
+  info.arrayLayers = 1;
+  info.samples = VK_SAMPLE_COUNT_1_BIT;
+  info.tiling = VK_IMAGE_TILING_OPTIMAL;
+  info.usage = usage;
+  info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  VkImage image;
+  VkResult result = vkCreateImage(device, &info, nullptr, &image);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  image_ = Image(device, image);
+  VkMemoryRequirements requirements;
+  vkGetImageMemoryRequirements(device, image, &requirements);
+  HRESULT hr =
+      AllocateMemory(device, types, requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &memory_);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  result = vkBindImageMemory(device, image, memory_.Get(), 0);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  hr = CreateView(device, image, format.Format, format.Sampled, &sampledView_);
+  if (FAILED(hr) || renderPass == VK_NULL_HANDLE) {
+    return hr;
+  }
+  // An attachment's view must not swizzle.
+  hr = CreateView(device, image, format.Format, {}, &targetView_);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  VkImageView attachment = targetView_.Get();
+  VkFramebufferCreateInfo framebufferInfo{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+  framebufferInfo.renderPass = renderPass;
+  framebufferInfo.attachmentCount = 1;
+  framebufferInfo.pAttachments = &attachment;
+  framebufferInfo.width = width;
+  framebufferInfo.height = height;
+  framebufferInfo.layers = 1;
+  VkFramebuffer framebuffer;
+  result = vkCreateFramebuffer(device, &framebufferInfo, nullptr, &framebuffer);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  framebuffer_ = Framebuffer(device, framebuffer);
+  return D3D_OK;
+}
+
+void DeviceImage::Transition(VkCommandBuffer commands, VkImageLayout layout) {
+  if (layout == layout_ && !IsWrite(layout)) {
+    return;
+  }
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = layout_;
+  barrier.newLayout = layout;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image_.Get();
+  barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+  layout_ = layout;
+}

@@ -1,0 +1,62 @@
+#include "d3d9/vulkan/direct3d.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "d3d9/com_ptr.h"
+#include "d3d9/vulkan/device.h"
+
+VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance)
+    : instance_(std::move(instance)), survey_(SurveyAdapters(instance_->Get())) {}
+
+UINT VulkanDirect3D9::GetAdapterCount() {
+  return static_cast<UINT>(survey_.Adapters.size());
+}
+
+HRESULT VulkanDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
+                                              D3DADAPTER_IDENTIFIER9* identifier) {
+  if (adapter >= survey_.Adapters.size() || identifier == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  *identifier = survey_.Adapters[adapter].Identifier;
+  return D3D_OK;
+}
+
+std::vector<D3DLEFTOUTADAPTER> VulkanDirect3D9::GetLeftOutAdapters() {
+  return survey_.LeftOut;
+}
+
+HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviorFlags,
+                                      D3DPRESENT_PARAMETERS*, IDirect3DDevice9** device) {
+  if (adapter >= survey_.Adapters.size() || type != D3DDEVTYPE_HAL || device == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  return VulkanDevice::Create(ComPtr<IDirect3D9>(this), survey_.Adapters[adapter],
+                              (behaviorFlags & D3DCREATE_MULTITHREADED) != 0, device);
+}
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink) {
+  if ((sdkVersion & ~0x80000000u) != D3D_SDK_VERSION) {
+    return nullptr;
+  }
+  std::unique_ptr<Instance> instance = Instance::Create(std::move(validationSink));
+  if (!instance) {
+    return nullptr;
+  }
+  return new (std::nothrow) VulkanDirect3D9(std::move(instance));
+}
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
+  const char* validation = std::getenv("TALUVIC_VALIDATION");
+  D3DVALIDATIONSINK sink;
+  if (validation != nullptr && std::strcmp(validation, "1") == 0) {
+    sink = [](std::string_view message) {
+      // One write per line, so lines of several threads do not interleave.
+      std::cerr << (std::string("Vulkan validation: ") + std::string(message) + "\n") << std::flush;
+    };
+  }
+  return Direct3DCreate9(sdkVersion, std::move(sink));
+}

@@ -1,0 +1,26 @@
+// The Direct3D object of Vulkan devices: the instance and its adapters.
+#pragma once
+
+#include <memory>
+
+#include "d3d9/d3d9.h"
+#include "d3d9/vulkan/adapters.h"
+#include "d3d9/vulkan/instance.h"
+#include "d3d9/vulkan/ref_counted.h"
+
+class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
+ public:
+  explicit VulkanDirect3D9(std::unique_ptr<Instance> instance);
+
+  UINT GetAdapterCount() override;
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
+                               D3DADAPTER_IDENTIFIER9* identifier) override;
+  std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() override;
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                       D3DPRESENT_PARAMETERS* presentParameters,
+                       IDirect3DDevice9** device) override;
+
+ private:
+  std::unique_ptr<Instance> instance_;
+  AdapterSurvey survey_;
+};

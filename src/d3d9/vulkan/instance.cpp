@@ -1,0 +1,91 @@
+#include "d3d9/vulkan/instance.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
+VKAPI_ATTR VkBool32 VKAPI_CALL OnMessage(VkDebugUtilsMessageSeverityFlagBitsEXT,
+                                         VkDebugUtilsMessageTypeFlagsEXT,
+                                         const VkDebugUtilsMessengerCallbackDataEXT* data,
+                                         void* sink) {
+  (*static_cast<D3DVALIDATIONSINK*>(sink))(data->pMessage);
+  return VK_FALSE;
+}
+
+bool HasLayer(const char* name) {
+  uint32_t count = 0;
+  vkEnumerateInstanceLayerProperties(&count, nullptr);
+  std::vector<VkLayerProperties> layers(count);
+  vkEnumerateInstanceLayerProperties(&count, layers.data());
+  for (const VkLayerProperties& layer : layers) {
+    if (std::strcmp(layer.layerName, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Instance::Instance(D3DVALIDATIONSINK validationSink) : sink_(std::move(validationSink)) {}
+
+std::unique_ptr<Instance> Instance::Create(D3DVALIDATIONSINK validationSink) {
+  std::unique_ptr<Instance> result(new Instance(std::move(validationSink)));
+  bool validation = static_cast<bool>(result->sink_);
+  if (validation && !HasLayer(kValidationLayer)) {
+    result->sink_(
+        "the layer VK_LAYER_KHRONOS_validation is not installed "
+        "(Debian: apt-get install vulkan-validationlayers); running without it");
+    validation = false;
+  }
+
+  VkApplicationInfo application{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+  application.pApplicationName = "Taluvic";
+  application.apiVersion = VK_API_VERSION_1_1;
+
+  // Chained into the instance's creation too, so that what the layer finds at
+  // vkDestroyInstance (objects left alive) reaches the sink.
+  VkDebugUtilsMessengerCreateInfoEXT messenger{
+      VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
+  messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                              VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+  messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                          VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+                          VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+  messenger.pfnUserCallback = OnMessage;
+  messenger.pUserData = &result->sink_;
+
+  const char* extension = VK_EXT_DEBUG_UTILS_EXTENSION_NAME;
+  VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+  info.pApplicationInfo = &application;
+  if (validation) {
+    info.pNext = &messenger;
+    info.enabledLayerCount = 1;
+    info.ppEnabledLayerNames = &kValidationLayer;
+    info.enabledExtensionCount = 1;
+    info.ppEnabledExtensionNames = &extension;
+  }
+  if (vkCreateInstance(&info, nullptr, &result->instance_) != VK_SUCCESS) {
+    return nullptr;
+  }
+  if (validation) {
+    auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(result->instance_, "vkCreateDebugUtilsMessengerEXT"));
+    create(result->instance_, &messenger, nullptr, &result->messenger_);
+  }
+  return result;
+}
+
+Instance::~Instance() {
+  if (messenger_ != VK_NULL_HANDLE) {
+    auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(instance_, "vkDestroyDebugUtilsMessengerEXT"));
+    destroy(instance_, messenger_, nullptr);
+  }
+  if (instance_ != VK_NULL_HANDLE) {
+    vkDestroyInstance(instance_, nullptr);
+  }
+}

@@ -1,0 +1,41 @@
+// What every pipeline of a device shares (descriptor set layouts, the pipeline layout, the
+// vertex stage, a render pass per target format), and the making of pipelines.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <vector>
+
+#include "d3d9/d3d9_types.h"
+#include "d3d9/vulkan/vk_handle.h"
+
+// The pixel programs' uniform block: vec4 c[16]; ivec4 i[2] (std140).
+struct ShaderConstants {
+  float F[D3DMAXFLOATCONSTANTS][4];
+  std::int32_t I[D3DMAXINTCONSTANTS][4];
+};
+
+class PipelineLibrary {
+ public:
+  HRESULT Create(VkDevice device);
+
+  VkDescriptorSetLayout ConstantsLayout() const { return constantsLayout_.Get(); }
+  VkDescriptorSetLayout TexturesLayout() const { return texturesLayout_.Get(); }
+  VkPipelineLayout Layout() const { return layout_.Get(); }
+  // Loads the target's contents and keeps it in COLOR_ATTACHMENT_OPTIMAL.
+  HRESULT RenderPassFor(VkFormat format, VkRenderPass* renderPass);
+  HRESULT CreatePipeline(VkShaderModule pixelShader, VkFormat target, D3DCULL cull,
+                         Pipeline* pipeline);
+
+ private:
+  VkDevice device_ = VK_NULL_HANDLE;
+  DescriptorSetLayout constantsLayout_;
+  DescriptorSetLayout texturesLayout_;
+  PipelineLayout layout_;
+  ShaderModule vertexShader_;
+  struct FormatPass {
+    VkFormat Format;
+    RenderPass Pass;
+  };
+  std::vector<FormatPass> renderPasses_;
+};

@@ -1,0 +1,8 @@
+// The layer's result for a failed Vulkan call.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include "d3d9/d3d9_types.h"
+
+HRESULT ToHresult(VkResult result);

@@ -1,0 +1,83 @@
+#include "d3d9/vulkan/sampler_cache.h"
+
+#include "d3d9/vulkan/result_codes.h"
+
+namespace {
+
+bool IsAddress(DWORD value) {
+  return value == D3DTADDRESS_WRAP || value == D3DTADDRESS_MIRROR || value == D3DTADDRESS_CLAMP;
+}
+
+bool IsFilter(DWORD value) {
+  return value == D3DTEXF_POINT || value == D3DTEXF_LINEAR;
+}
+
+VkSamplerAddressMode ToAddressMode(DWORD address) {
+  switch (address) {
+    case D3DTADDRESS_MIRROR:
+      return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    default:
+      return VK_SAMPLER_ADDRESS_MODE_REPEAT;
+  }
+}
+
+VkFilter ToFilter(DWORD filter) {
+  return filter == D3DTEXF_LINEAR ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+}
+
+}  // namespace
+
+HRESULT ChangeSamplerState(SamplerState& state, D3DSAMPLERSTATETYPE type, DWORD value) {
+  switch (type) {
+    case D3DSAMP_ADDRESSU:
+    case D3DSAMP_ADDRESSV:
+      if (!IsAddress(value)) {
+        return D3DERR_INVALIDCALL;
+      }
+      (type == D3DSAMP_ADDRESSU ? state.AddressU : state.AddressV) = value;
+      return D3D_OK;
+    case D3DSAMP_MAGFILTER:
+    case D3DSAMP_MINFILTER:
+      if (!IsFilter(value)) {
+        return D3DERR_INVALIDCALL;
+      }
+      (type == D3DSAMP_MAGFILTER ? state.MagFilter : state.MinFilter) = value;
+      return D3D_OK;
+    case D3DSAMP_MIPFILTER:
+      if (value != D3DTEXF_NONE && !IsFilter(value)) {
+        return D3DERR_INVALIDCALL;
+      }
+      state.MipFilter = value;
+      return D3D_OK;
+  }
+  return D3DERR_INVALIDCALL;
+}
+
+HRESULT SamplerCache::Get(const SamplerState& state, VkSampler* sampler) {
+  for (const Entry& entry : entries_) {
+    if (entry.State == state) {
+      *sampler = entry.Handle.Get();
+      return D3D_OK;
+    }
+  }
+  VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+  info.magFilter = ToFilter(state.MagFilter);
+  info.minFilter = ToFilter(state.MinFilter);
+  info.mipmapMode = state.MipFilter == D3DTEXF_LINEAR ? VK_SAMPLER_MIPMAP_MODE_LINEAR
+                                                      : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+  info.addressModeU = ToAddressMode(state.AddressU);
+  info.addressModeV = ToAddressMode(state.AddressV);
+  info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+  // Textures have one level, so no mip filter ever reaches past level 0.
+  info.maxLod = 0.0f;
+  VkSampler handle;
+  VkResult result = vkCreateSampler(device_, &info, nullptr, &handle);
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
+  entries_.push_back({state, Sampler(device_, handle)});
+  *sampler = handle;
+  return D3D_OK;
+}
