@@ -1,0 +1,101 @@
+#include "cli_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), width) &&
+         ParseInt(text.substr(x + 1), height) && width >= 1 && height >= 1 &&
+         text.find_first_not_of("0123456789x") == std::string::npos;
+}
+
+bool ParseSeconds(const std::string& text, double& seconds) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0;
+}
+
+std::string BadValue(const std::string& option, const std::string& value,
+                     const std::string& expected) {
+  return "taluvic-cli: " + option + ": bad value '" + value + "' (expected " + expected +
+         "); see taluvic-cli --help";
+}
+
+}  // namespace
+
+std::string TCliOptions::SizeText() const {
+  return std::to_string(FrameWidth) + "x" + std::to_string(FrameHeight);
+}
+
+TCliParse ParseCliOptions(const std::vector<std::string>& args) {
+  TCliOptions options;
+  // Options that take a value: how to apply it, and what a good value looks like.
+  using TSetter = std::function<bool(const std::string&)>;
+  const std::map<std::string, std::pair<TSetter, std::string>> valued = {
+      {"--size",
+       {[&](const std::string& v) { return ParseSize(v, options.FrameWidth, options.FrameHeight); },
+        "WxH with both sides at least 1, e.g. 720x480 or 1440x1080"}},
+      {"--adapter",
+       {[&](const std::string& v) {
+          options.Adapter = v;
+          return !v.empty();
+        },
+        "an adapter index or a device UUID, see --list-adapters"}},
+      {"--json",
+       {[&](const std::string& v) {
+          options.JsonFile = v;
+          return !v.empty();
+        },
+        "a file name"}},
+      {"--sample-seconds",
+       {[&](const std::string& v) { return ParseSeconds(v, options.SampleSeconds); },
+        "a number of seconds greater than 0"}},
+  };
+
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if (arg == "--help" || arg == "-h") {
+      options.Help = true;
+    } else if (arg == "--version") {
+      options.Version = true;
+    } else if (arg == "--list-adapters") {
+      options.ListAdapters = true;
+    } else if (const auto option = valued.find(arg); option != valued.end()) {
+      if (k + 1 == args.size()) {
+        return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
+                                  option->second.second + "); see taluvic-cli --help"};
+      }
+      const std::string& value = args[++k];
+      if (!option->second.first(value)) {
+        return {std::nullopt, BadValue(arg, value, option->second.second)};
+      }
+    } else {
+      return {std::nullopt, "taluvic-cli: unknown option '" + arg + "'; see taluvic-cli --help"};
+    }
+  }
+  return {options, ""};
+}
+
+std::string CliUsage() {
+  return "Usage: taluvic-cli [options]\n"
+         "Measures the NL-means kernel sweep on a graphics adapter and prints the report.\n"
+         "\n"
+         "  --size WxH            frame size (default 720x480; 1440x1080 is the other preset)\n"
+         "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
+         "  --list-adapters       list the adapters and exit\n"
+         "  --json FILE           also write the results to FILE as JSON\n"
+         "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n";
+}

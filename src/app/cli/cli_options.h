@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the terminal front end was asked to do.
+struct TCliOptions {
+  int FrameWidth = 720;
+  int FrameHeight = 480;
+  std::string Adapter = "0";  // an index or a device UUID
+  bool ListAdapters = false;
+  std::string JsonFile;  // empty: no result file
+  double SampleSeconds = 1.0;
+  bool Help = false;
+  bool Version = false;
+
+  std::string SizeText() const;  // "720x480"
+};
+
+struct TCliParse {
+  std::optional<TCliOptions> Options;
+  std::string Error;  // one line naming the option and the value, when Options is empty
+};
+
+TCliParse ParseCliOptions(const std::vector<std::string>& args);
+
+std::string CliUsage();

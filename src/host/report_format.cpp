@@ -1,0 +1,101 @@
+#include "report_format.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+std::string Columns(const std::vector<std::string>& cells) {
+  std::string row;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    row += (k == 0 ? "" : ",") + PadColumn(cells[k]);
+  }
+  return row;
+}
+
+}  // namespace
+
+int64_t RoundScore(double score) {
+  return static_cast<int64_t>(std::trunc(score + 0.5));
+}
+
+double RunScore(double fps, int radius, int temporal) {
+  const double span = 2 * radius + 1;
+  return ((2 * temporal + 1) * fps * span * span) / 9.0;
+}
+
+std::string FormatRate(double fps, char decimalSeparator) {
+  // to_chars ignores the C locale (which Qt sets from the environment), so the
+  // only separator in the text is the one put in here.
+  std::array<char, 64> digits{};
+  const auto end =
+      std::to_chars(digits.data(), digits.data() + digits.size(), fps, std::chars_format::fixed, 2)
+          .ptr;
+  std::string text(digits.data(), end);
+  for (char& c : text) {
+    if (c == '.') {
+      c = decimalSeparator;
+    }
+  }
+  return text + "fps";
+}
+
+std::string PadColumn(const std::string& text) {
+  return text.size() >= 11 ? text : std::string(11 - text.size(), ' ') + text;
+}
+
+std::string StartLine(const std::string& testName, bool firstTest) {
+  return testName + (firstTest ? " Start" : " Start ");
+}
+
+std::string RadiusLine(int radius, int temporal, double fps, char decimalSeparator) {
+  return Format("Radius(%d,%d)", radius, temporal) + PadColumn(FormatRate(fps, decimalSeparator));
+}
+
+std::string BlockRule() {
+  return std::string(33, '-');
+}
+
+std::string ScoreLine(double blockScore) {
+  return Format("Score: %lld", static_cast<long long>(RoundScore(blockScore)));
+}
+
+std::string TotalScoreLine(const std::string& testName, const std::string& sizeText, double total) {
+  return "[" + testName + "  " + sizeText +
+         Format("] TotalScore: %lld", static_cast<long long>(RoundScore(total)));
+}
+
+std::string AdapterLine(const std::string& description, const std::string& sizeText) {
+  return "[" + description + "  " + sizeText + "]";
+}
+
+std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
+                     char decimalSeparator) {
+  std::vector<std::string> cells;
+  for (double rate : fps) {
+    cells.push_back(FormatRate(rate, decimalSeparator));
+  }
+  return Format("Radius(%d,%d)", radius, temporal) + Columns(cells);
+}
+
+std::string TableRule(int columns) {
+  return std::string(11, '-') + std::string(12 * columns, '-');
+}
+
+std::string TotalsRow(const std::vector<double>& totals) {
+  std::vector<std::string> cells;
+  for (double total : totals) {
+    cells.push_back(Format("%lld", static_cast<long long>(RoundScore(total))));
+  }
+  return "TotalScore " + Columns(cells);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The text of the report lines. Rates carry the decimal separator of the
+// user's locale, given as `decimalSeparator`.
+
+// trunc(x + 0.5) toward zero: halves go upward for the non-negative scores.
+int64_t RoundScore(double score);
+
+// A run's share of its block score: ((2t+1) * fps * (2r+1) * (2r+1)) / 9,
+// evaluated in that order so the result is the same to the last bit.
+double RunScore(double fps, int radius, int temporal);
+
+// "%.2ffps" with the locale's separator.
+std::string FormatRate(double fps, char decimalSeparator);
+
+// "%11s": right-aligned in 11 characters, never cut.
+std::string PadColumn(const std::string& text);
+
+std::string StartLine(const std::string& testName, bool firstTest);
+std::string RadiusLine(int radius, int temporal, double fps, char decimalSeparator);
+std::string BlockRule();
+std::string ScoreLine(double blockScore);
+std::string TotalScoreLine(const std::string& testName, const std::string& sizeText, double total);
+std::string AdapterLine(const std::string& description, const std::string& sizeText);
+// One row of the final table: a rate column per test position.
+std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
+                     char decimalSeparator);
+std::string TableRule(int columns);
+std::string TotalsRow(const std::vector<double>& totals);

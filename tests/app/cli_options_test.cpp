@@ -1,0 +1,53 @@
+#include "cli_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CliOptions, DefaultsAndGoodValues) {
+  const auto defaults = ParseCliOptions({});
+  ASSERT_TRUE(defaults.Options);
+  EXPECT_EQ(defaults.Options->SizeText(), "720x480");
+  EXPECT_EQ(defaults.Options->Adapter, "0");
+  EXPECT_EQ(defaults.Options->SampleSeconds, 1.0);
+
+  const auto parsed =
+      ParseCliOptions({"--size", "1440x1080", "--adapter", "6d657361-3232-2e33-2e36-000000000000",
+                       "--json", "out.json", "--sample-seconds", "0.05", "--list-adapters"});
+  ASSERT_TRUE(parsed.Options) << parsed.Error;
+  EXPECT_EQ(parsed.Options->FrameWidth, 1440);
+  EXPECT_EQ(parsed.Options->FrameHeight, 1080);
+  EXPECT_EQ(parsed.Options->Adapter, "6d657361-3232-2e33-2e36-000000000000");
+  EXPECT_EQ(parsed.Options->JsonFile, "out.json");
+  EXPECT_EQ(parsed.Options->SampleSeconds, 0.05);
+  EXPECT_TRUE(parsed.Options->ListAdapters);
+
+  const auto tiny = ParseCliOptions({"--size", "1x1"});
+  ASSERT_TRUE(tiny.Options);
+  EXPECT_EQ(tiny.Options->SizeText(), "1x1");
+}
+
+TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--size", "720"}, "--size: bad value '720'"},
+      {{"--size", "0x480"}, "--size: bad value '0x480'"},
+      {{"--size", "720x-4"}, "--size: bad value '720x-4'"},
+      {{"--size", "720x480x2"}, "--size: bad value '720x480x2'"},
+      {{"--size", "axb"}, "--size: bad value 'axb'"},
+      {{"--sample-seconds", "-1"}, "--sample-seconds: bad value '-1'"},
+      {{"--sample-seconds", "0"}, "--sample-seconds: bad value '0'"},
+      {{"--sample-seconds", "fast"}, "--sample-seconds: bad value 'fast'"},
+      {{"--sample-seconds", "nan"}, "--sample-seconds: bad value 'nan'"},
+      {{"--json"}, "--json: missing value"},
+  };
+  for (const auto& [args, expected] : cases) {
+    const auto parsed = ParseCliOptions(args);
+    EXPECT_FALSE(parsed.Options) << args[0];
+    EXPECT_NE(parsed.Error.find(expected), std::string::npos) << parsed.Error;
+    EXPECT_NE(parsed.Error.find("--help"), std::string::npos) << parsed.Error;
+    EXPECT_EQ(parsed.Error.find('\n'), std::string::npos) << parsed.Error;
+  }
+}
+
+}  // namespace

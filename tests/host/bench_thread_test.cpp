@@ -1,0 +1,205 @@
+#include "bench_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "fake_clock.h"
+
+namespace {
+
+constexpr int64_t kFrequency = 1 << 20;
+
+// Collects the one message a worker posts and lets the test wait for it.
+class TMessageBox {
+ public:
+  TRunMessagePoster Poster() {
+    return [this](TRunMessage message, uint64_t threadId) {
+      std::lock_guard lock(FMutex);
+      FMessages.push_back({message, threadId});
+      FArrived.notify_all();
+    };
+  }
+  std::pair<TRunMessage, uint64_t> WaitForOne() {
+    std::unique_lock lock(FMutex);
+    FArrived.wait(lock, [this] { return !FMessages.empty(); });
+    return FMessages.front();
+  }
+  size_t Count() {
+    std::lock_guard lock(FMutex);
+    return FMessages.size();
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FArrived;
+  std::vector<std::pair<TRunMessage, uint64_t>> FMessages;
+};
+
+// A gate a frame pass can wait at until the test opens it.
+class TGate {
+ public:
+  void WaitEntered() {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FEntered; });
+  }
+  void EnterAndWait() {
+    std::unique_lock lock(FMutex);
+    FEntered = true;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this] { return FOpen; });
+  }
+  void Open() {
+    std::lock_guard lock(FMutex);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  bool FEntered = false;
+  bool FOpen = false;
+};
+
+// Runs a worker whose pass takes durations[frame call] counts (the last one
+// repeats) and returns the result slot after the worker's message.
+struct TRunOutcome {
+  double Result;
+  TRunMessage Message;
+  std::vector<int32_t> FrameNumbers;
+  int FrequencyReads;
+};
+
+TRunOutcome RunWithDurations(const std::vector<int64_t>& durations) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  std::vector<int32_t> frames;
+  double result = -1.0;
+  TBenchThread worker(
+      &result,
+      [&](int32_t frameNo) {
+        const size_t call = frames.size();
+        frames.push_back(frameNo);
+        clock.Advance(durations[std::min(call, durations.size() - 1)]);
+      },
+      clock, messages.Poster());
+  const auto [message, threadId] = messages.WaitForOne();
+  EXPECT_EQ(threadId, worker.ThreadId());
+  return {result, message, frames, clock.FrequencyReads()};
+}
+
+TEST(BenchThread, PassOfASecondOrMoreEndsItsSampleAfterOneFrame) {
+  const auto outcome = RunWithDurations({kFrequency * 2});
+  EXPECT_EQ(outcome.Message, WM_RUNFINISHED);
+  EXPECT_EQ(outcome.FrameNumbers, (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(outcome.Result, 0.5);
+}
+
+TEST(BenchThread, CountsFramesFromZeroInEverySampleAndReadsFrequencyPerFrame) {
+  // A quarter second per pass: four frames per sample, four samples.
+  const auto outcome = RunWithDurations({kFrequency / 4});
+  EXPECT_EQ(outcome.FrameNumbers,
+            (std::vector<int32_t>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(outcome.FrequencyReads, 16);
+  EXPECT_DOUBLE_EQ(outcome.Result, 4.0);
+}
+
+TEST(BenchThread, EqualCounterReadingsAddAFrameButNoTime) {
+  // Every sample: a pass of no time, then a pass of one second: 2 frames / 1 s.
+  const auto outcome =
+      RunWithDurations({0, kFrequency, 0, kFrequency, 0, kFrequency, 0, kFrequency});
+  EXPECT_DOUBLE_EQ(outcome.Result, 2.0);
+}
+
+TEST(BenchThread, KeepsTheBestSample) {
+  // Samples of 1, 4, 4 and 2 frames per second.
+  const auto outcome = RunWithDurations(
+      {kFrequency, kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 4,
+       kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 2, kFrequency / 2});
+  EXPECT_DOUBLE_EQ(outcome.Result, 4.0);
+}
+
+TEST(BenchThread, TheSleepBetweenFramesIsNotTimed) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  double result = 0.0;
+  TBenchThread worker(
+      &result, [&](int32_t) { clock.Advance(kFrequency / 8); }, clock, messages.Poster());
+  messages.WaitForOne();
+  EXPECT_DOUBLE_EQ(result, 8.0);
+  EXPECT_EQ(clock.Sleeps(), 4 * 7);  // no sleep after the frame that ends a sample
+}
+
+TEST(BenchThread, SampleLengthIsAParameter) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  std::atomic<int> calls{0};
+  double result = 0.0;
+  TBenchThread worker(
+      &result,
+      [&](int32_t) {
+        calls.fetch_add(1);
+        clock.Advance(kFrequency / 8);
+      },
+      clock, messages.Poster(), 0.25);
+  messages.WaitForOne();
+  EXPECT_EQ(calls.load(), 4 * 2);
+  EXPECT_DOUBLE_EQ(result, 8.0);
+}
+
+TEST(BenchThread, StopInsideAPassLetsItFinishAndWritesNothing) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  TGate gate;
+  std::atomic<int> calls{0};
+  std::atomic<bool> passFinished{false};
+  double result = 42.0;
+  TBenchThread worker(
+      &result,
+      [&](int32_t) {
+        calls.fetch_add(1);
+        gate.EnterAndWait();
+        passFinished.store(true);
+      },
+      clock, messages.Poster());
+  gate.WaitEntered();
+  worker.Terminate();
+  EXPECT_EQ(messages.Count(), 0u);
+  gate.Open();
+  EXPECT_EQ(messages.WaitForOne().first, WM_RUNSTOPPED);
+  EXPECT_TRUE(passFinished.load());
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(result, 42.0);
+}
+
+TEST(BenchThread, StopBetweenSamplesDiscardsThemAndWritesNothing) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  std::atomic<int> calls{0};
+  double result = 42.0;
+  std::optional<TBenchThread> worker;
+  TGate started;
+  worker.emplace(
+      &result,
+      [&](int32_t) {
+        started.EnterAndWait();
+        // The second sample's only frame: the stop arrives as it ends.
+        if (calls.fetch_add(1) == 1) {
+          worker->Terminate();
+        }
+        clock.Advance(kFrequency);
+      },
+      clock, messages.Poster());
+  started.Open();
+  EXPECT_EQ(messages.WaitForOne().first, WM_RUNSTOPPED);
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(result, 42.0);
+  worker.reset();
+  EXPECT_EQ(messages.Count(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_clock.h"
+#include "run_backend.h"
+
+// Stands in for the GPU: every run's pass takes a fixed number of counts of
+// the fake clock, chosen per run by the test.
+class TFakeBackend final : public TRunBackend {
+ public:
+  using TDuration = std::function<int64_t(const TRunParams&)>;
+
+  TFakeBackend(TFakeClock& clock, TDuration duration)
+      : FClock(clock), FDuration(std::move(duration)) {}
+
+  TFramePass SetupRun(const TRunParams& params) override {
+    Setups.push_back(params.Test.Name + " r" + std::to_string(params.Radius) + " t" +
+                     std::to_string(params.Temporal) + " " + std::to_string(params.FrameWidth) +
+                     "x" + std::to_string(params.FrameHeight));
+    if (FailAtSetup == static_cast<int>(Setups.size())) {
+      return {};
+    }
+    const int64_t counts = FDuration(params);
+    return [this, counts](int32_t) {
+      if (PassHook) {
+        PassHook();
+      }
+      FClock.Advance(counts);
+    };
+  }
+  std::string AdapterDescription() override { return "Fake Adapter 3000"; }
+
+  std::vector<std::string> Setups;
+  int FailAtSetup = 0;             // 1-based setup that fails; 0: none
+  std::function<void()> PassHook;  // runs on the worker thread inside each pass
+
+ private:
+  TFakeClock& FClock;
+  TDuration FDuration;
+};
