@@ -1,0 +1,338 @@
+// The device layer on a real Vulkan device, with validation on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "d3d9/com_ptr.h"
+#include "d3d9/d3d9.h"
+#include "validation.h"
+
+namespace {
+
+constexpr std::uint32_t kProbe[] = {
+#include "probe.frag.inc"
+};
+
+struct Vertex {
+  float X, Y, Z, Rhw;
+};
+
+// Texels as 16-bit values, row after row, Channels per texel.
+struct Texels {
+  UINT Width, Height, Channels;
+  std::vector<std::uint16_t> Values;
+  std::uint16_t At(UINT x, UINT y, UINT channel) const {
+    return Values[(y * Width + x) * Channels + channel];
+  }
+};
+
+UINT ChannelsOf(D3DFORMAT format) {
+  return format == D3DFMT_L16 ? 1 : format == D3DFMT_G16R16 ? 2 : 4;
+}
+
+// A device set up as the host sets it up, with the probe program and a render target.
+class DrawTest : public ValidatedDeviceTest {
+ protected:
+  static constexpr UINT kTargetWidth = 6;
+  static constexpr UINT kTargetHeight = 5;
+
+  void SetUp() override {
+    ValidatedDeviceTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    device->SetVertexDeclaration(declaration.Get());
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+
+    ASSERT_EQ(device->CreatePixelShader({"PROBE", kProbe}, shader.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    target = MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_A16B16G16R16, D3DUSAGE_RENDERTARGET,
+                         D3DPOOL_DEFAULT);
+    readback = MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_A16B16G16R16, 0, D3DPOOL_SYSTEMMEM);
+    const float w = kTargetWidth, h = kTargetHeight;
+    const Vertex quad[4] = {{0, 0, 0, 1}, {w, 0, 0, 1}, {0, h, 0, 1}, {w, h, 0, 1}};
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                         quad_.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    void* data;
+    ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof(quad));
+    quad_->Unlock();
+  }
+
+  ComPtr<IDirect3DTexture9> MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
+                                        D3DPOOL pool) {
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, usage, format, pool,
+                                texture.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    return texture;
+  }
+
+  static ComPtr<IDirect3DSurface9> SurfaceOf(IDirect3DTexture9* texture) {
+    ComPtr<IDirect3DSurface9> surface;
+    texture->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf());
+    return surface;
+  }
+
+  static void Write(IDirect3DTexture9* staging, const Texels& texels) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(staging->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK), D3D_OK);
+    const UINT rowBytes = texels.Width * texels.Channels * 2;
+    for (UINT y = 0; y < texels.Height; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                  &texels.Values[y * texels.Width * texels.Channels], rowBytes);
+    }
+    staging->UnlockRect(0);
+  }
+
+  // A frame texture holding texels, uploaded through a system-memory texture.
+  ComPtr<IDirect3DTexture9> Upload(D3DFORMAT format, const Texels& texels) {
+    ComPtr<IDirect3DTexture9> staging =
+        MakeTexture(texels.Width, texels.Height, format, 0, D3DPOOL_SYSTEMMEM);
+    ComPtr<IDirect3DTexture9> frame =
+        MakeTexture(texels.Width, texels.Height, format, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT);
+    Write(staging.Get(), texels);
+    EXPECT_EQ(device->UpdateSurface(SurfaceOf(staging.Get()).Get(), nullptr,
+                                    SurfaceOf(frame.Get()).Get(), nullptr),
+              D3D_OK);
+    return frame;
+  }
+
+  // One frame pass with the probe program in mode (i0.x) over a source of the given size.
+  Texels Draw(int mode, UINT sourceWidth, UINT sourceHeight) {
+    const float constants[2][4] = {{1.0f / sourceWidth, 1.0f / sourceHeight, 0, 0}, {1, 1, 0, 0}};
+    const int integers[4] = {mode, 0, 0, 0};
+    device->BeginScene();
+    device->SetRenderTarget(0, SurfaceOf(target.Get()).Get());
+    device->SetStreamSource(0, quad_.Get(), 0, sizeof(Vertex));
+    device->SetPixelShader(shader.Get());
+    device->SetPixelShaderConstantF(0, &constants[0][0], 2);
+    device->SetPixelShaderConstantI(0, integers, 1);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    device->EndScene();
+    return ReadTarget();
+  }
+
+  Texels ReadTarget() {
+    EXPECT_EQ(
+        device->GetRenderTargetData(SurfaceOf(target.Get()).Get(), SurfaceOf(readback.Get()).Get()),
+        D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(readback->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    Texels texels{kTargetWidth, kTargetHeight, 4, {}};
+    texels.Values.resize(kTargetWidth * kTargetHeight * 4);
+    for (UINT y = 0; y < kTargetHeight; ++y) {
+      std::memcpy(&texels.Values[y * kTargetWidth * 4],
+                  static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, kTargetWidth * 8);
+    }
+    readback->UnlockRect(0);
+    return texels;
+  }
+
+  ComPtr<IDirect3DPixelShader9> shader;
+  ComPtr<IDirect3DTexture9> target;
+  ComPtr<IDirect3DTexture9> readback;
+
+ private:
+  ComPtr<IDirect3DVertexBuffer9> quad_;
+};
+
+// A 4 x 3 source whose red channel runs over the 16-bit range, both ends included; target
+// texel p reads source texel p - (1, 1), so its reads reach one texel past every border.
+TEST_F(DrawTest, RoundTripShowsTexelPositionsPointSamplingAndAddressModes) {
+  constexpr UINT kWidth = 4, kHeight = 3;
+  Texels source{kWidth, kHeight, 4, {}};
+  auto red = [](UINT x, UINT y) {
+    const UINT index = y * kWidth + x;
+    return static_cast<std::uint16_t>(index == 11 ? 65535 : index * 5957);
+  };
+  for (UINT y = 0; y < kHeight; ++y) {
+    for (UINT x = 0; x < kWidth; ++x) {
+      source.Values.insert(source.Values.end(), {red(x, y), 1, 2, 3});
+    }
+  }
+  ComPtr<IDirect3DTexture9> frame = Upload(D3DFMT_A16B16G16R16, source);
+  device->SetTexture(0, frame.Get());
+  device->SetTexture(1, frame.Get());
+
+  const Texels result = Draw(0, kWidth, kHeight);
+
+  auto clamp = [](int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; };
+  auto wrap = [](int v, int size) { return (v % size + size) % size; };
+  for (UINT y = 0; y < kTargetHeight; ++y) {
+    for (UINT x = 0; x < kTargetWidth; ++x) {
+      const int sx = int(x) - 1, sy = int(y) - 1;
+      SCOPED_TRACE(testing::Message() << "target texel " << x << ", " << y);
+      EXPECT_EQ(result.At(x, y, 0), red(clamp(sx, kWidth), clamp(sy, kHeight)));
+      EXPECT_EQ(result.At(x, y, 1), red(wrap(sx, kWidth), wrap(sy, kHeight)));
+      EXPECT_EQ(result.At(x, y, 2), x);
+      EXPECT_EQ(result.At(x, y, 3), y);
+    }
+  }
+}
+
+// A sampled texel reads as it would in the original formats: missing channels are 1, and
+// a luminance fills red, green and blue.
+TEST_F(DrawTest, SampledFormatsFillMissingChannelsAsTheOriginalFormats) {
+  struct Case {
+    D3DFORMAT Format;
+    std::vector<std::uint16_t> Texel;
+    std::vector<std::uint16_t> Read;
+  };
+  const Case cases[] = {
+      {D3DFMT_L16, {40000}, {40000, 40000, 40000, 65535}},
+      {D3DFMT_G16R16, {40000, 123}, {40000, 123, 65535, 65535}},
+      {D3DFMT_A16B16G16R16, {40000, 123, 0, 65534}, {40000, 123, 0, 65534}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.Format);
+    Texels source{kTargetWidth, kTargetHeight, ChannelsOf(c.Format), {}};
+    for (UINT i = 0; i < kTargetWidth * kTargetHeight; ++i) {
+      source.Values.insert(source.Values.end(), c.Texel.begin(), c.Texel.end());
+    }
+    ComPtr<IDirect3DTexture9> frame = Upload(c.Format, source);
+    device->SetTexture(0, frame.Get());
+    const Texels result = Draw(1, kTargetWidth, kTargetHeight);
+    for (UINT channel = 0; channel < 4; ++channel) {
+      EXPECT_EQ(result.At(kTargetWidth - 1, kTargetHeight - 1, channel), c.Read[channel]);
+    }
+  }
+}
+
+// The host uploads several frames through one staging texture before it draws; each copy
+// must take the staging texture's contents as they were when it was asked for.
+TEST_F(DrawTest, UploadsThroughOneStagingTextureKeepTheirOwnContents) {
+  ComPtr<IDirect3DTexture9> staging =
+      MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_L16, 0, D3DPOOL_SYSTEMMEM);
+  ComPtr<IDirect3DTexture9> frames[2];
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    frames[i] =
+        MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_L16, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT);
+    Write(staging.Get(), {kTargetWidth, kTargetHeight, 1,
+                          std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 1000 + i)});
+    device->UpdateSurface(SurfaceOf(staging.Get()).Get(), nullptr, SurfaceOf(frames[i].Get()).Get(),
+                          nullptr);
+  }
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    device->SetTexture(0, frames[i].Get());
+    EXPECT_EQ(Draw(1, kTargetWidth, kTargetHeight).At(0, 0, 0), 1000 + i);
+  }
+}
+
+// The quad of the host is clockwise on screen: the front face of the original API.
+TEST_F(DrawTest, CullModeCullsTheCounterClockwiseFaceByDefault) {
+  struct Case {
+    DWORD Cull;
+    bool Drawn;
+  };
+  const Case cases[] = {{D3DCULL_NONE, true}, {D3DCULL_CCW, true}, {D3DCULL_CW, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cull mode " << c.Cull);
+    ComPtr<IDirect3DTexture9> frame =
+        Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                            std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 7)});
+    device->SetTexture(0, frame.Get());
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Draw(0, kTargetWidth, kTargetHeight);  // leaves (7, 7, x, y)
+    device->SetRenderState(D3DRS_CULLMODE, c.Cull);
+    EXPECT_EQ(Draw(1, kTargetWidth, kTargetHeight).At(3, 2, 3), c.Drawn ? 65535 : 2);
+  }
+}
+
+TEST_F(DrawTest, PrepareDrawDrawsWithTheStateAsSet) {
+  ComPtr<IDirect3DTexture9> frame =
+      Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                          std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 9)});
+  device->SetTexture(0, frame.Get());
+  Draw(1, kTargetWidth, kTargetHeight);
+  const int integers[4] = {0, 0, 0, 0};
+  device->SetPixelShaderConstantI(0, integers, 1);
+  EXPECT_EQ(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  EXPECT_EQ(ReadTarget().At(4, 3, 2), 4);
+}
+
+// The worker's use of the device: frame passes on a second thread while the first waits;
+// meanwhile the first thread keeps locking a texture of its own, which the device's lock
+// must keep apart from the passes.
+TEST_F(DrawTest, FramePassesOnASecondThread) {
+  ComPtr<IDirect3DTexture9> frame =
+      Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                          std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 5)});
+  ComPtr<IDirect3DTexture9> other =
+      MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_L16, 0, D3DPOOL_SYSTEMMEM);
+  device->SetTexture(0, frame.Get());
+  std::atomic<bool> done = false;
+  int wrong = 0;
+  std::thread worker([&] {
+    for (int pass = 0; pass < 50; ++pass) {
+      wrong += Draw(1, kTargetWidth, kTargetHeight).At(1, 1, 0) != 5;
+    }
+    done = true;
+  });
+  while (!done) {
+    D3DLOCKED_RECT locked;
+    other->LockRect(0, &locked, nullptr, 0);
+    other->UnlockRect(0);
+  }
+  worker.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ValidatedDeviceTest, SystemMemoryTexturesAreZeroFilledAndTightlyPitched) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(D3DXCreateTexture(device.Get(), 33, 17, 1, 0, D3DFMT_G16R16, D3DPOOL_SYSTEMMEM,
+                              texture.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(locked.Pitch, 33 * 4);
+  const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 33 * 4 * 17),
+            std::vector<std::uint8_t>(33 * 4 * 17, 0));
+  texture->UnlockRect(0);
+}
+
+TEST_F(ValidatedDeviceTest, CreateTextureFailsWithTheResultOfItsCause) {
+  struct Case {
+    const char* What;
+    UINT Width, Height;
+    DWORD Usage;
+    D3DFORMAT Format;
+    D3DPOOL Pool;
+    HRESULT Result;
+  };
+  // Beyond any device's limit of 2D images.
+  constexpr UINT kHuge = 1u << 20;
+  const Case cases[] = {
+      {"too wide", kHuge, 8, D3DUSAGE_DYNAMIC, D3DFMT_L16, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+      {"too high", 8, kHuge, 0, D3DFMT_L16, D3DPOOL_SYSTEMMEM, D3DERR_INVALIDCALL},
+      {"target too wide", kHuge, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16, D3DPOOL_DEFAULT,
+       D3DERR_INVALIDCALL},
+      {"empty", 0, 8, 0, D3DFMT_L16, D3DPOOL_SYSTEMMEM, D3DERR_INVALIDCALL},
+      {"target in system memory", 8, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16,
+       D3DPOOL_SYSTEMMEM, D3DERR_INVALIDCALL},
+      {"unknown format", 8, 8, 0, static_cast<D3DFORMAT>(21), D3DPOOL_DEFAULT, D3DERR_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(D3DXCreateTexture(device.Get(), c.Width, c.Height, 1, c.Usage, c.Format, c.Pool,
+                                texture.ReleaseAndGetAddressOf()),
+              c.Result)
+        << c.What;
+    EXPECT_FALSE(texture) << c.What;
+  }
+}
+
+}  // namespace

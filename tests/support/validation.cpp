@@ -1,0 +1,49 @@
+#include "validation.h"
+
+#include <cstdlib>
+
+#include "d3d9/adapter_choice.h"
+
+D3DVALIDATIONSINK ValidationRecorder::Sink() {
+  return [this](std::string_view message) {
+    std::lock_guard lock(mutex_);
+    messages_.emplace_back(message);
+  };
+}
+
+std::vector<std::string> ValidationRecorder::Messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder) {
+  return ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION, recorder.Sink()));
+}
+
+UINT ChooseTestAdapter(IDirect3D9& d3d) {
+  const char* choice = std::getenv("TALUVIC_TEST_ADAPTER");
+  const AdapterChoice chosen =
+      ChooseAdapter(GetAdapterIdentifiers(d3d), choice != nullptr ? choice : "");
+  EXPECT_TRUE(chosen.Adapter) << chosen.Error;
+  return chosen.Adapter.value_or(D3DADAPTER_DEFAULT);
+}
+
+void ValidatedDeviceTest::SetUp() {
+  d3d = CreateValidatedDirect3D9(validation);
+  ASSERT_TRUE(d3d) << "no Vulkan instance";
+  const UINT adapter = ChooseTestAdapter(*d3d);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, nullptr,
+                              D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED |
+                                  D3DCREATE_FPU_PRESERVE,
+                              nullptr, device.ReleaseAndGetAddressOf()),
+            D3D_OK);
+}
+
+ValidatedDeviceTest::~ValidatedDeviceTest() {
+  device.Reset();
+  d3d.Reset();
+  for (const std::string& message : validation.Messages()) {
+    ADD_FAILURE() << "Vulkan validation: " << message;
+  }
+}

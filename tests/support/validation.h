@@ -1,0 +1,45 @@
+// Tests that touch a GPU run with the Vulkan validation layer on; any message it gives
+// fails the test. Adapter: D3DADAPTER_DEFAULT, or TALUVIC_TEST_ADAPTER (an index or a
+// device UUID) when set.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "d3d9/com_ptr.h"
+#include "d3d9/d3d9.h"
+
+// Keeps the validation layer's messages, from any thread.
+class ValidationRecorder {
+ public:
+  D3DVALIDATIONSINK Sink();
+  std::vector<std::string> Messages() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
+// A Direct3D object with validation on, its messages going to recorder (which must
+// outlive it). Null when there is no Vulkan.
+ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder);
+
+// The adapter tests run on; fails the test when there is none.
+UINT ChooseTestAdapter(IDirect3D9& d3d);
+
+// A fixture with a validated device created as the host creates it (multithreaded).
+// When the fixture goes, after everything the test made, it releases the device and the
+// Direct3D object and fails the test on any validation message, including the layer's
+// report of objects left alive.
+class ValidatedDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  ~ValidatedDeviceTest() override;
+
+  ValidationRecorder validation;
+  ComPtr<IDirect3D9> d3d;
+  ComPtr<IDirect3DDevice9> device;
+};
