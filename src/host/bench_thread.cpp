@@ -48,6 +48,7 @@ void TBenchThread::Execute() {
     }
     sample[i] = j / sum;
     ++i;
+    FSamplesDone.store(i);
   }
 
   if (Terminated()) {

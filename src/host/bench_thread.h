@@ -32,6 +32,8 @@ class TBenchThread {
   // Unique for the life of the process, never reused, so a message from an
   // earlier worker can never be taken for one of the current worker.
   uint64_t ThreadId() const { return FThreadId; }
+  // Samples completed so far, 0 to 4 (for progress displays).
+  int SamplesDone() const { return FSamplesDone.load(); }
 
  private:
   void Execute();
@@ -44,5 +46,6 @@ class TBenchThread {
   double FSampleSeconds;
   uint64_t FThreadId;
   std::atomic<bool> FTerminated{false};
+  std::atomic<int> FSamplesDone{0};
   std::thread FThread;  // last: starts once every field above is set
 };

@@ -34,7 +34,7 @@ double RunScore(double fps, int radius, int temporal) {
   return ((2 * temporal + 1) * fps * span * span) / 9.0;
 }
 
-std::string FormatRate(double fps, char decimalSeparator) {
+std::string FormatRate(double fps, const std::string& decimalSeparator) {
   // to_chars ignores the C locale (which Qt sets from the environment), so the
   // only separator in the text is the one put in here.
   std::array<char, 64> digits{};
@@ -42,12 +42,8 @@ std::string FormatRate(double fps, char decimalSeparator) {
       std::to_chars(digits.data(), digits.data() + digits.size(), fps, std::chars_format::fixed, 2)
           .ptr;
   std::string text(digits.data(), end);
-  for (char& c : text) {
-    if (c == '.') {
-      c = decimalSeparator;
-    }
-  }
-  return text + "fps";
+  const size_t point = text.find('.');
+  return text.replace(point, 1, decimalSeparator) + "fps";
 }
 
 std::string PadColumn(const std::string& text) {
@@ -58,7 +54,7 @@ std::string StartLine(const std::string& testName, bool firstTest) {
   return testName + (firstTest ? " Start" : " Start ");
 }
 
-std::string RadiusLine(int radius, int temporal, double fps, char decimalSeparator) {
+std::string RadiusLine(int radius, int temporal, double fps, const std::string& decimalSeparator) {
   return Format("Radius(%d,%d)", radius, temporal) + PadColumn(FormatRate(fps, decimalSeparator));
 }
 
@@ -80,7 +76,7 @@ std::string AdapterLine(const std::string& description, const std::string& sizeT
 }
 
 std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
-                     char decimalSeparator) {
+                     const std::string& decimalSeparator) {
   std::vector<std::string> cells;
   for (double rate : fps) {
     cells.push_back(FormatRate(rate, decimalSeparator));

@@ -15,19 +15,19 @@ int64_t RoundScore(double score);
 double RunScore(double fps, int radius, int temporal);
 
 // "%.2ffps" with the locale's separator.
-std::string FormatRate(double fps, char decimalSeparator);
+std::string FormatRate(double fps, const std::string& decimalSeparator);
 
 // "%11s": right-aligned in 11 characters, never cut.
 std::string PadColumn(const std::string& text);
 
 std::string StartLine(const std::string& testName, bool firstTest);
-std::string RadiusLine(int radius, int temporal, double fps, char decimalSeparator);
+std::string RadiusLine(int radius, int temporal, double fps, const std::string& decimalSeparator);
 std::string BlockRule();
 std::string ScoreLine(double blockScore);
 std::string TotalScoreLine(const std::string& testName, const std::string& sizeText, double total);
 std::string AdapterLine(const std::string& description, const std::string& sizeText);
 // One row of the final table: a rate column per test position.
 std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
-                     char decimalSeparator);
+                     const std::string& decimalSeparator);
 std::string TableRule(int columns);
 std::string TotalsRow(const std::vector<double>& totals);

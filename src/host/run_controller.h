@@ -24,7 +24,7 @@ class TRunEvent final : public QEvent {
 struct TSweepOptions {
   std::vector<int32_t> Schedule{RunOrder.begin(), RunOrder.end()};  // catalogue rows
   double SampleSeconds = kDefaultSampleSeconds;
-  char DecimalSeparator = '.';
+  std::string DecimalSeparator = ".";
 };
 
 // Drives the sweep: for each scheduled test, t = 0..2 and inside it r = 1..4,
@@ -50,6 +50,7 @@ class TRunController : public QObject {
   int32_t TestPos() const { return FTestPos; }
   int32_t Radius() const { return FRadius; }
   int32_t Temporal() const { return FTemporal; }
+  int32_t SamplesDone() const { return FThread ? FThread->SamplesDone() : 0; }
   int32_t RunIndex() const;  // 0-based position of the current run in the sweep
   int32_t RunCount() const;
   const TSweepOptions& Options() const { return FOptions; }

@@ -4,20 +4,18 @@
 #include <cstdint>
 #include <string>
 
+#include "d3d9/d3d9_types.h"
+
 // One row of the test catalogue: which kernel family a test runs and in which
 // texture formats and output layout.
 struct TTestInfo {
   int32_t Mode;  // 0: register layout of Tests 1 to 3; 1: that of Test4
   std::string Name;
   std::string ShaderPrefix;
-  uint32_t InputFormat;   // Direct3D format code of the frame textures
-  uint32_t OutputFormat;  // Direct3D format code of the render target and read-back
-  uint8_t OutputLayout;   // rule that gives the render-target size, 0 to 3
+  D3DFORMAT InputFormat;   // of the frame textures
+  D3DFORMAT OutputFormat;  // of the render target and the read-back texture
+  uint8_t OutputLayout;    // rule that gives the render-target size, 0 to 3
 };
-
-inline constexpr uint32_t kFormatG16R16 = 34;
-inline constexpr uint32_t kFormatA16B16G16R16 = 36;
-inline constexpr uint32_t kFormatL16 = 81;
 
 extern const std::array<TTestInfo, 4> TestInfos;
 

@@ -14,9 +14,9 @@ TEST(ReportFormat, ScoresRoundHalvesUpFromUnroundedSums) {
 }
 
 TEST(ReportFormat, ColumnsWidenAndNeverCut) {
-  EXPECT_EQ(RadiusLine(1, 0, 5.0, '.'), "Radius(1,0)    5.00fps");
-  EXPECT_EQ(RadiusLine(4, 2, 1234567.891, ','), "Radius(4,2)1234567,89fps");
-  EXPECT_EQ(TableRow(2, 1, {1234.565, 0.004}, ','), "Radius(2,1) 1234,57fps,    0,00fps");
+  EXPECT_EQ(RadiusLine(1, 0, 5.0, "."), "Radius(1,0)    5.00fps");
+  EXPECT_EQ(RadiusLine(4, 2, 1234567.891, ","), "Radius(4,2)1234567,89fps");
+  EXPECT_EQ(TableRow(2, 1, {1234.565, 0.004}, ","), "Radius(2,1) 1234,57fps,    0,00fps");
 }
 
 }  // namespace

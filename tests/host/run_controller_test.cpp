@@ -79,7 +79,7 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
 }
 
 TEST(RunController, RatesUseTheLocaleDecimalSeparator) {
-  TSweep sweep({.DecimalSeparator = ','});
+  TSweep sweep({.DecimalSeparator = ","});
   QSignalSpy finished(&sweep.Controller, &TRunController::SweepFinished);
   sweep.Start();
   ASSERT_TRUE(sweep.WaitFor(finished));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "clock.h"
+#include "gpu_context.h"
+#include "kernel_pass.h"
+#include "run_controller.h"
+#include "timer_resolution.h"
+#include "user_messages.h"
+
+// Everything a front end runs the sweep with: the device on the chosen adapter
+// with the state every run relies on, the kernel pass, the clock and the
+// controller. Members are destroyed in reverse order: the controller stops and
+// joins its worker before the textures go, and the textures go before the
+// device.
+class TBenchmark {
+ public:
+  // When the device cannot be created the user has been told why, and
+  // HasDevice() is false: nothing may be started then.
+  TBenchmark(TUserMessages& messages, UINT adapter, TSweepOptions options);
+  // For tests: a Direct3D object of the caller's (one with validation on).
+  TBenchmark(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options);
+
+  bool HasDevice() const { return FD3D9.Device() != nullptr; }
+  TD3D9& D3D9() { return FD3D9; }
+  TKernelPass& KernelPass() { return FKernelPass; }
+  TRunController& Controller() { return FController; }
+
+ private:
+  void SetFixedState(UINT adapter);
+
+  TTimerResolution FTimerResolution;
+  TD3D9 FD3D9;
+  TKernelPass FKernelPass;
+  TSteadyClock FClock;
+  TRunController FController;
+};

@@ -1,0 +1,61 @@
+#include "run_geometry.h"
+
+TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
+  switch (test.InputFormat) {
+    case D3DFMT_G16R16:
+      return {(3 * frameWidth + 1) / 2, frameHeight};
+    case D3DFMT_L16:
+      return {3 * frameWidth, frameHeight};
+    default:
+      return {(3 * frameWidth + 3) / 4, frameHeight};
+  }
+}
+
+TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
+  switch (test.OutputLayout) {
+    case 0:
+      return {(frameWidth + 3) / 4 * 3, frameHeight};
+    case 1:
+      return {(frameWidth + 1) / 2 * 3, frameHeight};
+    case 2:
+      return {(frameWidth + 1) / 2 * 3, (frameHeight + 1) / 2};
+    default:
+      return {3 * frameWidth, frameHeight};
+  }
+}
+
+std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
+  const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
+  return test.ShaderPrefix + family + std::to_string(temporal);
+}
+
+void FillConstants(TKernelConstants& constants, const TTestInfo& test, TTextureSize input,
+                   int32_t radius) {
+  auto& c = constants.F;
+  const float inverseWidth = 1.0f / static_cast<float>(input.Width);
+  const float inverseHeight = 1.0f / static_cast<float>(input.Height);
+  if (test.Mode == 0) {
+    c[0][0] = inverseWidth;
+    c[0][1] = inverseHeight;
+    c[1][0] = static_cast<float>(radius);
+    c[2][0] = 1.0f;  // H2
+    c[3][0] = 0.0f;  // offset
+  } else {
+    // delta: texel offsets k = -1..1 (columns) on lines j = -1..2, line by line.
+    for (int j = -1; j <= 2; ++j) {
+      for (int k = -1; k <= 1; ++k) {
+        auto& entry = c[3 * (j + 1) + (k + 1)];
+        entry[0] = static_cast<float>(k) / static_cast<float>(input.Width);
+        entry[1] = static_cast<float>(j) / static_cast<float>(input.Height);
+      }
+    }
+    c[12][0] = inverseWidth;
+    c[12][1] = inverseHeight;
+    c[13][0] = static_cast<float>(radius / 2);
+    c[13][1] = static_cast<float>(radius);
+    c[14][0] = 1.0f;             // H2
+    c[15][0] = 0.0f;             // offset
+    constants.I[1][0] = radius;  // range2
+  }
+  constants.I[0][0] = 2 * radius + 1;  // range
+}

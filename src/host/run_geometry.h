@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "test_catalogue.h"
+
+// What a run's textures, kernel and constants are, from the test, the frame
+// size W x H and the radii.
+
+struct TTextureSize {
+  int32_t Width;
+  int32_t Height;
+  bool operator==(const TTextureSize&) const = default;
+};
+
+// A frame row of 3W samples packed 1, 2 or 4 to a texel by the input format.
+TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
+TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
+
+// "PS2T1", or for mode 1 "PS4ODDT1" / "PS4EVENT1" by the parity of r.
+std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal);
+
+// The constant registers as the kernel reads them: c0..c15 and i0..i1.
+struct TKernelConstants {
+  std::array<std::array<float, 4>, 16> F{};
+  std::array<std::array<int32_t, 4>, 2> I{};
+};
+
+// Writes the registers of the test's mode. Components the kernels do not read
+// keep what they held, as the registers of a device would.
+void FillConstants(TKernelConstants& constants, const TTestInfo& test, TTextureSize input,
+                   int32_t radius);
