@@ -137,7 +137,7 @@ bool TKernelPass::CreateQuad(TTextureSize output) {
 bool TKernelPass::CreateKernel() {
   const KernelResource* resource = FindResource(FKernelName, kPixelShaderType);
   if (!resource) {
-    FD3D9.Messages().Show("Taluvic",
+    FD3D9.Messages().Show("Missing kernel",
                           ShippedKernels().MissingMessage(FKernelName, kPixelShaderType));
     return false;
   }

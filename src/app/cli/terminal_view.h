@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "run_controller.h"
+
+// The sweep in a terminal: report lines on standard output as they come, and,
+// when standard error is a terminal, one progress line there that each report
+// line clears first.
+class TTerminalView : public QObject {
+ public:
+  TTerminalView(TRunController& controller, bool showProgress);
+
+  // Redraws the progress line (run k of n, test, r, t, sample).
+  void UpdateProgress();
+  void ClearProgress();
+
+ private:
+  TRunController& FController;
+  bool FShowProgress;
+  bool FProgressShown = false;
+};
