@@ -1,0 +1,95 @@
+#include "kernel_test_support.h"
+
+#include <sstream>
+
+#include "app/kernel_tool/kernel_names.h"
+#include "app/kernel_tool/output_comparison.h"
+#include "kernels/shipped_kernels.h"
+
+namespace {
+
+KernelName NameOf(const KernelCase& c) {
+  std::optional<KernelName> name = ParseKernelName(c.Kernel);
+  EXPECT_TRUE(name) << c.Kernel << " is not a kernel name";
+  return name.value_or(KernelName{});
+}
+
+}  // namespace
+
+std::string Describe(const KernelCase& c) {
+  static const char* const kPatterns[] = {"constant:", "ramp", "noise:", "impulse"};
+  std::ostringstream text;
+  text << c.Kernel << " r " << c.SpaceRadius << " H2 " << c.H2 << " offset " << c.Offset << " "
+       << kPatterns[static_cast<int>(c.Frames.What)];
+  if (c.Frames.What == FramePattern::Kind::Constant || c.Frames.What == FramePattern::Kind::Noise) {
+    text << c.Frames.Value;
+  }
+  text << " " << c.FrameWidth << "x" << c.FrameHeight;
+  return text.str();
+}
+
+std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
+  const KernelName name = NameOf(c);
+  const reference::FamilyLayout layout =
+      reference::LayoutFor(name.Family, c.FrameWidth, c.FrameHeight);
+  const int count = 2 * name.TemporalRadius + 1;
+  std::vector<reference::Frame> frames;
+  for (int k = 0; k < count; ++k) {
+    frames.push_back(
+        MakeFrame(c.Frames, layout.InputWidth, layout.InputHeight, layout.Channels, k, count));
+  }
+  return frames;
+}
+
+IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::string_view name) {
+  ComPtr<IDirect3DPixelShader9>& shader = shaders_[{&table, std::string(name)}];
+  if (!shader) {
+    const KernelResource* resource = table.Find(name, kPixelShaderType);
+    if (!resource) {
+      ADD_FAILURE() << table.MissingMessage(name, kPixelShaderType);
+      return nullptr;
+    }
+    EXPECT_EQ(device->CreatePixelShader({resource->Name, resource->Words},
+                                        shader.ReleaseAndGetAddressOf()),
+              D3D_OK)
+        << name;
+  }
+  return shader.Get();
+}
+
+KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
+                             std::span<const reference::Frame> frames) {
+  KernelOutput output;
+  IDirect3DPixelShader9* shader = Shader(table, c.Kernel);
+  if (!shader) {
+    return output;
+  }
+  const KernelName name = NameOf(c);
+  const reference::FamilyLayout layout =
+      reference::LayoutFor(name.Family, c.FrameWidth, c.FrameHeight);
+  const KernelJob job{shader,
+                      name.Family,
+                      frames,
+                      {c.SpaceRadius, c.H2, c.Offset},
+                      layout.OutputWidth,
+                      layout.OutputHeight};
+  std::string error = RunKernel(*device, job, output);
+  EXPECT_EQ(error, "") << Describe(c);
+  return output;
+}
+
+void KernelTest::ExpectMatchesReference(const KernelCase& c) {
+  const std::vector<reference::Frame> frames = FrameSet(c);
+  KernelOutput output = Run(ShippedKernels(), c, frames);
+  if (output.Samples.empty()) {
+    return;
+  }
+  reference::Output expected = reference::Filter(
+      NameOf(c).Family, frames, {c.SpaceRadius, c.H2, c.Offset}, output.Width, output.Height);
+  LargestDifference largest = CompareWithReference(output, expected);
+  EXPECT_LE(largest.Steps, 1.0) << Describe(c) << ": texel " << largest.X << "," << largest.Y
+                                << " channel " << largest.Channel << " stores "
+                                << output.At(largest.X, largest.Y, largest.Channel)
+                                << ", the reference model gives "
+                                << 65535.0 * expected.At(largest.X, largest.Y, largest.Channel);
+}

@@ -1,0 +1,51 @@
+// Runs kernels on the validated test device and compares them with the reference model.
+// Every kernel family's tests build on this: a case names a kernel resource, its frames
+// and its constants; the fixture makes the frame set in the family's input layout, runs
+// the kernel once and reads the output back.
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kernel_tool/frame_patterns.h"
+#include "app/kernel_tool/kernel_run.h"
+#include "kernels/resource_table.h"
+#include "reference/filter.h"
+#include "validation.h"
+
+struct KernelCase {
+  std::string_view Kernel;  // resource name; it tells the family and the temporal radius
+  FramePattern Frames;
+  int SpaceRadius = 1;
+  float H2 = 1.0f;
+  float Offset = 0.0f;
+  int FrameWidth = 8;  // pixels: a frame row of 24 samples
+  int FrameHeight = 6;
+};
+
+// "PS2T1 r 2 H2 1 offset 0 noise:1 8x6", for failure messages.
+std::string Describe(const KernelCase& c);
+
+class KernelTest : public ValidatedDeviceTest {
+ protected:
+  // The case's 2t + 1 frames, in its family's input layout.
+  static std::vector<reference::Frame> FrameSet(const KernelCase& c);
+
+  // Runs the case's kernel from `table` once over `frames`; the output is empty when the
+  // kernel could not be run, which fails the test.
+  KernelOutput Run(const ResourceTable& table, const KernelCase& c,
+                   std::span<const reference::Frame> frames);
+
+  // The shipped kernel over the case's frames: every output within one step of the
+  // 16-bit scale of the reference model.
+  void ExpectMatchesReference(const KernelCase& c);
+
+ private:
+  IDirect3DPixelShader9* Shader(const ResourceTable& table, std::string_view name);
+
+  // Kept for the whole test: a driver builds each program's pipeline once.
+  std::map<std::pair<const ResourceTable*, std::string>, ComPtr<IDirect3DPixelShader9>> shaders_;
+};
