@@ -69,7 +69,8 @@ class IDirect3DDevice9 : public IUnknown {
   // Usage 0, D3DUSAGE_DYNAMIC or D3DUSAGE_RENDERTARGET; pool D3DPOOL_DEFAULT (a device
   // image) or D3DPOOL_SYSTEMMEM (host memory, zero-filled, lockable); one level. A side
   // of 0 or beyond the device's limit is D3DERR_INVALIDCALL; a format the device cannot
-  // use so is D3DERR_NOTAVAILABLE.
+  // use so is D3DERR_NOTAVAILABLE. Sampled as the original formats are: an L16 texel
+  // reads (l, l, l, 1), a G16R16 texel (r, g, 1, 1).
   virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** texture) = 0;
   virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,

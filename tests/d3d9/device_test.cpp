@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -333,6 +335,25 @@ TEST_F(ValidatedDeviceTest, CreateTextureFailsWithTheResultOfItsCause) {
         << c.What;
     EXPECT_FALSE(texture) << c.What;
   }
+}
+
+// The terminal's end-to-end tests look for these lines. Malformed SPIR-V is a message the
+// validation layer always gives.
+TEST(Direct3DCreate9, TaluvicValidationWritesEachMessageToStandardError) {
+  setenv("TALUVIC_VALIDATION", "1", 1);
+  auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION | 0x80000000));
+  unsetenv("TALUVIC_VALIDATION");
+  ASSERT_TRUE(d3d);
+  ComPtr<IDirect3DDevice9> device;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, nullptr,
+                              device.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  const std::uint32_t malformed[] = {0x07230203, 0x00010000, 0, 1, 0};
+  ComPtr<IDirect3DPixelShader9> shader;
+  testing::internal::CaptureStderr();
+  device->CreatePixelShader({"MALFORMED", malformed}, shader.ReleaseAndGetAddressOf());
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.rfind("Vulkan validation: ", 0), 0u) << written;
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ VulkanDevice::~VulkanDevice() {
   }
 }
 
-std::unique_lock<std::mutex> VulkanDevice::Lock() {
-  return multithreaded_ ? std::unique_lock(mutex_) : std::unique_lock<std::mutex>();
+std::unique_lock<std::recursive_mutex> VulkanDevice::Lock() {
+  return multithreaded_ ? std::unique_lock(mutex_) : std::unique_lock<std::recursive_mutex>();
 }
 
 HRESULT VulkanDevice::Settle(uint64_t lastUse) {

@@ -60,7 +60,9 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   // For the device's own objects.
 
   // Held by every call on the device or its objects; a no-op lock unless multithreaded.
-  std::unique_lock<std::mutex> Lock();
+  // Recursive: an object that fails half-made is released, and locks, inside the call
+  // that was making it.
+  std::unique_lock<std::recursive_mutex> Lock();
   VkDevice Handle() const { return device_.Get(); }
   VkPhysicalDevice Physical() const { return adapter_.Device; }
   const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
@@ -92,7 +94,7 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   DeviceImage unbound_;  // sampled by stages without a texture
 
   bool multithreaded_;
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
 
   // Bound objects are not referenced: each one unbinds itself when it goes away.
   std::array<VulkanTexture*, D3DMAXSAMPLERSTAGES> textures_{};
