@@ -50,6 +50,7 @@ void TRunController::Start(int32_t frameWidth, int32_t frameHeight, const std::s
   }
   emit Cleared();
   emit MeasuringChanged(true);
+  FStopRequested = false;
   FBlockScore = 0.0;
   FTotals.assign(FOptions.Schedule.size(), 0.0);
   FTestPos = 0;
@@ -65,6 +66,7 @@ void TRunController::Start(int32_t frameWidth, int32_t frameHeight, const std::s
 
 void TRunController::Stop() {
   if (FThread) {
+    FStopRequested = true;
     FThread->Terminate();
   }
 }
@@ -72,8 +74,7 @@ void TRunController::Stop() {
 void TRunController::SetupRun() {
   TFramePass pass = FBackend.SetupRun({FCurTest, FFrameWidth, FFrameHeight, FRadius, FTemporal});
   if (!pass) {
-    EndMeasuring();
-    emit SweepStopped();
+    StopSweep();
     return;
   }
   FThread = std::make_unique<TBenchThread>(
@@ -126,7 +127,7 @@ void TRunController::WMRunFinished(uint64_t wparam) {
     FBlockScore = 0.0;
   }
   if (FTemporal <= kMaxTemporal) {
-    SetupRun();
+    NextRun();
     return;
   }
 
@@ -136,13 +137,17 @@ void TRunController::WMRunFinished(uint64_t wparam) {
   FTemporal = 0;
   FTestPos += 1;
   if (FTestPos < static_cast<int32_t>(FOptions.Schedule.size())) {
+    if (FStopRequested) {
+      StopSweep();
+      return;
+    }
     LoadTest(FTestPos);
     AddLine(StartLine(FCurTest.Name, false));
     SetupRun();
     return;
   }
 
-  EndMeasuring();
+  emit MeasuringChanged(false);
   PrintFinalTable();
 }
 
@@ -168,10 +173,18 @@ void TRunController::WMRunStopped(uint64_t wparam) {
     return;
   }
   FThread.reset();
-  EndMeasuring();
-  emit SweepStopped();
+  StopSweep();
 }
 
-void TRunController::EndMeasuring() {
+void TRunController::NextRun() {
+  if (FStopRequested) {
+    StopSweep();
+  } else {
+    SetupRun();
+  }
+}
+
+void TRunController::StopSweep() {
   emit MeasuringChanged(false);
+  emit SweepStopped();
 }

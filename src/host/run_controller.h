@@ -43,6 +43,8 @@ class TRunController : public QObject {
   // Start: clears the report and begins the sweep with the first scheduled test.
   void Start(int32_t frameWidth, int32_t frameHeight, const std::string& sizeText);
   // Stop: asks the running worker to terminate; without one it does nothing.
+  // A stop that reaches the worker after its run has finished still ends the
+  // sweep once that run's result is reported, instead of being lost.
   void Stop();
 
   bool Measuring() const { return FThread != nullptr; }
@@ -72,10 +74,11 @@ class TRunController : public QObject {
  private:
   void LoadTest(int32_t pos);
   void SetupRun();
+  void NextRun();
+  void StopSweep();
   void WMRunFinished(uint64_t wparam);
   void WMRunStopped(uint64_t wparam);
   bool FromCurrentWorker(uint64_t wparam) const;
-  void EndMeasuring();
   void PrintFinalTable();
   void AddLine(const std::string& line);
   double& Fps(int32_t testPos, int32_t radius, int32_t temporal);
@@ -95,5 +98,6 @@ class TRunController : public QObject {
   std::vector<double> FTotals;
   // Best rate per test position, r - 1 and t.
   std::vector<std::array<std::array<double, 3>, 4>> FFps;
+  bool FStopRequested = false;
   std::unique_ptr<TBenchThread> FThread;
 };

@@ -11,9 +11,9 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(defaults.Options->Adapter, "0");
   EXPECT_EQ(defaults.Options->SampleSeconds, 1.0);
 
-  const auto parsed =
-      ParseCliOptions({"--size", "1440x1080", "--adapter", "6d657361-3232-2e33-2e36-000000000000",
-                       "--json", "out.json", "--sample-seconds", "0.05", "--list-adapters"});
+  const auto parsed = ParseCliOptions(
+      {"--size", "1440x1080", "--adapter", "6d657361-3232-2e33-2e36-000000000000", "--json",
+       "out.json", "--sample-seconds", "0.05", "--list-adapters", "--tests", "3,0"});
   ASSERT_TRUE(parsed.Options) << parsed.Error;
   EXPECT_EQ(parsed.Options->FrameWidth, 1440);
   EXPECT_EQ(parsed.Options->FrameHeight, 1080);
@@ -21,6 +21,8 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(parsed.Options->JsonFile, "out.json");
   EXPECT_EQ(parsed.Options->SampleSeconds, 0.05);
   EXPECT_TRUE(parsed.Options->ListAdapters);
+  EXPECT_EQ(parsed.Options->Tests, (std::vector<int32_t>{3, 0}));
+  EXPECT_EQ(defaults.Options->Tests, (std::vector<int32_t>{1, 2, 3}));
 
   const auto tiny = ParseCliOptions({"--size", "1x1"});
   ASSERT_TRUE(tiny.Options);
@@ -40,6 +42,11 @@ TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
       {{"--sample-seconds", "fast"}, "--sample-seconds: bad value 'fast'"},
       {{"--sample-seconds", "nan"}, "--sample-seconds: bad value 'nan'"},
       {{"--json"}, "--json: missing value"},
+      {{"--tests", ""}, "--tests: bad value ''"},
+      {{"--tests", "1,4"}, "--tests: bad value '1,4'"},
+      {{"--tests", "2,2"}, "--tests: bad value '2,2'"},
+      {{"--tests", "1,,2"}, "--tests: bad value '1,,2'"},
+      {{"--tests", "-1"}, "--tests: bad value '-1'"},
   };
   for (const auto& [args, expected] : cases) {
     const auto parsed = ParseCliOptions(args);

@@ -128,6 +128,38 @@ TEST(RunController, StopDuringTheSecondTestKeepsTheLinesAndStartBeginsAgain) {
   EXPECT_EQ(sweep.Report, fixture);
 }
 
+// Presses Stop when the worker has already posted its result, just before the
+// controller handles it: the press must not be lost.
+class TStopWhenFinished : public QObject {
+ public:
+  explicit TStopWhenFinished(TRunController& controller) : FController(controller) {
+    controller.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == static_cast<QEvent::Type>(WM_RUNFINISHED) && !FPressed) {
+      FPressed = true;
+      FController.Stop();
+    }
+    return false;
+  }
+
+ private:
+  TRunController& FController;
+  bool FPressed = false;
+};
+
+TEST(RunController, AStopThatMissesTheWorkerStillStopsAfterReportingItsRun) {
+  TSweep sweep;
+  QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
+  TStopWhenFinished stopper(sweep.Controller);
+  sweep.Start();
+  ASSERT_TRUE(sweep.WaitFor(stopped));
+  const auto fixture = ReadFixture("sweep_report.txt");
+  EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 2));
+  EXPECT_EQ(sweep.Backend.Setups.size(), 1u);
+  EXPECT_FALSE(sweep.Controller.Measuring());
+}
+
 TEST(RunController, IgnoresMessagesFromAnyoneButItsWorker) {
   TSweep sweep;
   QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);

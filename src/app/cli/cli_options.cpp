@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -18,6 +19,25 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return x != std::string::npos && ParseInt(text.substr(0, x), width) &&
          ParseInt(text.substr(x + 1), height) && width >= 1 && height >= 1 &&
          text.find_first_not_of("0123456789x") == std::string::npos;
+}
+
+// "1,2,3": catalogue rows, each once.
+bool ParseTests(const std::string& text, std::vector<int32_t>& rows) {
+  std::vector<int32_t> parsed;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    int row = 0;
+    if (!ParseInt(text.substr(start, comma - start), row) || row < 0 ||
+        row >= static_cast<int>(TestInfos.size()) ||
+        std::find(parsed.begin(), parsed.end(), row) != parsed.end()) {
+      return false;
+    }
+    parsed.push_back(row);
+    start = comma + 1;
+  }
+  rows = parsed;
+  return true;
 }
 
 bool ParseSeconds(const std::string& text, double& seconds) {
@@ -58,6 +78,9 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
           return !v.empty();
         },
         "a file name"}},
+      {"--tests",
+       {[&](const std::string& v) { return ParseTests(v, options.Tests); },
+        "catalogue rows 0 to 3, comma-separated, each once, e.g. 1,2,3"}},
       {"--sample-seconds",
        {[&](const std::string& v) { return ParseSeconds(v, options.SampleSeconds); },
         "a number of seconds greater than 0"}},
@@ -95,6 +118,7 @@ std::string CliUsage() {
          "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
          "  --list-adapters       list the adapters and exit\n"
          "  --json FILE           also write the results to FILE as JSON\n"
+         "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"
          "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n";

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "test_catalogue.h"
 
 // What the terminal front end was asked to do.
 struct TCliOptions {
@@ -12,6 +15,7 @@ struct TCliOptions {
   bool ListAdapters = false;
   std::string JsonFile;  // empty: no result file
   double SampleSeconds = 1.0;
+  std::vector<int32_t> Tests{RunOrder.begin(), RunOrder.end()};  // catalogue rows, in order
   bool Help = false;
   bool Version = false;
 
