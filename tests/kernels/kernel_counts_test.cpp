@@ -1,37 +1,39 @@
 #include <gtest/gtest.h>
 
+#include "app/kernel_tool/kernel_names.h"
 #include "counting_kernels.h"
 #include "kernel_test_support.h"
 
 namespace {
 
-// Each family's fetch schedule: fetches per output texel for r = 1..4 (rows) and
-// t = 0..2 (columns); exponentials are 4 (2t + 1) (2r + 1)^2 in every family.
+// Each kernel's fetch schedule: fetches per output texel for a spatial radius. Every
+// kernel takes 4 (2t + 1) (2r + 1)^2 exponentials.
 struct Schedule {
-  const char* Prefix;
-  int Fetches[4][3];
+  const char* Kernel;
+  int SpaceRadius;
+  int Fetches;
 };
 
 const Schedule kSchedules[] = {
-    {"PS2T", {{102, 270, 438}, {210, 594, 978}, {366, 1062, 1758}, {570, 1674, 2778}}},
+    {"PS2T0", 1, 102}, {"PS2T0", 2, 210}, {"PS2T0", 3, 366},  {"PS2T0", 4, 570},
+    {"PS2T1", 1, 270}, {"PS2T1", 2, 594}, {"PS2T1", 3, 1062}, {"PS2T1", 4, 1674},
+    {"PS2T2", 1, 438}, {"PS2T2", 2, 978}, {"PS2T2", 3, 1758}, {"PS2T2", 4, 2778},
 };
 
-TEST_F(KernelTest, CountingBuildMatchesEachFamilysFetchSchedule) {
+TEST_F(KernelTest, CountingBuildMatchesEachKernelsFetchSchedule) {
   for (const Schedule& schedule : kSchedules) {
-    for (int t = 0; t <= 2; ++t) {
-      const std::string kernel = schedule.Prefix + std::to_string(t);
-      for (int r = 1; r <= 4; ++r) {
-        const KernelCase c{kernel, {FramePattern::Kind::Noise, 1}, r, 1.0f, 0.0f, 4, 2};
-        KernelOutput output = Run(CountingKernels(), c, FrameSet(c));
-        const int n = 2 * r + 1;
-        for (int texel = 0; texel < output.Width * output.Height; ++texel) {
-          const std::uint16_t* counts = &output.Samples[4 * texel];
-          ASSERT_EQ(counts[0], schedule.Fetches[r - 1][t]) << Describe(c) << " fetches";
-          ASSERT_EQ(counts[1], 4 * (2 * t + 1) * n * n) << Describe(c) << " exponentials";
-          ASSERT_EQ(counts[2], 0) << Describe(c);
-          ASSERT_EQ(counts[3], 0) << Describe(c);
-        }
-      }
+    const KernelCase c{
+        schedule.Kernel, {FramePattern::Kind::Noise, 1}, schedule.SpaceRadius, 1.0f, 0.0f, 4, 2};
+    const int t = ParseKernelName(schedule.Kernel)->TemporalRadius;
+    const int n = 2 * schedule.SpaceRadius + 1;
+    KernelOutput output = Run(CountingKernels(), c, FrameSet(c));
+    ASSERT_FALSE(output.Samples.empty()) << Describe(c);
+    for (int texel = 0; texel < output.Width * output.Height; ++texel) {
+      const std::uint16_t* counts = &output.Samples[4 * texel];
+      ASSERT_EQ(counts[0], schedule.Fetches) << Describe(c) << " fetches";
+      ASSERT_EQ(counts[1], 4 * (2 * t + 1) * n * n) << Describe(c) << " exponentials";
+      ASSERT_EQ(counts[2], 0) << Describe(c);
+      ASSERT_EQ(counts[3], 0) << Describe(c);
     }
   }
 }
