@@ -1,5 +1,6 @@
 #include "report_format.h"
 
+#include <QLocale>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -24,6 +25,10 @@ std::string Columns(const std::vector<std::string>& cells) {
 }
 
 }  // namespace
+
+std::string SystemDecimalSeparator() {
+  return QLocale::system().decimalPoint().toStdString();
+}
 
 int64_t RoundScore(double score) {
   return static_cast<int64_t>(std::trunc(score + 0.5));

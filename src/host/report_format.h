@@ -7,6 +7,9 @@
 // The text of the report lines. Rates carry the decimal separator of the
 // user's locale, given as `decimalSeparator`.
 
+// The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG).
+std::string SystemDecimalSeparator();
+
 // trunc(x + 0.5) toward zero: halves go upward for the non-negative scores.
 int64_t RoundScore(double score);
 

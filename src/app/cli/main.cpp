@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "d3d9/adapter_choice.h"
 #include "interrupt.h"
 #include "json_report.h"
+#include "report_format.h"
 #include "terminal_view.h"
 
 namespace {
@@ -29,11 +29,6 @@ class TStderrMessages final : public TUserMessages {
     std::fprintf(stderr, "taluvic-cli: %s: %s\n", Caption.c_str(), Text.c_str());
   }
 };
-
-// The separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG).
-std::string LocaleDecimalSeparator() {
-  return QLocale::system().decimalPoint().toStdString();
-}
 
 // Fails before the sweep, not after minutes of measuring, when the result file
 // cannot be written.
@@ -98,9 +93,10 @@ int main(int argc, char** argv) {
   }
 
   TStderrMessages messages;
-  TBenchmark benchmark(
-      messages, d3d, *choice.Adapter,
-      {.SampleSeconds = options.SampleSeconds, .DecimalSeparator = LocaleDecimalSeparator()});
+  TBenchmark benchmark(messages, d3d, *choice.Adapter,
+                       {.Schedule = options.Tests,
+                        .SampleSeconds = options.SampleSeconds,
+                        .DecimalSeparator = SystemDecimalSeparator()});
   if (!benchmark.HasDevice()) {
     return kExitBadInput;
   }

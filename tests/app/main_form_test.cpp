@@ -1,0 +1,104 @@
+// The window under Qt Test on the offscreen platform, measuring on the test
+// adapter with the validation layer on.
+#include "main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "validation.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 120'000;
+
+class TRecordedMessages final : public TUserMessages {
+ public:
+  void Show(const std::string& Caption, const std::string& Text) override {
+    ADD_FAILURE() << Caption << ": " << Text;
+  }
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto d3d = CreateValidatedDirect3D9(Validation);
+    ASSERT_TRUE(d3d);
+    const UINT adapter = ChooseTestAdapter(*d3d);
+    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter,
+                                       TSweepOptions{.SampleSeconds = 0.05});
+    Form->show();
+  }
+  ~MainFormTest() override {
+    Form.reset();
+    for (const std::string& message : Validation.Messages()) {
+      ADD_FAILURE() << "Vulkan validation: " << message;
+    }
+  }
+
+  bool Idle() const { return Form->Button1->isEnabled() && !Form->Button2->isEnabled(); }
+
+  ValidationRecorder Validation;
+  TRecordedMessages Messages;
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
+  EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  EXPECT_EQ(Form->ComboBox1->currentText(), "720x480");
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  EXPECT_EQ(Form->windowTitle(), "Taluvic[計測中]");
+  EXPECT_FALSE(Form->Button1->isEnabled());
+  EXPECT_TRUE(Form->Button2->isEnabled());
+  EXPECT_FALSE(Form->ComboBox1->isEnabled());
+  EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
+
+  // The first run's line arrives, then Stop.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Memo1->blockCount() >= 2; }, kTimeoutMs));
+  QTest::mouseClick(Form->Button2, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  EXPECT_TRUE(Form->ComboBox1->isEnabled());
+  EXPECT_TRUE(Form->Memo1->toPlainText().startsWith("Test2 Ver.110227A Start\nRadius(1,0)"));
+}
+
+TEST_F(MainFormTest, TheSecondSizeMeasuresLargeFrames) {
+  Form->ComboBox1->setCurrentIndex(1);
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  EXPECT_EQ(Form->Benchmark().KernelPass().Staging()->Width(), 4320);
+  QTest::mouseClick(Form->Button2, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+}
+
+TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  EXPECT_FALSE(Form->close());
+  EXPECT_TRUE(Form->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, kTimeoutMs));
+  EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
+}
+
+TEST_F(MainFormTest, AnIdleCloseClosesAtOnce) {
+  EXPECT_TRUE(Form->close());
+}
+
+TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
+  EXPECT_EQ(Form->Button2->geometry(), QRect(556, 4, 75, 25));
+  Form->resize(900, 500);
+  EXPECT_EQ(Form->Button1->geometry(), QRect(900 - 160, 4, 75, 25));
+  EXPECT_EQ(Form->Button2->geometry(), QRect(900 - 80, 4, 75, 25));
+  EXPECT_EQ(Form->Memo1->geometry(), QRect(0, 30, 900, 470));
+  EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
