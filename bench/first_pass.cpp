@@ -1,0 +1,66 @@
+// Does the first timed pass of a run cost what the later ones cost? For every
+// kernel of the sweep this sets a run up as the benchmark does, then times its
+// first 21 frame passes and prints the first against the median of the rest.
+// Usage: bench_first_pass [WxH]   (default 720x480)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "benchmark.h"
+
+namespace {
+
+class TStderrMessages final : public TUserMessages {
+ public:
+  void Show(const std::string& Caption, const std::string& Text) override {
+    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
+  }
+};
+
+double Milliseconds(const TFramePass& pass, int32_t frameNo) {
+  const auto before = std::chrono::steady_clock::now();
+  pass(frameNo);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+      .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 720;
+  int height = 480;
+  if (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2) {
+    std::fprintf(stderr, "usage: %s [WxH]\n", argv[0]);
+    return 2;
+  }
+  TStderrMessages messages;
+  TBenchmark benchmark(messages, D3DADAPTER_DEFAULT, {});
+  if (!benchmark.HasDevice()) {
+    return 2;
+  }
+  std::printf("%-12s %3s %3s %10s %10s %7s\n", "kernel", "r", "t", "first ms", "median ms",
+              "ratio");
+  for (int32_t row : RunOrder) {
+    for (int32_t t = 0; t <= 2; ++t) {
+      for (int32_t r = 1; r <= 4; ++r) {
+        TKernelPass& kernelPass = benchmark.KernelPass();
+        const TFramePass pass = kernelPass.SetupRun({TestInfos[row], width, height, r, t});
+        if (!pass) {
+          continue;
+        }
+        const double first = Milliseconds(pass, 0);
+        std::vector<double> later;
+        for (int32_t frameNo = 1; frameNo <= 20; ++frameNo) {
+          later.push_back(Milliseconds(pass, frameNo));
+        }
+        std::nth_element(later.begin(), later.begin() + 10, later.end());
+        const double median = later[10];
+        std::printf("%-12s %3d %3d %10.2f %10.2f %7.2f\n", kernelPass.KernelResourceName().c_str(),
+                    r, t, first, median, first / median);
+      }
+    }
+  }
+  return 0;
+}
