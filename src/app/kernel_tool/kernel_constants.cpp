@@ -12,7 +12,7 @@ float Ratio(int numerator, int denominator) {
 KernelConstants MakeKernelConstants(reference::Family family, int inputWidth, int inputHeight,
                                     const reference::Parameters& parameters) {
   KernelConstants constants;
-  auto c = [&](int index) { return &constants.Float[4 * index]; };
+  auto c = [&](int index) { return &constants.Float[4 * static_cast<std::size_t>(index)]; };
   const int r = parameters.SpaceRadius;
   if (!reference::UsesDeltaRegisters(family)) {
     c(0)[0] = Ratio(1, inputWidth);
@@ -34,7 +34,8 @@ KernelConstants MakeKernelConstants(reference::Family family, int inputWidth, in
   }
   c(12)[0] = Ratio(1, inputWidth);
   c(12)[1] = Ratio(1, inputHeight);
-  c(13)[0] = static_cast<float>(r / 2);
+  const int wholeColumns = r / 2;  // whole texel columns of a window half-width of r samples
+  c(13)[0] = static_cast<float>(wholeColumns);
   c(13)[1] = static_cast<float>(r);
   c(14)[0] = parameters.H2;
   c(15)[0] = parameters.Offset;

@@ -7,9 +7,9 @@
 #include "reference/filter.h"
 
 struct KernelConstants {
-  std::array<float, 16 * 4> Float{};  // c0 .. c15
-  std::array<int, 2 * 4> Integer{};   // i0, i1
-  int FloatRegisters = 0;             // how many of c0.. the family's frame pass sends
+  std::array<float, 64> Float{};  // c0 .. c15, four components each
+  std::array<int, 8> Integer{};   // i0, i1, four components each
+  int FloatRegisters = 0;         // how many of c0.. the family's frame pass sends
   int IntegerRegisters = 0;
 };
 
