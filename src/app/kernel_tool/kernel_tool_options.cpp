@@ -158,6 +158,7 @@ Runs one kernel (PS2T0, PS4ODDT1, ...) once on a frame set and writes its output
   --input FILE       a frame texture as raw 16-bit samples, once per frame in stage order
   --output FILE      write the output texels as raw 16-bit samples (red, green, blue, alpha)
   --check            compare with the reference model; exit status 1 above one step
+                     (the model is plain scalar code: minutes at the full frame sizes)
   --help             this text
 
 Exit status: 0 done, 1 the check found a difference above one step, 2 bad input or
