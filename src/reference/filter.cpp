@@ -20,7 +20,7 @@ struct Plane {
     if (!SampleColumns) {
       return SampleValue(frame.At(ResolveTexel(column, frame.Width, mode), y, Channel));
     }
-    int texel = column >= 0 ? column / 2 : -((1 - column) / 2);
+    int texel = column >= 0 ? column / 2 : (column - 1) / 2;  // rounded down
     int component = column - 2 * texel;
     return SampleValue(frame.At(ResolveTexel(texel, frame.Width, mode), y, component));
   }
