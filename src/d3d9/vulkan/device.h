@@ -68,7 +68,6 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
-  uint64_t BatchNumber() const { return batch_.Number(); }
   // Runs the recorded batch if it uses an object whose last use was in batch lastUse.
   HRESULT Settle(uint64_t lastUse);
   // An object going away is unbound wherever it is bound.
