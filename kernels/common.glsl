@@ -99,6 +99,14 @@ float patchDistance(vec3 left, vec3 centre, vec3 right) {
          dot(patchWeights[2], right * right);
 }
 
+// The same for four patches side by side: each patch column's differences as three rows
+// (row -1, row 0, row +1) of four lanes.
+vec4 patchDistance(mat3x4 left, mat3x4 centre, mat3x4 right) {
+  return matrixCompMult(left, left) * patchWeights[0] +
+         matrixCompMult(centre, centre) * patchWeights[1] +
+         matrixCompMult(right, right) * patchWeights[2];
+}
+
 // -2^24 * log2(e): with it the weight is e^(-2^24 * H2 * d).
 const float exponentFactor = -24204406.0;
 

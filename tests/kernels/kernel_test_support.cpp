@@ -28,6 +28,21 @@ std::string Describe(const KernelCase& c) {
   return text.str();
 }
 
+std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn) {
+  const FramePattern patterns[] = {{FramePattern::Kind::Noise, static_cast<std::uint32_t>(turn)},
+                                   {FramePattern::Kind::Ramp, 0},
+                                   {FramePattern::Kind::Impulse, 0}};
+  const float h2[] = {0.0f, 1.0e-6f, 1.0f};
+  std::vector<KernelCase> cases;
+  for (int p = 0; p < 3; ++p) {
+    const int i = turn + p;
+    const bool odd = i / 2 % 2 == 1;
+    cases.push_back(
+        {kernel, patterns[p], r, h2[i % 3], static_cast<float>(i % 2), odd ? 7 : 8, odd ? 5 : 6});
+  }
+  return cases;
+}
+
 std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
   const KernelName name = NameOf(c);
   const reference::FamilyLayout layout =

@@ -29,6 +29,13 @@ struct KernelCase {
 // "PS2T1 r 2 H2 1 offset 0 noise:1 8x6", for failure messages.
 std::string Describe(const KernelCase& c);
 
+// Three cases of `kernel` at radius r: noise, smooth data (a ramp) and an impulse. `H2`
+// (0, small enough for weights between 0 and 1 on noise, 1), `offset` (0, 1) and the
+// frame size (8 x 6; 7 x 5, where windows and output texels reach past the right and
+// bottom edges) turn with `turn`: give each kernel and radius of a family the next turn
+// and each kernel meets every value over its radii without the full cross product.
+std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn);
+
 class KernelTest : public ValidatedDeviceTest {
  protected:
   // The case's 2t + 1 frames, in its family's input layout.
