@@ -1,0 +1,3 @@
+#version 450
+#define TEMPORAL_RADIUS 3
+#include "test4_even.glsl"
