@@ -1,0 +1,3 @@
+#version 450
+#define TEMPORAL_RADIUS 0
+#include "test1.glsl"
