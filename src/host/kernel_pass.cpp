@@ -16,12 +16,6 @@ TScreenVertex MakeVertex(float x, float y) {
   return {x, y, 0.0f, 1.0f};
 }
 
-// The registers each mode's frame pass sends: c0..c3 and i0, or c0..c15, i0 and i1.
-constexpr UINT kMode0FloatRegisters = 4;
-constexpr UINT kMode0IntRegisters = 1;
-constexpr UINT kMode1FloatRegisters = 16;
-constexpr UINT kMode1IntRegisters = 2;
-
 }  // namespace
 
 uint32_t ReadbackAccumulator() {
@@ -87,15 +81,11 @@ TFramePass TKernelPass::SetupRun(const TRunParams& params) {
   if (!CreateKernel()) {
     return {};
   }
-  FillConstants(FConsts, test, input, params.Radius);
+  FillConstants(FConsts, test.Mode, input, params.Radius, kHostH2, kHostOffset);
 
   // The driver's one-time cost of the first draw with this kernel is paid here.
   IDirect3DDevice9* device = FD3D9.Device();
-  if (test.Mode == 0) {
-    SetDrawState(kMode0FloatRegisters, kMode0IntRegisters);
-  } else {
-    SetDrawState(kMode1FloatRegisters, kMode1IntRegisters);
-  }
+  SetDrawState(ModeRegisters(test.Mode));
   for (int stage = 0; stage <= 2 * FTemporal; ++stage) {
     device->SetTexture(stage, FFrameTextures[stage]->Texture());
   }
@@ -107,13 +97,13 @@ TFramePass TKernelPass::SetupRun(const TRunParams& params) {
   return [this](int32_t FrameNo) { FramePass1(FrameNo); };
 }
 
-void TKernelPass::SetDrawState(UINT floatRegisters, UINT intRegisters) {
+void TKernelPass::SetDrawState(TRegisterCounts registers) {
   IDirect3DDevice9* device = FD3D9.Device();
   device->SetRenderTarget(0, FTarget->Surface());
   device->SetStreamSource(0, FVertexBuffer.Get(), 0, sizeof(TScreenVertex));
   device->SetPixelShader(FPixelShader.Get());
-  device->SetPixelShaderConstantF(0, FConsts.F[0].data(), floatRegisters);
-  device->SetPixelShaderConstantI(0, FConsts.I[0].data(), intRegisters);
+  device->SetPixelShaderConstantF(0, FConsts.F[0].data(), registers.Float);
+  device->SetPixelShaderConstantI(0, FConsts.I[0].data(), registers.Int);
 }
 
 bool TKernelPass::CreateQuad(TTextureSize output) {
@@ -164,17 +154,17 @@ IDirect3DTexture9* TKernelPass::GetFrameTexture(int32_t FrameNo) {
 }
 
 void TKernelPass::FramePass0(int32_t FrameNo) {
-  RenderFrame(FrameNo, kMode0FloatRegisters, kMode0IntRegisters);
+  RenderFrame(FrameNo, ModeRegisters(0));
 }
 
 void TKernelPass::FramePass1(int32_t FrameNo) {
-  RenderFrame(FrameNo, kMode1FloatRegisters, kMode1IntRegisters);
+  RenderFrame(FrameNo, ModeRegisters(1));
 }
 
-void TKernelPass::RenderFrame(int32_t FrameNo, UINT floatRegisters, UINT intRegisters) {
+void TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
   IDirect3DDevice9* device = FD3D9.Device();
   device->BeginScene();
-  SetDrawState(floatRegisters, intRegisters);
+  SetDrawState(registers);
   // Stage t + k holds frame FrameNo + k: 2t + 1 consecutive frames.
   for (int32_t k = -FTemporal; k <= FTemporal; ++k) {
     device->SetTexture(FTemporal + k, GetFrameTexture(FrameNo + k));

@@ -42,8 +42,8 @@ class TKernelPass final : public TRunBackend {
   bool CreateKernel();
   void BindFrames(int32_t FrameNo);
   IDirect3DTexture9* GetFrameTexture(int32_t FrameNo);
-  void SetDrawState(UINT floatRegisters, UINT intRegisters);
-  void RenderFrame(int32_t FrameNo, UINT floatRegisters, UINT intRegisters);
+  void SetDrawState(TRegisterCounts registers);
+  void RenderFrame(int32_t FrameNo, TRegisterCounts registers);
 
   TD3D9& FD3D9;
   UINT FAdapter;

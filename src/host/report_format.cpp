@@ -83,6 +83,7 @@ std::string AdapterLine(const std::string& description, const std::string& sizeT
 std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
                      const std::string& decimalSeparator) {
   std::vector<std::string> cells;
+  cells.reserve(fps.size());
   for (double rate : fps) {
     cells.push_back(FormatRate(rate, decimalSeparator));
   }
@@ -90,11 +91,12 @@ std::string TableRow(int radius, int temporal, const std::vector<double>& fps,
 }
 
 std::string TableRule(int columns) {
-  return std::string(11, '-') + std::string(12 * columns, '-');
+  return std::string(11, '-') + std::string(12 * static_cast<size_t>(columns), '-');
 }
 
 std::string TotalsRow(const std::vector<double>& totals) {
   std::vector<std::string> cells;
+  cells.reserve(totals.size());
   for (double total : totals) {
     cells.push_back(Format("%lld", static_cast<long long>(RoundScore(total))));
   }

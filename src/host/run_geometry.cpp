@@ -29,17 +29,17 @@ std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) 
   return test.ShaderPrefix + family + std::to_string(temporal);
 }
 
-void FillConstants(TKernelConstants& constants, const TTestInfo& test, TTextureSize input,
-                   int32_t radius) {
+void FillConstants(TKernelConstants& constants, int32_t mode, TTextureSize input, int32_t radius,
+                   float h2, float offset) {
   auto& c = constants.F;
   const float inverseWidth = 1.0f / static_cast<float>(input.Width);
   const float inverseHeight = 1.0f / static_cast<float>(input.Height);
-  if (test.Mode == 0) {
+  if (mode == 0) {
     c[0][0] = inverseWidth;
     c[0][1] = inverseHeight;
     c[1][0] = static_cast<float>(radius);
-    c[2][0] = 1.0f;  // H2
-    c[3][0] = 0.0f;  // offset
+    c[2][0] = h2;
+    c[3][0] = offset;
   } else {
     // delta: texel offsets k = -1..1 (columns) on lines j = -1..2, line by line.
     for (int j = -1; j <= 2; ++j) {
@@ -51,11 +51,16 @@ void FillConstants(TKernelConstants& constants, const TTestInfo& test, TTextureS
     }
     c[12][0] = inverseWidth;
     c[12][1] = inverseHeight;
-    c[13][0] = static_cast<float>(radius / 2);
+    const int32_t wholeColumns = radius / 2;  // of the window's half-width of r samples
+    c[13][0] = static_cast<float>(wholeColumns);
     c[13][1] = static_cast<float>(radius);
-    c[14][0] = 1.0f;             // H2
-    c[15][0] = 0.0f;             // offset
+    c[14][0] = h2;
+    c[15][0] = offset;
     constants.I[1][0] = radius;  // range2
   }
   constants.I[0][0] = 2 * radius + 1;  // range
+}
+
+TRegisterCounts ModeRegisters(int32_t mode) {
+  return mode == 0 ? TRegisterCounts{4, 1} : TRegisterCounts{16, 2};
 }

@@ -28,7 +28,20 @@ struct TKernelConstants {
   std::array<std::array<int32_t, 4>, 2> I{};
 };
 
-// Writes the registers of the test's mode. Components the kernels do not read
-// keep what they held, as the registers of a device would.
-void FillConstants(TKernelConstants& constants, const TTestInfo& test, TTextureSize input,
-                   int32_t radius);
+// The host's weight scale `H2` and horizontal shift `offset`.
+inline constexpr float kHostH2 = 1.0f;
+inline constexpr float kHostOffset = 0.0f;
+
+// Writes the registers of a kernel of `mode` (0: Tests 1 to 3, 1: Test4) over
+// frames of `input` texels. Components the kernels do not read keep what they
+// held, as the registers of a device would.
+void FillConstants(TKernelConstants& constants, int32_t mode, TTextureSize input, int32_t radius,
+                   float h2, float offset);
+
+// How many registers a frame pass of `mode` sends: c0..c3 and i0 in mode 0,
+// c0..c15, i0 and i1 in mode 1.
+struct TRegisterCounts {
+  uint32_t Float;
+  uint32_t Int;
+};
+TRegisterCounts ModeRegisters(int32_t mode);

@@ -34,29 +34,44 @@ TEST(RunGeometry, KernelNames) {
   EXPECT_EQ(KernelName(TestInfos[3], 4, 2), "PS4EVENT2");
 }
 
-TEST(RunGeometry, ConstantsOfBothModes) {
-  TKernelConstants constants;
-  FillConstants(constants, TestInfos[3], {1080, 480}, 3);
-  EXPECT_EQ(constants.F[0], (std::array<float, 4>{-1.0f / 1080, -1.0f / 480, 0, 0}));
-  EXPECT_EQ(constants.F[4], (std::array<float, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(constants.F[11], (std::array<float, 4>{1.0f / 1080, 2.0f / 480, 0, 0}));
-  EXPECT_EQ(constants.F[12][0], 1.0f / 1080);
-  EXPECT_EQ(constants.F[13][0], 1.0f);
-  EXPECT_EQ(constants.F[13][1], 3.0f);
-  EXPECT_EQ(constants.F[14][0], 1.0f);
-  EXPECT_EQ(constants.I[0][0], 7);
-  EXPECT_EQ(constants.I[1][0], 3);
-  FillConstants(constants, TestInfos[3], {1080, 480}, 4);
-  EXPECT_EQ(constants.F[13][0], 2.0f);
-  EXPECT_EQ(constants.F[13][1], 4.0f);
+TEST(RunGeometry, Mode1RegistersHoldTheDeltaTable) {
+  TKernelConstants k;
+  FillConstants(k, 1, {48, 6}, 3, 0.5f, 1.0f);
+  // `delta` entry 3 (j + 1) + (k + 1) is (k / width, j / height), j = -1..2, k = -1..1.
+  for (int j = -1; j <= 2; ++j) {
+    for (int column = -1; column <= 1; ++column) {
+      const int entry = 3 * (j + 1) + (column + 1);
+      EXPECT_EQ(k.F[entry][0], static_cast<float>(column) / 48.0f) << entry;
+      EXPECT_EQ(k.F[entry][1], static_cast<float>(j) / 6.0f) << entry;
+    }
+  }
+  EXPECT_EQ(k.F[12][0], 1.0f / 48.0f);  // `inverseSize`
+  EXPECT_EQ(k.F[12][1], 1.0f / 6.0f);
+  EXPECT_EQ(k.F[13][0], 1.0f);  // `spaceRadius`: (r div 2, r)
+  EXPECT_EQ(k.F[13][1], 3.0f);
+  EXPECT_EQ(k.F[14][0], 0.5f);  // `H2`
+  EXPECT_EQ(k.F[15][0], 1.0f);  // `offset`
+  EXPECT_EQ(k.I[0][0], 7);      // `range`
+  EXPECT_EQ(k.I[1][0], 3);      // `range2`
+  FillConstants(k, 1, {48, 6}, 4, kHostH2, kHostOffset);
+  EXPECT_EQ(k.F[13][0], 2.0f);
+  EXPECT_EQ(k.F[13][1], 4.0f);
+  EXPECT_EQ(ModeRegisters(1).Float, 16u);
+  EXPECT_EQ(ModeRegisters(1).Int, 2u);
+}
 
-  // Mode 0 writes c0.xy, c1.x, c2.x, c3.x and i0.x; the rest keeps its values.
-  FillConstants(constants, TestInfos[1], {2160, 480}, 2);
-  EXPECT_EQ(constants.F[0], (std::array<float, 4>{1.0f / 2160, 1.0f / 480, 0, 0}));
-  EXPECT_EQ(constants.F[1], (std::array<float, 4>{2.0f, -1.0f / 480, 0, 0}));
-  EXPECT_EQ(constants.F[2][0], 1.0f);
-  EXPECT_EQ(constants.F[3][0], 0.0f);
-  EXPECT_EQ(constants.I[0][0], 5);
+TEST(RunGeometry, Mode0WritesOnlyItsRegisters) {
+  TKernelConstants k;
+  FillConstants(k, 1, {48, 6}, 3, 0.5f, 1.0f);
+  FillConstants(k, 0, {96, 8}, 3, kHostH2, kHostOffset);
+  EXPECT_EQ(k.F[0], (std::array<float, 4>{1.0f / 96, 1.0f / 8, 0, 0}));  // `inverseSize`
+  // c1.x is `spaceRadius`; c1.y still holds the delta entry Test4 left there.
+  EXPECT_EQ(k.F[1], (std::array<float, 4>{3.0f, -1.0f / 6, 0, 0}));
+  EXPECT_EQ(k.F[2][0], 1.0f);  // `H2`
+  EXPECT_EQ(k.F[3][0], 0.0f);  // `offset`
+  EXPECT_EQ(k.I[0][0], 7);
+  EXPECT_EQ(ModeRegisters(0).Float, 4u);
+  EXPECT_EQ(ModeRegisters(0).Int, 1u);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/kernel_tool/kernel_constants.h"
 #include "d3d9/com_ptr.h"
+#include "host/run_geometry.h"
 
 namespace {
 
@@ -117,14 +117,17 @@ std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutp
   device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 
-  const KernelConstants constants =
-      MakeKernelConstants(job.Family, first.Width, first.Height, job.Parameters);
+  const int32_t mode = reference::UsesDeltaRegisters(job.Family) ? 1 : 0;
+  TKernelConstants constants;
+  FillConstants(constants, mode, {first.Width, first.Height}, job.Parameters.SpaceRadius,
+                job.Parameters.H2, job.Parameters.Offset);
+  const TRegisterCounts registers = ModeRegisters(mode);
   device.BeginScene();
   device.SetRenderTarget(0, targetSurface.Get());
   device.SetStreamSource(0, vertices.Get(), 0, 16);
   device.SetPixelShader(job.Shader);
-  device.SetPixelShaderConstantF(0, constants.Float.data(), constants.FloatRegisters);
-  device.SetPixelShaderConstantI(0, constants.Integer.data(), constants.IntegerRegisters);
+  device.SetPixelShaderConstantF(0, constants.F[0].data(), registers.Float);
+  device.SetPixelShaderConstantI(0, constants.I[0].data(), registers.Int);
   for (std::size_t stage = 0; stage < frameTextures.size(); ++stage) {
     device.SetTexture(static_cast<DWORD>(stage), frameTextures[stage].Get());
   }
