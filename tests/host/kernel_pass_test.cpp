@@ -83,6 +83,21 @@ TEST_F(KernelPassTest, EveryRunReplacesTheObjectsOfTheLast) {
   EXPECT_EQ(pass.FrameTexture(0)->Width(), 4320);
 }
 
+TEST_F(KernelPassTest, Test4ChoosesItsKernelByTheParityOfR) {
+  TKernelPass& pass = Benchmark->KernelPass();
+  ASSERT_TRUE(pass.SetupRun({TestInfos[3], 8, 4, 3, 0}));
+  EXPECT_EQ(pass.KernelResourceName(), "PS4ODDT0");
+  EXPECT_EQ(pass.Constants().F[13][0], 1.0f);
+  EXPECT_EQ(pass.Constants().F[13][1], 3.0f);
+  const TFramePass frame = pass.SetupRun({TestInfos[3], 8, 4, 4, 2});
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(pass.KernelResourceName(), "PS4EVENT2");
+  EXPECT_EQ(pass.Constants().F[13][0], 2.0f);
+  EXPECT_EQ(pass.Constants().F[13][1], 4.0f);
+  EXPECT_EQ(pass.Target()->Height(), 2);  // two lines per output row
+  frame(0);
+}
+
 TEST_F(KernelPassTest, AMissingKernelIsReportedAndStopsTheRun) {
   TKernelPass& pass = Benchmark->KernelPass();
   const TTestInfo unknown{0, "TestX", "PSX", D3DFMT_L16, D3DFMT_A16B16G16R16, 0};
