@@ -1,5 +1,6 @@
 #include "terminal_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
@@ -21,11 +22,19 @@ void TTerminalView::UpdateProgress() {
   if (!FShowProgress || !FController.Measuring()) {
     return;
   }
-  std::fprintf(stderr, "\r\033[Krun %d of %d: %s, r=%d, t=%d, sample %d of 4",
-               FController.RunIndex() + 1, FController.RunCount(),
-               FController.CurTest().Name.c_str(), FController.Radius(), FController.Temporal(),
-               FController.SamplesDone() + 1 > 4 ? 4 : FController.SamplesDone() + 1);
+  const int sample = std::min(FController.SamplesDone() + 1, 4);
+  const std::string progress = "run " + std::to_string(FController.RunIndex() + 1) + " of " +
+                               std::to_string(FController.RunCount()) + ": " +
+                               FController.CurTest().Name +
+                               ", r=" + std::to_string(FController.Radius()) +
+                               ", t=" + std::to_string(FController.Temporal()) + ", sample " +
+                               std::to_string(sample) + " of 4";
+  if (FProgressShown && progress == FProgress) {
+    return;
+  }
+  std::fprintf(stderr, "\r\033[K%s", progress.c_str());
   std::fflush(stderr);
+  FProgress = progress;
   FProgressShown = true;
 }
 

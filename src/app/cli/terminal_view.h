@@ -20,4 +20,5 @@ class TTerminalView : public QObject {
   TRunController& FController;
   bool FShowProgress;
   bool FProgressShown = false;
+  std::string FProgress;  // the text on the progress line while it is shown
 };
