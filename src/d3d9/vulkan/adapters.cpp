@@ -38,8 +38,8 @@ std::string Lacks(VkPhysicalDevice device, const VkPhysicalDeviceProperties& pro
   }
   struct Need {
     VkFormat Format;
-    const char* Name;
     VkFormatFeatureFlags Features;
+    const char* Name;
     const char* As;
   };
   const VkFormatFeatureFlags sampled =
@@ -47,10 +47,10 @@ std::string Lacks(VkPhysicalDevice device, const VkPhysicalDeviceProperties& pro
   const VkFormatFeatureFlags target =
       VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_TRANSFER_SRC_BIT;
   const Need needs[] = {
-      {VK_FORMAT_R16_UNORM, "R16_UNORM", sampled, "sampled image"},
-      {VK_FORMAT_R16G16_UNORM, "R16G16_UNORM", sampled, "sampled image"},
-      {VK_FORMAT_R16G16B16A16_UNORM, "R16G16B16A16_UNORM", sampled, "sampled image"},
-      {VK_FORMAT_R16G16B16A16_UNORM, "R16G16B16A16_UNORM", target, "colour attachment"},
+      {VK_FORMAT_R16_UNORM, sampled, "R16_UNORM", "sampled image"},
+      {VK_FORMAT_R16G16_UNORM, sampled, "R16G16_UNORM", "sampled image"},
+      {VK_FORMAT_R16G16B16A16_UNORM, sampled, "R16G16B16A16_UNORM", "sampled image"},
+      {VK_FORMAT_R16G16B16A16_UNORM, target, "R16G16B16A16_UNORM", "colour attachment"},
   };
   for (const Need& need : needs) {
     VkFormatProperties format;

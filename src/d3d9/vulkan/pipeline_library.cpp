@@ -104,7 +104,7 @@ HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkRenderPass* renderPass
 
 HRESULT PipelineLibrary::CreatePipeline(VkShaderModule pixelShader, VkFormat target, D3DCULL cull,
                                         Pipeline* pipeline) {
-  VkRenderPass renderPass;
+  VkRenderPass renderPass = VK_NULL_HANDLE;
   HRESULT hr = RenderPassFor(target, &renderPass);
   if (FAILED(hr)) {
     return hr;
@@ -176,7 +176,7 @@ HRESULT PipelineLibrary::CreatePipeline(VkShaderModule pixelShader, VkFormat tar
   info.pDynamicState = &dynamic;
   info.layout = layout_.Get();
   info.renderPass = renderPass;
-  VkPipeline handle;
+  VkPipeline handle = VK_NULL_HANDLE;
   VkResult result = vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &info, nullptr, &handle);
   if (result != VK_SUCCESS) {
     return ToHresult(result);

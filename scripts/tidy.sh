@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the project's checks (.clang-tidy) over every source in src/;
+# the count of warnings is kept at zero. Needs a configured default build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -f build/default/compile_commands.json ] || cmake --preset default >/dev/null
+git ls-files 'src/*.cpp' | xargs clang-tidy -p build/default --quiet 2>&1 |
+  grep -E "warning:|error:" && exit 1 || echo "clang-tidy: no warnings"
