@@ -95,6 +95,21 @@ TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
   EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
 }
 
+TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {
+  class TCountedMessages final : public TUserMessages {
+   public:
+    void Show(const std::string& Caption, const std::string& Text) override {
+      Shown.push_back(Caption + ": " + Text);
+    }
+    std::vector<std::string> Shown;
+  } messages;
+  TMainForm form(messages, ComPtr<IDirect3D9>(), D3DADAPTER_DEFAULT, {});
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_NE(messages.Shown[0].find("Vulkan"), std::string::npos) << messages.Shown[0];
+  EXPECT_FALSE(form.Button1->isEnabled());
+  EXPECT_TRUE(form.close());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
