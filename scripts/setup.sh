@@ -7,7 +7,6 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
 )
 
 missing=()
