@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "report_format.h"
+#include "thread_hand_over.h"
 
 namespace {
 
@@ -80,12 +81,15 @@ void TRunController::SetupRun() {
   FThread = std::make_unique<TBenchThread>(
       &Fps(FTestPos, FRadius, FTemporal), std::move(pass), FClock,
       [this](TRunMessage message, uint64_t threadId) {
-        QCoreApplication::postEvent(this, new TRunEvent(message, threadId));
+        auto* event = new TRunEvent(message, threadId);
+        ReleaseToReceiver(event);
+        QCoreApplication::postEvent(this, event);
       },
       FOptions.SampleSeconds);
 }
 
 bool TRunController::event(QEvent* event) {
+  AcquireFromSender(event);
   switch (static_cast<int>(event->type())) {
     case WM_RUNFINISHED:
       WMRunFinished(static_cast<TRunEvent*>(event)->WParam);

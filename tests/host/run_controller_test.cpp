@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "fake_backend.h"
 #include "fake_clock.h"
+#include "thread_hand_over.h"
 
 namespace {
 
@@ -98,20 +98,19 @@ TEST(RunController, StopDuringTheSecondTestKeepsTheLinesAndStartBeginsAgain) {
   QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
   // Stop pressed during the first pass of Test3, r = 2, t = 0 (the 14th run);
   // the pass lasts until the press has been handled.
-  std::atomic<bool> stopSent{false};
+  std::atomic<bool> inPass{false};
   std::atomic<bool> stopHandled{false};
   sweep.Backend.PassHook = [&] {
-    if (sweep.Backend.Setups.size() == 14 && !stopSent.exchange(true)) {
-      QMetaObject::invokeMethod(&sweep.Controller, [&] {
-        sweep.Controller.Stop();
-        stopHandled.store(true);
-      });
+    if (sweep.Backend.Setups.size() == 14 && !inPass.exchange(true)) {
       while (!stopHandled.load()) {
         std::this_thread::yield();
       }
     }
   };
   sweep.Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inPass.load(); }, kTimeoutMs));
+  sweep.Controller.Stop();
+  stopHandled.store(true);
   ASSERT_TRUE(sweep.WaitFor(stopped));
   EXPECT_FALSE(sweep.Controller.Measuring());
   const auto fixture = ReadFixture("sweep_report.txt");
@@ -136,6 +135,7 @@ class TStopWhenFinished : public QObject {
     controller.installEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* event) override {
+    AcquireFromSender(event);
     if (event->type() == static_cast<QEvent::Type>(WM_RUNFINISHED) && !FPressed) {
       FPressed = true;
       FController.Stop();
