@@ -17,7 +17,8 @@ class TBenchmark {
   // When the device cannot be created the user has been told why, and
   // HasDevice() is false: nothing may be started then.
   TBenchmark(TUserMessages& messages, UINT adapter, TSweepOptions options);
-  // For tests: a Direct3D object of the caller's (one with validation on).
+  // On a Direct3D object the caller already has (it listed the adapters, or
+  // it has validation on); a null one is reported as no Vulkan.
   TBenchmark(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options);
 
   bool HasDevice() const { return FD3D9.Device() != nullptr; }
