@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +52,10 @@ class MainFormTest : public ::testing::Test {
 TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
   EXPECT_EQ(Form->windowTitle(), "Taluvic");
   EXPECT_EQ(Form->ComboBox1->currentText(), "720x480");
+  // The report's columns line up only in a fixed-pitch font.
+  const QFontMetrics metrics(Form->Memo1->font());
+  EXPECT_EQ(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("MMMM"))
+      << QFontInfo(Form->Memo1->font()).family().toStdString();
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
   EXPECT_EQ(Form->windowTitle(), "Taluvic[計測中]");
   EXPECT_FALSE(Form->Button1->isEnabled());
