@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "benchmark.h"
+#include "stderr_messages.h"
 
 namespace {
-
-class TStderrMessages final : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
-  }
-};
 
 double Milliseconds(const TFramePass& pass, int32_t frameNo) {
   const auto before = std::chrono::steady_clock::now();

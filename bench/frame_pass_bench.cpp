@@ -10,18 +10,12 @@
 #include <string>
 
 #include "benchmark.h"
+#include "stderr_messages.h"
 
 namespace {
 
 constexpr int32_t kFrameWidth = 180;
 constexpr int32_t kFrameHeight = 120;
-
-class TStderrMessages final : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
-  }
-};
 
 TBenchmark& Device() {
   static TStderrMessages messages;

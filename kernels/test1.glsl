@@ -14,19 +14,14 @@ mat3x4 patchColumn(sampler2D frame, float x, float y) {
                 fetch(frame, texelCoord(vec2(x, y + 1.0))));
 }
 
-mat3x4 reference[3];
-vec4 weightSum = vec4(0.0);
-vec4 weightedSum = vec4(0.0);
+#include "four_lanes.glsl"
 
 // Adds the candidate of `frame` centred on texel (x, y).
 void addCandidate(sampler2D frame, float x, float y) {
   mat3x4 left = patchColumn(frame, x - 1.0, y);
   mat3x4 centre = patchColumn(frame, x, y);
   mat3x4 right = patchColumn(frame, x + 1.0, y);
-  vec4 weight = similarityWeight(
-      patchDistance(reference[0] - left, reference[1] - centre, reference[2] - right));
-  weightSum += weight;
-  weightedSum += weight * centre[1];
+  accumulate(left, centre, right, centre[1]);
 }
 
 void main() {

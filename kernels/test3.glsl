@@ -18,17 +18,11 @@ mat3x4 lanes(mat3x2 left, mat3x2 right) {
   return mat3x4(vec4(left[0], right[0]), vec4(left[1], right[1]), vec4(left[2], right[2]));
 }
 
-mat3x4 reference[3];
-vec4 weightSum = vec4(0.0);
-vec4 weightedSum = vec4(0.0);
+#include "four_lanes.glsl"
 
 // Adds the candidates of the 4 x 3 texel block whose columns are `b0` to `b3`.
 void addCandidates(mat3x2 b0, mat3x2 b1, mat3x2 b2, mat3x2 b3) {
-  vec4 distance = patchDistance(reference[0] - lanes(b0, b1), reference[1] - lanes(b1, b2),
-                                reference[2] - lanes(b2, b3));
-  vec4 weight = similarityWeight(distance);
-  weightSum += weight;
-  weightedSum += weight * vec4(b1[1], b2[1]);
+  accumulate(lanes(b0, b1), lanes(b1, b2), lanes(b2, b3), vec4(b1[1], b2[1]));
 }
 
 // Adds the whole window of one frame around texel `position` (column X0, row Y).

@@ -26,17 +26,11 @@ mat3x4 lanes(vec4 left, vec4 right) {
   return mat3x4(vec4(left.xy, right.xy), vec4(left.yz, right.yz), vec4(left.zw, right.zw));
 }
 
-mat3x4 reference[3];
-vec4 weightSum = vec4(0.0);
-vec4 weightedSum = vec4(0.0);
+#include "four_lanes.glsl"
 
 // Adds the window offset whose candidate block is the sample columns s0 to s3.
 void addCandidates(vec4 s0, vec4 s1, vec4 s2, vec4 s3) {
-  vec4 distance = patchDistance(reference[0] - lanes(s0, s1), reference[1] - lanes(s1, s2),
-                                reference[2] - lanes(s2, s3));
-  vec4 weight = similarityWeight(distance);
-  weightSum += weight;
-  weightedSum += weight * vec4(s1.yz, s2.yz);
+  accumulate(lanes(s0, s1), lanes(s1, s2), lanes(s2, s3), vec4(s1.yz, s2.yz));
 }
 
 // The texels of a window line held between fetches: texel columns C - 1 and C, where C

@@ -2,19 +2,12 @@
 
 #include <cstring>
 
+#include "device_state.h"
 #include "kernels/shipped_kernels.h"
 
 namespace {
 
 uint32_t Accumulator = 0;  // written by one worker at a time; runs never overlap
-
-struct TScreenVertex {
-  float X, Y, Z, Rhw;
-};
-
-TScreenVertex MakeVertex(float x, float y) {
-  return {x, y, 0.0f, 1.0f};
-}
 
 }  // namespace
 
@@ -74,7 +67,12 @@ TFramePass TKernelPass::SetupRun(const TRunParams& params) {
   for (const auto& texture : FFrameTextures) {
     texturesMade = texturesMade && texture->Texture();
   }
-  if (!texturesMade || !CreateQuad(output)) {
+  if (!texturesMade) {
+    return {};
+  }
+  if (FAILED(CreateQuad(*FD3D9.Device(), static_cast<float>(output.Width),
+                        static_cast<float>(output.Height), FVertexBuffer))) {
+    FD3D9.Messages().Show("D3DError", "The vertex buffer of the quad could not be created.");
     return {};
   }
   FKernelName = KernelName(test, params.Radius, params.Temporal);
@@ -100,28 +98,10 @@ TFramePass TKernelPass::SetupRun(const TRunParams& params) {
 void TKernelPass::SetDrawState(TRegisterCounts registers) {
   IDirect3DDevice9* device = FD3D9.Device();
   device->SetRenderTarget(0, FTarget->Surface());
-  device->SetStreamSource(0, FVertexBuffer.Get(), 0, sizeof(TScreenVertex));
+  device->SetStreamSource(0, FVertexBuffer.Get(), 0, kQuadVertexStride);
   device->SetPixelShader(FPixelShader.Get());
   device->SetPixelShaderConstantF(0, FConsts.F[0].data(), registers.Float);
   device->SetPixelShaderConstantI(0, FConsts.I[0].data(), registers.Int);
-}
-
-bool TKernelPass::CreateQuad(TTextureSize output) {
-  const float w = static_cast<float>(output.Width);
-  const float h = static_cast<float>(output.Height);
-  const TScreenVertex quad[4] = {MakeVertex(0, 0), MakeVertex(w, 0), MakeVertex(0, h),
-                                 MakeVertex(w, h)};
-  IDirect3DDevice9* device = FD3D9.Device();
-  if (FAILED(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                        FVertexBuffer.ReleaseAndGetAddressOf()))) {
-    FD3D9.Messages().Show("D3DError", "The vertex buffer of the quad could not be created.");
-    return false;
-  }
-  void* data = nullptr;
-  FVertexBuffer->Lock(0, 0, &data, 0);
-  std::memcpy(data, quad, sizeof(quad));
-  FVertexBuffer->Unlock();
-  return true;
 }
 
 bool TKernelPass::CreateKernel() {

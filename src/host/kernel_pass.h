@@ -38,7 +38,6 @@ class TKernelPass final : public TRunBackend {
 
  private:
   void DestroyRunObjects();
-  bool CreateQuad(TTextureSize output);
   bool CreateKernel();
   void BindFrames(int32_t FrameNo);
   IDirect3DTexture9* GetFrameTexture(int32_t FrameNo);

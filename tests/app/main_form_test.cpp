@@ -12,18 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "recorded_messages.h"
 #include "validation.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120'000;
-
-class TRecordedMessages final : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    ADD_FAILURE() << Caption << ": " << Text;
-  }
-};
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -37,8 +31,9 @@ class MainFormTest : public ::testing::Test {
   }
   ~MainFormTest() override {
     Form.reset();
-    for (const std::string& message : Validation.Messages()) {
-      ADD_FAILURE() << "Vulkan validation: " << message;
+    ExpectNoValidationMessages(Validation);
+    for (const auto& [caption, text] : Messages.Shown) {
+      ADD_FAILURE() << caption << ": " << text;
     }
   }
 
@@ -102,16 +97,10 @@ TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
 }
 
 TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {
-  class TCountedMessages final : public TUserMessages {
-   public:
-    void Show(const std::string& Caption, const std::string& Text) override {
-      Shown.push_back(Caption + ": " + Text);
-    }
-    std::vector<std::string> Shown;
-  } messages;
+  TRecordedMessages messages;
   TMainForm form(messages, ComPtr<IDirect3D9>(), D3DADAPTER_DEFAULT, {});
   ASSERT_EQ(messages.Shown.size(), 1u);
-  EXPECT_NE(messages.Shown[0].find("Vulkan"), std::string::npos) << messages.Shown[0];
+  EXPECT_NE(messages.Shown[0].second.find("Vulkan"), std::string::npos) << messages.Shown[0].second;
   EXPECT_FALSE(form.Button1->isEnabled());
   EXPECT_TRUE(form.close());
 }

@@ -8,17 +8,10 @@
 
 #include "d3d9/adapter_choice.h"
 #include "fake_direct3d.h"
+#include "recorded_messages.h"
 #include "validation.h"
 
 namespace {
-
-class MessageRecorder : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    shown.emplace_back(Caption, Text);
-  }
-  std::vector<std::pair<std::string, std::string>> shown;
-};
 
 // A TD3D9 over the fakes, its device made.
 class GpuContextTest : public ::testing::Test {
@@ -33,7 +26,7 @@ class GpuContextTest : public ::testing::Test {
 
   Census census;
   FakeDirect3D9* fake;
-  MessageRecorder messages;
+  TRecordedMessages messages;
   TD3D9 d3d9{messages, ComPtr<IDirect3D9>::Adopt(fake)};
 };
 
@@ -45,7 +38,7 @@ TEST_F(GpuContextTest, SetSizeMakesATextureAndItsSurface) {
   texture.SetSize(1440, 1080);
   EXPECT_EQ(census.Textures, 1);
   EXPECT_EQ(texture.Width(), 1440);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST_F(GpuContextTest, SetSizeWithASideOfZeroDropsTheTextureSilently) {
@@ -57,7 +50,7 @@ TEST_F(GpuContextTest, SetSizeWithASideOfZeroDropsTheTextureSilently) {
   EXPECT_FALSE(texture.Surface());
   EXPECT_EQ(texture.Width(), 0);
   EXPECT_EQ(texture.Height(), 480);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST_F(GpuContextTest, FailedCreationShowsOneMessageNamingTheResult) {
@@ -73,13 +66,13 @@ TEST_F(GpuContextTest, FailedCreationShowsOneMessageNamingTheResult) {
   for (const auto& [result, text] : cases) {
     texture.SetSize(16, 16);  // a texture to be dropped
     Device().createTextureResult = result;
-    messages.shown.clear();
+    messages.Shown.clear();
     texture.SetSize(1080, 480);
     Device().createTextureResult = D3D_OK;
 
-    ASSERT_EQ(messages.shown.size(), 1u) << text;
-    EXPECT_EQ(messages.shown[0].first, "D3DError");
-    EXPECT_EQ(messages.shown[0].second, text);
+    ASSERT_EQ(messages.Shown.size(), 1u) << text;
+    EXPECT_EQ(messages.Shown[0].first, "D3DError");
+    EXPECT_EQ(messages.Shown[0].second, text);
     EXPECT_FALSE(texture.Texture()) << text;
     EXPECT_FALSE(texture.Surface()) << text;
     EXPECT_EQ(census.Textures, 0) << text;
@@ -122,7 +115,7 @@ TEST_F(GpuContextTest, ReleaseDeviceLetsEveryTextureLoseItsDevice) {
 
 TEST(GpuContext, DestroyingWithoutTexturesReleasesTheDeviceAndDirect3D) {
   Census census;
-  MessageRecorder messages;
+  TRecordedMessages messages;
   {
     TD3D9 d3d9(messages, ComPtr<IDirect3D9>::Adopt(new FakeDirect3D9(census)));
     d3d9.Init(nullptr);
@@ -134,29 +127,29 @@ TEST(GpuContext, DestroyingWithoutTexturesReleasesTheDeviceAndDirect3D) {
 
 TEST(GpuContext, InitWithoutAUsableAdapterShowsOneMessageAndMakesNoDevice) {
   Census census;
-  MessageRecorder messages;
+  TRecordedMessages messages;
   auto* fake = new FakeDirect3D9(census);
   fake->adapters.clear();
   fake->leftOut = {{"Old GPU", "lacks R16_UNORM as sampled image"}};
   TD3D9 d3d9(messages, ComPtr<IDirect3D9>::Adopt(fake));
   d3d9.Init(nullptr);
   EXPECT_FALSE(d3d9.Device());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].second.find("Old GPU: lacks R16_UNORM as sampled image"),
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_NE(messages.Shown[0].second.find("Old GPU: lacks R16_UNORM as sampled image"),
             std::string::npos)
-      << messages.shown[0].second;
+      << messages.Shown[0].second;
 }
 
 TEST(GpuContext, InitWhenTheDeviceCannotBeMadeShowsOneMessageAndMakesNoDevice) {
   Census census;
-  MessageRecorder messages;
+  TRecordedMessages messages;
   auto* fake = new FakeDirect3D9(census);
   fake->createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
   TD3D9 d3d9(messages, ComPtr<IDirect3D9>::Adopt(fake));
   d3d9.Init(nullptr);
   EXPECT_FALSE(d3d9.Device());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].second,
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_EQ(messages.Shown[0].second,
             "The device of adapter 0 (Fake GPU) could not be created: "
             "D3DERR_OUTOFVIDEOMEMORY.");
 }
@@ -176,7 +169,7 @@ TEST(FormatAdapterList, ListsAdaptersWithTheDefaultMarkedThenTheDevicesLeftOut) 
 
 // On the real device: a size beyond its limit is refused, never shrunk.
 TEST_F(ValidatedDeviceTest, SetSizeBeyondTheDeviceLimitShowsInvalidCall) {
-  MessageRecorder messages;
+  TRecordedMessages messages;
   TD3D9 d3d9(messages, d3d);
   d3d9.Init(nullptr, ChooseTestAdapter(*d3d));
   ASSERT_TRUE(d3d9.Device());
@@ -185,7 +178,7 @@ TEST_F(ValidatedDeviceTest, SetSizeBeyondTheDeviceLimitShowsInvalidCall) {
   EXPECT_TRUE(target.Surface());
   target.SetSize(1 << 20, 480);
   EXPECT_FALSE(target.Texture());
-  EXPECT_EQ(messages.shown,
+  EXPECT_EQ(messages.Shown,
             (std::vector<std::pair<std::string, std::string>>{{"D3DError", "D3DERR_INVALIDCALL"}}));
 }
 

@@ -7,17 +7,10 @@
 #include <cstring>
 
 #include "benchmark.h"
+#include "recorded_messages.h"
 #include "validation.h"
 
 namespace {
-
-class TRecordedMessages final : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    Shown.push_back(Caption + ": " + Text);
-  }
-  std::vector<std::string> Shown;
-};
 
 class KernelPassTest : public ::testing::Test {
  protected:
@@ -30,10 +23,8 @@ class KernelPassTest : public ::testing::Test {
   }
   ~KernelPassTest() override {
     Benchmark.reset();
-    for (const std::string& message : Validation.Messages()) {
-      ADD_FAILURE() << "Vulkan validation: " << message;
-    }
-    EXPECT_TRUE(Messages.Shown.empty()) << Messages.Shown.front();
+    ExpectNoValidationMessages(Validation);
+    EXPECT_TRUE(Messages.Shown.empty()) << Messages.Shown.front().second;
   }
 
   int32_t StagingWord() {
@@ -103,7 +94,7 @@ TEST_F(KernelPassTest, AMissingKernelIsReportedAndStopsTheRun) {
   const TTestInfo unknown{0, "TestX", "PSX", D3DFMT_L16, D3DFMT_A16B16G16R16, 0};
   EXPECT_FALSE(pass.SetupRun({unknown, 8, 4, 1, 0}));
   ASSERT_EQ(Messages.Shown.size(), 1u);
-  EXPECT_NE(Messages.Shown[0].find("PSXT0"), std::string::npos);
+  EXPECT_NE(Messages.Shown[0].second.find("PSXT0"), std::string::npos);
   Messages.Shown.clear();
 }
 
@@ -112,7 +103,8 @@ TEST_F(KernelPassTest, ATextureThatCannotBeMadeStopsTheRun) {
   // Far beyond any device's image size limit.
   EXPECT_FALSE(pass.SetupRun({TestInfos[1], 1 << 20, 4, 1, 0}));
   ASSERT_FALSE(Messages.Shown.empty());
-  EXPECT_EQ(Messages.Shown[0], "D3DError: D3DERR_INVALIDCALL");
+  EXPECT_EQ(Messages.Shown[0],
+            std::make_pair(std::string("D3DError"), std::string("D3DERR_INVALIDCALL")));
   Messages.Shown.clear();
 }
 

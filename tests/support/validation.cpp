@@ -16,6 +16,12 @@ std::vector<std::string> ValidationRecorder::Messages() const {
   return messages_;
 }
 
+void ExpectNoValidationMessages(const ValidationRecorder& recorder) {
+  for (const std::string& message : recorder.Messages()) {
+    ADD_FAILURE() << "Vulkan validation: " << message;
+  }
+}
+
 ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder) {
   return ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION, recorder.Sink()));
 }
@@ -43,7 +49,5 @@ void ValidatedDeviceTest::SetUp() {
 ValidatedDeviceTest::~ValidatedDeviceTest() {
   device.Reset();
   d3d.Reset();
-  for (const std::string& message : validation.Messages()) {
-    ADD_FAILURE() << "Vulkan validation: " << message;
-  }
+  ExpectNoValidationMessages(validation);
 }

@@ -23,6 +23,9 @@ class ValidationRecorder {
   std::vector<std::string> messages_;
 };
 
+// Fails the test once for each message the layer gave.
+void ExpectNoValidationMessages(const ValidationRecorder& recorder);
+
 // A Direct3D object with validation on, its messages going to recorder (which must
 // outlive it). Null when there is no Vulkan.
 ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder);

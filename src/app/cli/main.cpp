@@ -14,6 +14,7 @@
 #include "interrupt.h"
 #include "json_report.h"
 #include "report_format.h"
+#include "stderr_messages.h"
 #include "terminal_view.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr int kExitComplete = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitInterrupted = 130;
-
-class TStderrMessages final : public TUserMessages {
- public:
-  void Show(const std::string& Caption, const std::string& Text) override {
-    std::fprintf(stderr, "taluvic-cli: %s: %s\n", Caption.c_str(), Text.c_str());
-  }
-};
 
 // Fails before the sweep, not after minutes of measuring, when the result file
 // cannot be written.
@@ -92,7 +86,7 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  TStderrMessages messages;
+  TStderrMessages messages("taluvic-cli: ");
   TBenchmark benchmark(messages, d3d, *choice.Adapter,
                        {.Schedule = options.Tests,
                         .SampleSeconds = options.SampleSeconds,

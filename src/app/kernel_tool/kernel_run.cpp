@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3d9/com_ptr.h"
+#include "host/device_state.h"
 #include "host/run_geometry.h"
 
 namespace {
@@ -87,35 +88,15 @@ std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutp
   target->GetSurfaceLevel(0, targetSurface.ReleaseAndGetAddressOf());
   readback->GetSurfaceLevel(0, readbackSurface.ReleaseAndGetAddressOf());
 
-  // A quad of pre-transformed vertices that covers the target exactly.
-  const float w = static_cast<float>(job.OutputWidth);
-  const float h = static_cast<float>(job.OutputHeight);
-  const float quad[16] = {0, 0, 0, 1, w, 0, 0, 1, 0, h, 0, 1, w, h, 0, 1};
   ComPtr<IDirect3DVertexBuffer9> vertices;
-  if (FAILED(hr = device.CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                            vertices.ReleaseAndGetAddressOf()))) {
-    return Failure("CreateVertexBuffer", hr);
+  if (FAILED(hr = CreateQuad(device, static_cast<float>(job.OutputWidth),
+                             static_cast<float>(job.OutputHeight), vertices))) {
+    return Failure("CreateQuad", hr);
   }
-  void* vertexData = nullptr;
-  if (FAILED(hr = vertices->Lock(0, 0, &vertexData, 0))) {
-    return Failure("Lock (vertex buffer)", hr);
-  }
-  std::memcpy(vertexData, quad, sizeof quad);
-  vertices->Unlock();
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
-  ComPtr<IDirect3DVertexDeclaration9> declaration;
-  if (FAILED(hr = device.CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()))) {
+  // The device state the host sets at start-up.
+  if (FAILED(hr = SetFixedDeviceState(device))) {
     return Failure("CreateVertexDeclaration", hr);
   }
-
-  // The device state the host sets at start-up: stage 0 clamps, the others keep wrap.
-  device.SetVertexDeclaration(declaration.Get());
-  device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-  device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-  device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 
   const int32_t mode = reference::UsesDeltaRegisters(job.Family) ? 1 : 0;
   TKernelConstants constants;
@@ -124,7 +105,7 @@ std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutp
   const TRegisterCounts registers = ModeRegisters(mode);
   device.BeginScene();
   device.SetRenderTarget(0, targetSurface.Get());
-  device.SetStreamSource(0, vertices.Get(), 0, 16);
+  device.SetStreamSource(0, vertices.Get(), 0, kQuadVertexStride);
   device.SetPixelShader(job.Shader);
   device.SetPixelShaderConstantF(0, constants.F[0].data(), registers.Float);
   device.SetPixelShaderConstantI(0, constants.I[0].data(), registers.Int);
