@@ -13,9 +13,13 @@
 
 namespace {
 
+// The pass's time, or a negative value when it failed (after saying why).
 double Milliseconds(const TFramePass& pass, int32_t frameNo) {
   const auto before = std::chrono::steady_clock::now();
-  pass(frameNo);
+  if (const TCallResult result = pass(frameNo); result.Failed()) {
+    std::fprintf(stderr, "%s\n", FailureMessage(result).c_str());
+    return -1.0;
+  }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
       .count();
 }
@@ -37,17 +41,21 @@ int main(int argc, char** argv) {
   std::printf("%-12s %3s %3s %10s %10s %7s\n", "kernel", "r", "t", "first ms", "median ms",
               "ratio");
   for (int32_t row : RunOrder) {
-    for (int32_t t = 0; t <= 2; ++t) {
-      for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
         TKernelPass& kernelPass = benchmark.KernelPass();
-        const TFramePass pass = kernelPass.SetupRun({TestInfos[row], width, height, r, t});
-        if (!pass) {
-          continue;
+        const TRunSetup setup = kernelPass.SetupRun({TestInfos[row], width, height, r, t});
+        if (!setup.Pass) {
+          std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
+          return 1;
         }
-        const double first = Milliseconds(pass, 0);
+        const double first = Milliseconds(setup.Pass, 0);
         std::vector<double> later;
         for (int32_t frameNo = 1; frameNo <= 20; ++frameNo) {
-          later.push_back(Milliseconds(pass, frameNo));
+          later.push_back(Milliseconds(setup.Pass, frameNo));
+        }
+        if (first < 0 || *std::min_element(later.begin(), later.end()) < 0) {
+          return 1;
         }
         std::nth_element(later.begin(), later.begin() + 10, later.end());
         const double median = later[10];

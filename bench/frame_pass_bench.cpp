@@ -28,15 +28,18 @@ void FramePass(benchmark::State& state, int32_t row, int32_t radius, int32_t tem
     state.SkipWithError("no device");
     return;
   }
-  const TFramePass pass =
+  const TRunSetup setup =
       Device().KernelPass().SetupRun({TestInfos[row], kFrameWidth, kFrameHeight, radius, temporal});
-  if (!pass) {
-    state.SkipWithError("the run could not be set up");
+  if (!setup.Pass) {
+    state.SkipWithError(setup.Failure.Message.c_str());
     return;
   }
   int32_t frameNo = 0;
   for (auto _ : state) {
-    pass(frameNo++);
+    if (const TCallResult result = setup.Pass(frameNo++); result.Failed()) {
+      state.SkipWithError(FailureMessage(result).c_str());
+      break;
+    }
   }
   const double samples = 3.0 * kFrameWidth * kFrameHeight;
   const double candidates = (2 * temporal + 1) * (2 * radius + 1) * (2 * radius + 1);
@@ -50,8 +53,8 @@ void FramePass(benchmark::State& state, int32_t row, int32_t radius, int32_t tem
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
-    for (int32_t t = 0; t <= 2; ++t) {
-      for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
         const std::string name = KernelName(TestInfos[row], r, t) + "/r" + std::to_string(r);
         benchmark::RegisterBenchmark(name.c_str(), FramePass, row, r, t)
             ->Unit(benchmark::kMillisecond)

@@ -118,6 +118,13 @@ class IDirect3DDevice9 : public IUnknown {
   // pays such one-time costs there, so the first timed draw costs what later ones do. It
   // draws into the current render target.
   virtual HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+
+  virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
+
+  // Not in the original API, for tests of the failure paths: the nth call of `call` from
+  // now on (1 for the next one) fails with `code` and does nothing else. LockRect counts
+  // the locks of every texture of the device.
+  virtual void InjectFault(D3DCALL call, UINT nth, HRESULT code) = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -162,6 +162,24 @@ struct D3DVERTEXELEMENT9 {
 
 constexpr D3DVERTEXELEMENT9 D3DDECL_END = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
 
+// What a device can do, as far as the host asks.
+struct D3DCAPS9 {
+  UINT MaxTextureWidth;
+  UINT MaxTextureHeight;
+};
+
+// The calls a test can make fail (IDirect3DDevice9::InjectFault).
+enum class D3DCALL : std::uint32_t {
+  CreateTexture,
+  BeginScene,
+  SetTexture,
+  DrawPrimitive,
+  UpdateSurface,
+  GetRenderTargetData,
+  LockRect,
+  PrepareDraw,
+};
+
 // Sampler stages a pixel program can read, and constant registers it can be given.
 constexpr UINT D3DMAXSAMPLERSTAGES = 7;
 constexpr UINT D3DMAXFLOATCONSTANTS = 16;

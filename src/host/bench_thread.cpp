@@ -1,16 +1,14 @@
 #include "bench_thread.h"
 
-#include <array>
 #include <utility>
 
 namespace {
 std::atomic<uint64_t> NextThreadId{1};
 }
 
-TBenchThread::TBenchThread(double* result, TFramePass pass, TClock& clock, TRunMessagePoster post,
+TBenchThread::TBenchThread(TFramePass pass, TClock& clock, TRunMessagePoster post,
                            double sampleSeconds)
-    : FResult(result),
-      FPass(std::move(pass)),
+    : FPass(std::move(pass)),
       FClock(clock),
       FPost(std::move(post)),
       FSampleSeconds(sampleSeconds),
@@ -19,13 +17,21 @@ TBenchThread::TBenchThread(double* result, TFramePass pass, TClock& clock, TRunM
 
 TBenchThread::~TBenchThread() {
   Terminate();
-  FThread.join();
+  if (FThread.joinable()) {
+    FThread.join();
+  }
+}
+
+TRunResult TBenchThread::Join() {
+  if (FThread.joinable()) {
+    FThread.join();
+  }
+  return std::move(FResult);
 }
 
 void TBenchThread::Execute() {
-  std::array<double, 4> sample{};
   int i = 0;
-  while (i <= 3) {
+  while (i < kSamplesPerRun) {
     int32_t j = 0;
     double sum = 0.0;
     if (Terminated()) {
@@ -33,8 +39,14 @@ void TBenchThread::Execute() {
     }
     while (!Terminated()) {
       const int64_t before = FClock.Counter();
-      FPass(j);
+      const TCallResult pass = FPass(j);
       const int64_t after = FClock.Counter();
+      if (pass.Failed()) {
+        FResult = FailedRun(pass);
+        FResult.SamplesDone = i;
+        FPost(WM_RUNFINISHED, FThreadId);
+        return;
+      }
       const int64_t frequency = FClock.Frequency();
       ++j;
       sum += static_cast<double>(after - before) / static_cast<double>(frequency);
@@ -46,21 +58,25 @@ void TBenchThread::Execute() {
     if (Terminated()) {
       break;
     }
-    sample[i] = j / sum;
+    FResult.Samples[i] = {j, sum};
     ++i;
+    FResult.SamplesDone = i;
     FSamplesDone.store(i);
   }
 
   if (Terminated()) {
+    FResult.Status = TRunStatus::Stopped;
     FPost(WM_RUNSTOPPED, FThreadId);
     return;
   }
-  double best = sample[0];
-  for (int k = 1; k <= 3; ++k) {
-    if (sample[k] > best) {
-      best = sample[k];
+  // Strictly greater: among equal samples the earliest stays.
+  double best = FResult.Samples[0].Rate();
+  for (int k = 1; k < kSamplesPerRun; ++k) {
+    if (FResult.Samples[k].Rate() > best) {
+      best = FResult.Samples[k].Rate();
     }
   }
-  *FResult = best;
+  FResult.Status = TRunStatus::Measured;
+  FResult.Rate = best;
   FPost(WM_RUNFINISHED, FThreadId);
 }

@@ -7,20 +7,21 @@
 
 #include "clock.h"
 #include "run_messages.h"
+#include "run_result.h"
 
-// The frame pass of a run, called once per frame with the frame counter.
-using TFramePass = std::function<void(int32_t FrameNo)>;
+// The frame pass of a run, called once per frame with the frame counter. It returns its
+// first failed device call, or success.
+using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
 
 inline constexpr double kDefaultSampleSeconds = 1.0;
 
-// Times one measured run on its own thread: four samples of back-to-back frame
-// passes, each sample lasting at least `sampleSeconds` of summed pass time.
-// The best sample goes into the result slot before WM_RUNFINISHED is posted;
-// after Terminate nothing is written and WM_RUNSTOPPED is posted instead.
-// Exactly one message is posted, as the thread's last action.
+// Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
+// passes, each lasting at least `sampleSeconds` of summed pass time. Exactly one message
+// is posted, as the thread's last action: WM_RUNFINISHED when the run is measured or a
+// pass failed, WM_RUNSTOPPED after Terminate. The result is handed over by Join.
 class TBenchThread {
  public:
-  TBenchThread(double* result, TFramePass pass, TClock& clock, TRunMessagePoster post,
+  TBenchThread(TFramePass pass, TClock& clock, TRunMessagePoster post,
                double sampleSeconds = kDefaultSampleSeconds);
   // Requests termination and waits for the thread to end.
   ~TBenchThread();
@@ -29,22 +30,25 @@ class TBenchThread {
   TBenchThread& operator=(const TBenchThread&) = delete;
 
   void Terminate() { FTerminated.store(true); }
+  // Waits for the thread to end and hands over the run's result: Measured with its
+  // samples, Failed with the pass's failure, or Stopped.
+  TRunResult Join();
   // Unique for the life of the process, never reused, so a message from an
   // earlier worker can never be taken for one of the current worker.
   uint64_t ThreadId() const { return FThreadId; }
-  // Samples completed so far, 0 to 4 (for progress displays).
+  // Samples completed so far (for progress displays).
   int SamplesDone() const { return FSamplesDone.load(); }
 
  private:
   void Execute();
   bool Terminated() const { return FTerminated.load(); }
 
-  double* FResult;
   TFramePass FPass;
   TClock& FClock;
   TRunMessagePoster FPost;
   double FSampleSeconds;
   uint64_t FThreadId;
+  TRunResult FResult;  // written by the thread only, read after it has ended
   std::atomic<bool> FTerminated{false};
   std::atomic<int> FSamplesDone{0};
   std::thread FThread;  // last: starts once every field above is set

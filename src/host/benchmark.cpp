@@ -26,5 +26,8 @@ void TBenchmark::SetFixedState(UINT adapter) {
   if (!device) {
     return;
   }
-  SetFixedDeviceState(*device);
+  if (const TCallResult result = SetFixedDeviceState(*device); result.Failed()) {
+    FD3D9.Messages().Show("D3DError", FailureMessage(result, "the device's fixed state"));
+    FD3D9.ReleaseDevice();
+  }
 }

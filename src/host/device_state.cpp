@@ -1,6 +1,7 @@
 #include "device_state.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -15,18 +16,31 @@ TScreenVertex MakeVertex(float x, float y) {
 
 }  // namespace
 
-HRESULT SetFixedDeviceState(IDirect3DDevice9& device) {
+TCallResult SetFixedDeviceState(IDirect3DDevice9& device) {
   const D3DVERTEXELEMENT9 elements[] = {
       {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
   ComPtr<IDirect3DVertexDeclaration9> declaration;
-  const HRESULT result =
-      device.CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf());
-  device.SetVertexDeclaration(declaration.Get());  // the device keeps it
-  device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-  device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-  device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  TCallResult result =
+      CheckCall(device.CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()),
+                "CreateVertexDeclaration");
+  if (!result.Failed()) {
+    // The device keeps the declaration.
+    result = CheckCall(device.SetVertexDeclaration(declaration.Get()), "SetVertexDeclaration");
+  }
+  const std::pair<D3DSAMPLERSTATETYPE, DWORD> stage0[] = {
+      {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+      {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+      {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+      {D3DSAMP_MINFILTER, D3DTEXF_POINT},
+  };
+  for (const auto& [state, value] : stage0) {
+    if (!result.Failed()) {
+      result = CheckCall(device.SetSamplerState(0, state, value), "SetSamplerState");
+    }
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), "SetRenderState");
+  }
   return result;
 }
 

@@ -2,14 +2,15 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "run_result.h"
 
 // What every kernel draw relies on, shared by the benchmark and taluvic-kernel.
 
 // The device's fixed state: pre-transformed vertices, stage 0 clamping with
 // point filtering (the other stages keep the defaults, wrap, which the kernels
-// rely on at the frame borders) and no culling. Returns the result of making
-// the vertex declaration, the one call here that can fail.
-HRESULT SetFixedDeviceState(IDirect3DDevice9& device);
+// rely on at the frame borders) and no culling. Stops at the first call that
+// fails and returns it.
+TCallResult SetFixedDeviceState(IDirect3DDevice9& device);
 
 // A triangle strip of four pre-transformed vertices that covers a width x
 // height target exactly, so every target texel is drawn once.

@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "d3d9/result_text.h"
+
 namespace {
 
 constexpr UINT kSdkVersion = D3D_SDK_VERSION | 0x80000000;
 constexpr const char* kCaption = "D3DError";
-
-std::string ResultText(HRESULT result) {
-  switch (result) {
-    case E_OUTOFMEMORY:
-      return "E_OUTOFMEMORY";
-    case D3DERR_OUTOFVIDEOMEMORY:
-      return "D3DERR_OUTOFVIDEOMEMORY";
-    case D3DERR_NOTAVAILABLE:
-      return "D3DERR_NOTAVAILABLE";
-    case D3DERR_INVALIDCALL:
-      return "D3DERR_INVALIDCALL";
-    default:
-      return "UnknownError";
-  }
-}
 
 // Why no adapter can be used, with the devices that were left out.
 std::string NoAdapterText(IDirect3D9& d3d) {
@@ -76,7 +63,7 @@ void TD3D9::Init(HWND Wnd, UINT Adapter) {
     FD3D->GetAdapterIdentifier(Adapter, 0, &identifier);
     FMessages.Show(kCaption, "The device of adapter " + std::to_string(Adapter) + " (" +
                                  identifier.Description +
-                                 ") could not be created: " + ResultText(result) + ".");
+                                 ") could not be created: " + D3DResultName(result) + ".");
   }
 }
 
@@ -110,21 +97,23 @@ void TD3DTexture::Release() {
   FTexture.Reset();
 }
 
-void TD3DTexture::SetSize(int Width, int Height) {
+HRESULT TD3DTexture::SetSize(int Width, int Height) {
   Release();
-  if (Width > 0 && Height > 0) {
-    const HRESULT result =
-        D3DXCreateTexture(FOwner.Device(), static_cast<UINT>(Width), static_cast<UINT>(Height), 1,
-                          FUsage, FFormat, FPool, FTexture.ReleaseAndGetAddressOf());
-    if (result == S_OK) {
-      FTexture->GetSurfaceLevel(0, FSurface.ReleaseAndGetAddressOf());
-    } else {
-      FTexture.Reset();
-      FOwner.Messages().Show(kCaption, ResultText(result));
-    }
-  }
   FWidth = Width;
   FHeight = Height;
+  if (Width <= 0 || Height <= 0) {
+    return D3D_OK;
+  }
+  HRESULT result =
+      D3DXCreateTexture(FOwner.Device(), static_cast<UINT>(Width), static_cast<UINT>(Height), 1,
+                        FUsage, FFormat, FPool, FTexture.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(result)) {
+    result = FTexture->GetSurfaceLevel(0, FSurface.ReleaseAndGetAddressOf());
+  }
+  if (FAILED(result)) {
+    Release();
+  }
+  return result;
 }
 
 void TD3DTexture::LostDevice() {

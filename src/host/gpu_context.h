@@ -54,9 +54,9 @@ class TD3DTexture {
   TD3DTexture& operator=(const TD3DTexture&) = delete;
 
   // Drops the texture and, when both sides are positive, makes a new one. A failed
-  // creation shows one "D3DError" message naming the result and leaves no texture. The
-  // size asked for is recorded in every case.
-  void SetSize(int Width, int Height);
+  // creation leaves no texture and returns its result; the caller says what failed.
+  // The size asked for is recorded in every case.
+  HRESULT SetSize(int Width, int Height);
   // The device is going away: default-pool textures drop their device objects.
   void LostDevice();
 

@@ -7,13 +7,11 @@
 
 namespace {
 
-uint32_t Accumulator = 0;  // written by one worker at a time; runs never overlap
+std::string SizeText(TTextureSize size) {
+  return std::to_string(size.Width) + "x" + std::to_string(size.Height);
+}
 
 }  // namespace
-
-uint32_t ReadbackAccumulator() {
-  return Accumulator;
-}
 
 TKernelPass::TKernelPass(TD3D9& d3d9, UINT adapter) : FD3D9(d3d9), FAdapter(adapter) {}
 
@@ -27,6 +25,14 @@ std::string TKernelPass::AdapterDescription() {
   return identifier.Description;
 }
 
+TTextureSize TKernelPass::MaxTextureSize() {
+  D3DCAPS9 caps{};
+  if (FAILED(FD3D9.Device()->GetDeviceCaps(&caps))) {
+    return {0, 0};
+  }
+  return {static_cast<int32_t>(caps.MaxTextureWidth), static_cast<int32_t>(caps.MaxTextureHeight)};
+}
+
 void TKernelPass::DestroyRunObjects() {
   FStaging.reset();
   FTarget.reset();
@@ -38,125 +44,184 @@ void TKernelPass::DestroyRunObjects() {
   FVertexBuffer.Reset();
 }
 
-TFramePass TKernelPass::SetupRun(const TRunParams& params) {
+// One texture at a time, so that the first one the device refuses ends the run with one
+// message.
+TRunResult TKernelPass::CreateTextures(const TTestInfo& test, TTextureSize input,
+                                       TTextureSize output) {
+  const auto make = [&](std::unique_ptr<TD3DTexture>& texture, D3DFORMAT format, DWORD usage,
+                        D3DPOOL pool, TTextureSize size, const char* role) -> TRunResult {
+    texture = std::make_unique<TD3DTexture>(FD3D9, format, usage, pool);
+    const HRESULT result = texture->SetSize(size.Width, size.Height);
+    if (FAILED(result)) {
+      return FailedRun(CheckCall(result, "CreateTexture"),
+                       std::string("the ") + role + ", " + SizeText(size));
+    }
+    return {};
+  };
+  TRunResult failure =
+      make(FStaging, test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input, "staging frame");
+  for (auto& texture : FFrameTextures) {
+    if (failure.Status == TRunStatus::NotRun) {
+      failure = make(texture, test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, input,
+                     "frame texture");
+    }
+  }
+  if (failure.Status == TRunStatus::NotRun) {
+    failure = make(FTarget, test.OutputFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, output,
+                   "render target");
+  }
+  if (failure.Status == TRunStatus::NotRun) {
+    failure = make(FReadback, test.OutputFormat, 0, D3DPOOL_SYSTEMMEM, output, "read-back texture");
+  }
+  return failure;
+}
+
+TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   const TTestInfo& test = params.Test;
   DestroyRunObjects();
-  FStaging = std::make_unique<TD3DTexture>(FD3D9, test.InputFormat, 0, D3DPOOL_SYSTEMMEM);
-  FTarget = std::make_unique<TD3DTexture>(FD3D9, test.OutputFormat, D3DUSAGE_RENDERTARGET,
-                                          D3DPOOL_DEFAULT);
-  FReadback = std::make_unique<TD3DTexture>(FD3D9, test.OutputFormat, 0, D3DPOOL_SYSTEMMEM);
-  for (auto& texture : FFrameTextures) {
-    texture =
-        std::make_unique<TD3DTexture>(FD3D9, test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT);
-  }
-
   const TTextureSize input = InputSize(test, params.FrameWidth, params.FrameHeight);
   const TTextureSize output = OutputSize(test, params.FrameWidth, params.FrameHeight);
-  FStaging->SetSize(input.Width, input.Height);
-  for (auto& texture : FFrameTextures) {
-    texture->SetSize(input.Width, input.Height);
-  }
   FTemporal = params.Temporal;
   FFrameCache.Reset(2 * params.Temporal + 1);
-  FTarget->SetSize(output.Width, output.Height);
-  FReadback->SetSize(output.Width, output.Height);
-
-  // Nothing is measured on a texture that could not be made: the user has seen
-  // why, and the sweep stops.
-  bool texturesMade = FStaging->Texture() && FTarget->Texture() && FReadback->Texture();
-  for (const auto& texture : FFrameTextures) {
-    texturesMade = texturesMade && texture->Texture();
+  if (TRunResult failure = CreateTextures(test, input, output);
+      failure.Status != TRunStatus::NotRun) {
+    return {{}, std::move(failure)};
   }
-  if (!texturesMade) {
-    return {};
-  }
-  if (FAILED(CreateQuad(*FD3D9.Device(), static_cast<float>(output.Width),
-                        static_cast<float>(output.Height), FVertexBuffer))) {
-    FD3D9.Messages().Show("D3DError", "The vertex buffer of the quad could not be created.");
-    return {};
+  if (const HRESULT result = CreateQuad(*FD3D9.Device(), static_cast<float>(output.Width),
+                                        static_cast<float>(output.Height), FVertexBuffer);
+      FAILED(result)) {
+    return {{}, FailedRun(CheckCall(result, "CreateVertexBuffer"), "the quad")};
   }
   FKernelName = KernelName(test, params.Radius, params.Temporal);
-  if (!CreateKernel()) {
-    return {};
+  if (TRunResult failure = CreateKernel(); failure.Status != TRunStatus::NotRun) {
+    return {{}, std::move(failure)};
   }
   FillConstants(FConsts, test.Mode, input, params.Radius, kHostH2, kHostOffset);
 
   // The driver's one-time cost of the first draw with this kernel is paid here.
   IDirect3DDevice9* device = FD3D9.Device();
-  SetDrawState(ModeRegisters(test.Mode));
-  for (int stage = 0; stage <= 2 * FTemporal; ++stage) {
-    device->SetTexture(stage, FFrameTextures[stage]->Texture());
+  TCallResult prepared = SetDrawState(ModeRegisters(test.Mode));
+  for (int stage = 0; stage <= 2 * FTemporal && !prepared.Failed(); ++stage) {
+    prepared = CheckCall(device->SetTexture(stage, FFrameTextures[stage]->Texture()), "SetTexture");
   }
-  device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2);
+  if (!prepared.Failed()) {
+    prepared = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
+  }
+  if (prepared.Failed()) {
+    return {{}, FailedRun(prepared, "setting up " + FKernelName)};
+  }
 
   if (test.Mode == 0) {
-    return [this](int32_t FrameNo) { FramePass0(FrameNo); };
+    return {[this](int32_t FrameNo) { return FramePass0(FrameNo); }, {}};
   }
-  return [this](int32_t FrameNo) { FramePass1(FrameNo); };
+  return {[this](int32_t FrameNo) { return FramePass1(FrameNo); }, {}};
 }
 
-void TKernelPass::SetDrawState(TRegisterCounts registers) {
+TCallResult TKernelPass::SetDrawState(TRegisterCounts registers) {
   IDirect3DDevice9* device = FD3D9.Device();
-  device->SetRenderTarget(0, FTarget->Surface());
-  device->SetStreamSource(0, FVertexBuffer.Get(), 0, kQuadVertexStride);
-  device->SetPixelShader(FPixelShader.Get());
-  device->SetPixelShaderConstantF(0, FConsts.F[0].data(), registers.Float);
-  device->SetPixelShaderConstantI(0, FConsts.I[0].data(), registers.Int);
+  TCallResult result = CheckCall(device->SetRenderTarget(0, FTarget->Surface()), "SetRenderTarget");
+  if (!result.Failed()) {
+    result = CheckCall(device->SetStreamSource(0, FVertexBuffer.Get(), 0, kQuadVertexStride),
+                       "SetStreamSource");
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device->SetPixelShader(FPixelShader.Get()), "SetPixelShader");
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device->SetPixelShaderConstantF(0, FConsts.F[0].data(), registers.Float),
+                       "SetPixelShaderConstantF");
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device->SetPixelShaderConstantI(0, FConsts.I[0].data(), registers.Int),
+                       "SetPixelShaderConstantI");
+  }
+  return result;
 }
 
-bool TKernelPass::CreateKernel() {
+TRunResult TKernelPass::CreateKernel() {
   const KernelResource* resource = FindResource(FKernelName, kPixelShaderType);
   if (!resource) {
-    FD3D9.Messages().Show("Missing kernel",
-                          ShippedKernels().MissingMessage(FKernelName, kPixelShaderType));
-    return false;
+    TRunResult missing = FailedRun(CheckCall(D3DERR_NOTAVAILABLE, "FindResource"));
+    missing.Message = ShippedKernels().MissingMessage(FKernelName, kPixelShaderType);
+    return missing;
   }
-  if (FAILED(FD3D9.Device()->CreatePixelShader({resource->Name, resource->Words},
-                                               FPixelShader.ReleaseAndGetAddressOf()))) {
-    FD3D9.Messages().Show("D3DError", "The kernel " + FKernelName + " could not be created.");
-    return false;
+  const HRESULT result = FD3D9.Device()->CreatePixelShader({resource->Name, resource->Words},
+                                                           FPixelShader.ReleaseAndGetAddressOf());
+  if (FAILED(result)) {
+    return FailedRun(CheckCall(result, "CreatePixelShader"), "the kernel " + FKernelName);
   }
-  return true;
+  return {};
 }
 
-IDirect3DTexture9* TKernelPass::GetFrameTexture(int32_t FrameNo) {
+TCallResult TKernelPass::GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& texture) {
   const auto [slot, upload] =
       FFrameCache.Acquire(FrameNo, /*firstNeeded=*/FrameNo - FTemporal, FrameNo + FTemporal);
-  TD3DTexture& texture = *FFrameTextures[slot];
-  if (upload) {
-    D3DLOCKED_RECT locked{};
-    FStaging->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
-    std::memcpy(locked.pBits, &FrameNo, sizeof(FrameNo));  // little-endian, as the frame tag
-    FStaging->Texture()->UnlockRect(0);
-    FD3D9.Device()->UpdateSurface(FStaging->Surface(), nullptr, texture.Surface(), nullptr);
+  TD3DTexture& frame = *FFrameTextures[slot];
+  texture = frame.Texture();
+  if (!upload) {
+    return {};
   }
-  return texture.Texture();
-}
-
-void TKernelPass::FramePass0(int32_t FrameNo) {
-  RenderFrame(FrameNo, ModeRegisters(0));
-}
-
-void TKernelPass::FramePass1(int32_t FrameNo) {
-  RenderFrame(FrameNo, ModeRegisters(1));
-}
-
-void TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
-  IDirect3DDevice9* device = FD3D9.Device();
-  device->BeginScene();
-  SetDrawState(registers);
-  // Stage t + k holds frame FrameNo + k: 2t + 1 consecutive frames.
-  for (int32_t k = -FTemporal; k <= FTemporal; ++k) {
-    device->SetTexture(FTemporal + k, GetFrameTexture(FrameNo + k));
-  }
-  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-  device->EndScene();
-  device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface());
-
   D3DLOCKED_RECT locked{};
-  FReadback->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
-  uint32_t word = 0;
-  std::memcpy(&word, locked.pBits, sizeof(word));
-  Accumulator += word;
-  FReadback->Texture()->UnlockRect(0);
+  if (TCallResult lock = CheckCall(
+          FStaging->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK),
+          "LockRect");
+      lock.Failed()) {
+    return lock;
+  }
+  std::memcpy(locked.pBits, &FrameNo, sizeof(FrameNo));  // little-endian, as the frame tag
+  FStaging->Texture()->UnlockRect(0);
+  const TCallResult update = CheckCall(
+      FD3D9.Device()->UpdateSurface(FStaging->Surface(), nullptr, frame.Surface(), nullptr),
+      "UpdateSurface");
+  if (update.Failed()) {
+    // The slot does not hold the frame: the next pass must upload it again.
+    FFrameCache.Reset(2 * FTemporal + 1);
+  }
+  return update;
+}
+
+TCallResult TKernelPass::FramePass0(int32_t FrameNo) {
+  return RenderFrame(FrameNo, ModeRegisters(0));
+}
+
+TCallResult TKernelPass::FramePass1(int32_t FrameNo) {
+  return RenderFrame(FrameNo, ModeRegisters(1));
+}
+
+TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  if (TCallResult begin = CheckCall(device->BeginScene(), "BeginScene"); begin.Failed()) {
+    return begin;
+  }
+  TCallResult result = SetDrawState(registers);
+  // Stage t + k holds frame FrameNo + k: 2t + 1 consecutive frames.
+  for (int32_t k = -FTemporal; k <= FTemporal && !result.Failed(); ++k) {
+    IDirect3DTexture9* texture = nullptr;
+    result = GetFrameTexture(FrameNo + k, texture);
+    if (!result.Failed()) {
+      result = CheckCall(device->SetTexture(FTemporal + k, texture), "SetTexture");
+    }
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), "DrawPrimitive");
+  }
+  // The scene is closed whatever happened inside it.
+  const TCallResult end = CheckCall(device->EndScene(), "EndScene");
+  if (result.Failed() || end.Failed()) {
+    return result.Failed() ? result : end;
+  }
+  if (TCallResult copy =
+          CheckCall(device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface()),
+                    "GetRenderTargetData");
+      copy.Failed()) {
+    return copy;
+  }
+  // The lock waits for the copy to land in host memory, as a reader of the frame would.
+  D3DLOCKED_RECT locked{};
+  if (TCallResult lock = CheckCall(
+          FReadback->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), "LockRect");
+      lock.Failed()) {
+    return lock;
+  }
+  return CheckCall(FReadback->Texture()->UnlockRect(0), "UnlockRect");
 }

@@ -14,18 +14,19 @@
 // constants on the main thread; the frame pass it returns renders one frame on
 // the worker thread. Everything that allocates happens in SetupRun, including
 // the driver's one-time cost of the first draw, so the timed passes do only
-// the per-frame work.
+// the per-frame work. A pass stops at its first failed call and returns it.
 class TKernelPass final : public TRunBackend {
  public:
   // `adapter` is the one the device was created on; the report names it.
   TKernelPass(TD3D9& d3d9, UINT adapter);
   ~TKernelPass() override;
 
-  TFramePass SetupRun(const TRunParams& params) override;
+  TRunSetup SetupRun(const TRunParams& params) override;
   std::string AdapterDescription() override;
+  TTextureSize MaxTextureSize() override;
 
-  void FramePass0(int32_t FrameNo);
-  void FramePass1(int32_t FrameNo);
+  TCallResult FramePass0(int32_t FrameNo);
+  TCallResult FramePass1(int32_t FrameNo);
 
   // For tests and measurements: the state a run left behind.
   const TFrameCache& FrameCache() const { return FFrameCache; }
@@ -38,11 +39,12 @@ class TKernelPass final : public TRunBackend {
 
  private:
   void DestroyRunObjects();
-  bool CreateKernel();
-  void BindFrames(int32_t FrameNo);
-  IDirect3DTexture9* GetFrameTexture(int32_t FrameNo);
-  void SetDrawState(TRegisterCounts registers);
-  void RenderFrame(int32_t FrameNo, TRegisterCounts registers);
+  TRunResult CreateTextures(const TTestInfo& test, TTextureSize input, TTextureSize output);
+  TRunResult CreateKernel();
+  // The slot's texture holds frame FrameNo once this returns success.
+  TCallResult GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& texture);
+  TCallResult SetDrawState(TRegisterCounts registers);
+  TCallResult RenderFrame(int32_t FrameNo, TRegisterCounts registers);
 
   TD3D9& FD3D9;
   UINT FAdapter;
@@ -57,7 +59,3 @@ class TKernelPass final : public TRunBackend {
   int32_t FTemporal = 0;
   TKernelConstants FConsts;
 };
-
-// Every pass adds the first word of its read-back here, so the copy back is
-// real work that nothing can skip. Nothing reads it.
-uint32_t ReadbackAccumulator();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bench_thread.h"
+#include "run_geometry.h"
 #include "test_catalogue.h"
 
 // What one measured run is: the test, the frame size and the two radii.
@@ -14,14 +15,20 @@ struct TRunParams {
   int32_t Temporal;  // temporal radius t, 0 to 2
 };
 
+// A run ready to be timed, or why it cannot be.
+struct TRunSetup {
+  TFramePass Pass;     // empty when the run cannot be measured
+  TRunResult Failure;  // then: a failed run that says why
+};
+
 // The GPU side of the sweep as the controller sees it.
 class TRunBackend {
  public:
   virtual ~TRunBackend() = default;
-  // Builds the GPU state of one run and returns its frame pass. An empty pass
-  // means the run cannot be measured; the backend has already told the user
-  // why, and the controller stops the sweep.
-  virtual TFramePass SetupRun(const TRunParams& params) = 0;
+  // Builds the GPU state of one run and returns its frame pass, or its failure.
+  virtual TRunSetup SetupRun(const TRunParams& params) = 0;
   // The adapter line of the final table.
   virtual std::string AdapterDescription() = 0;
+  // The largest texture the device can make.
+  virtual TTextureSize MaxTextureSize() = 0;
 };

@@ -2,15 +2,14 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QString>
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_thread.h"
 #include "run_backend.h"
-#include "test_catalogue.h"
+#include "sweep_result.h"
 
 // A worker's message as the controller receives it (posted to its thread).
 class TRunEvent final : public QEvent {
@@ -24,14 +23,13 @@ class TRunEvent final : public QEvent {
 struct TSweepOptions {
   std::vector<int32_t> Schedule{RunOrder.begin(), RunOrder.end()};  // catalogue rows
   double SampleSeconds = kDefaultSampleSeconds;
-  std::string DecimalSeparator = ".";
+  std::string DecimalSeparator = ".";  // of the report's rates, for the views
 };
 
-// Drives the sweep: for each scheduled test, t = 0..2 and inside it r = 1..4,
-// one run timed by a TBenchThread. Runs never overlap: the next run is set up
-// from the handler of the previous run's message. Every report line, score and
-// state change goes out through the signals; the window, the terminal and the
-// result file consume the same stream.
+// Drives the sweep: the runs of the plan in order, each timed by a TBenchThread. Runs
+// never overlap: the next run is set up from the handler of the previous run's message.
+// The results go into the sweep's TSweepResult; the signals say when it changed, and the
+// window, the terminal and the result file render from it.
 class TRunController : public QObject {
   Q_OBJECT
 
@@ -40,33 +38,42 @@ class TRunController : public QObject {
   // Stops a running worker and waits for it; no message is handled after this.
   ~TRunController() override;
 
-  // Start: clears the report and begins the sweep with the first scheduled test.
-  void Start(int32_t frameWidth, int32_t frameHeight, const std::string& sizeText);
-  // Stop: asks the running worker to terminate; without one it does nothing.
-  // A stop that reaches the worker after its run has finished still ends the
-  // sweep once that run's result is reported, instead of being lost.
+  // Start: refuses a frame size the adapter cannot take (returns one line saying why,
+  // and nothing starts); otherwise begins the sweep with the first scheduled run and
+  // returns an empty text. Does nothing while measuring.
+  std::string Start(int32_t frameWidth, int32_t frameHeight, const std::string& sizeText);
+  // Stop: asks the running worker to terminate; without one it does nothing. A stop
+  // that reaches the worker after its run has finished still ends the sweep once that
+  // run's result is in, instead of being lost.
   void Stop();
+  // A request to close the window: true when it may close now. While measuring it stops
+  // the sweep and returns false; CloseReady follows once the sweep has ended, however it
+  // ends. A Start forgets a request still pending.
+  bool RequestClose();
 
   bool Measuring() const { return FThread != nullptr; }
-  const TTestInfo& CurTest() const { return FCurTest; }
-  int32_t TestPos() const { return FTestPos; }
-  int32_t Radius() const { return FRadius; }
-  int32_t Temporal() const { return FTemporal; }
-  int32_t SamplesDone() const { return FThread ? FThread->SamplesDone() : 0; }
-  int32_t RunIndex() const;  // 0-based position of the current run in the sweep
-  int32_t RunCount() const;
+  // The sweep under way, or the last one; null before the first Start.
+  const TSweepResult* Result() const { return FResult ? &*FResult : nullptr; }
+  const TSweepPlan& Plan() const { return FPlan; }
   const TSweepOptions& Options() const { return FOptions; }
+  const TTestInfo& CurTest() const { return FCurTest; }
+  int32_t RunIndex() const { return FRunIndex; }  // of the current or last run
+  int32_t RunCount() const { return FPlan.RunCount(); }
+  int32_t TestPos() const { return FPlan.Run(FRunIndex).TestPos; }
+  int32_t Radius() const { return FPlan.Run(FRunIndex).Radius; }
+  int32_t Temporal() const { return FPlan.Run(FRunIndex).Temporal; }
+  int32_t SamplesDone() const { return FThread ? FThread->SamplesDone() : 0; }
 
  signals:
+  // A new sweep: its result is empty.
   void Cleared();
-  void LineAdded(const QString& line);
   void MeasuringChanged(bool measuring);
-  void RunMeasured(int testPos, int radius, int temporal, double fps);
-  void BlockScored(int testPos, int temporal, double blockScore);
-  void TestCompleted(int testPos, double totalScore);
-  void SweepFinished(const QString& adapterDescription);
-  // The sweep ended early (Stop, close, or a run that could not be set up).
-  void SweepStopped();
+  void RunStarted(int runIndex);
+  // The run's result is in Result() (measured, stopped or failed).
+  void RunEnded(int runIndex);
+  // The sweep's status is final: complete, stopped or failed.
+  void SweepEnded();
+  void CloseReady();
 
  protected:
   bool event(QEvent* event) override;
@@ -74,30 +81,20 @@ class TRunController : public QObject {
  private:
   void LoadTest(int32_t pos);
   void SetupRun();
-  void NextRun();
-  void StopSweep();
-  void WMRunFinished(uint64_t wparam);
-  void WMRunStopped(uint64_t wparam);
+  void EndRun(TRunResult result);
+  void EndSweep(TSweepStatus status);
+  void WMRunEnded(uint64_t wparam);
   bool FromCurrentWorker(uint64_t wparam) const;
-  void PrintFinalTable();
-  void AddLine(const std::string& line);
-  double& Fps(int32_t testPos, int32_t radius, int32_t temporal);
 
   TRunBackend& FBackend;
   TClock& FClock;
   TSweepOptions FOptions;
+  TSweepPlan FPlan;
 
   TTestInfo FCurTest{};
-  std::string FSizeText;
-  int32_t FFrameWidth = 0;
-  int32_t FFrameHeight = 0;
-  int32_t FTestPos = 0;
-  int32_t FRadius = 0;
-  int32_t FTemporal = 0;
-  double FBlockScore = 0.0;
-  std::vector<double> FTotals;
-  // Best rate per test position, r - 1 and t.
-  std::vector<std::array<std::array<double, 3>, 4>> FFps;
+  int32_t FRunIndex = 0;
+  std::optional<TSweepResult> FResult;
   bool FStopRequested = false;
+  bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;
 };

@@ -98,6 +98,11 @@ class FakeDevice final : public Counted<IDirect3DDevice9> {
   }
   HRESULT GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) override { return D3D_OK; }
   HRESULT PrepareDraw(D3DPRIMITIVETYPE, UINT, UINT) override { return D3D_OK; }
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
+    *caps = {16384, 16384};
+    return D3D_OK;
+  }
+  void InjectFault(D3DCALL, UINT, HRESULT) override {}
 
  private:
   Census& census_;

@@ -53,31 +53,20 @@ TEST_F(GpuContextTest, SetSizeWithASideOfZeroDropsTheTextureSilently) {
   EXPECT_TRUE(messages.Shown.empty());
 }
 
-TEST_F(GpuContextTest, FailedCreationShowsOneMessageNamingTheResult) {
-  const std::pair<HRESULT, const char*> cases[] = {
-      {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-      {D3DERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
-      {D3DERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"},
-      {D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
-      {D3DERR_DEVICELOST, "UnknownError"},
-      {static_cast<HRESULT>(0x80004005), "UnknownError"},
-  };
+TEST_F(GpuContextTest, FailedCreationReturnsTheResultAndKeepsNoTexture) {
   TD3DTexture texture(d3d9, D3DFMT_G16R16, 0, D3DPOOL_SYSTEMMEM);
-  for (const auto& [result, text] : cases) {
+  for (const HRESULT result : {E_OUTOFMEMORY, D3DERR_NOTAVAILABLE, D3DERR_DEVICELOST}) {
     texture.SetSize(16, 16);  // a texture to be dropped
     Device().createTextureResult = result;
-    messages.Shown.clear();
-    texture.SetSize(1080, 480);
+    EXPECT_EQ(texture.SetSize(1080, 480), result);
     Device().createTextureResult = D3D_OK;
 
-    ASSERT_EQ(messages.Shown.size(), 1u) << text;
-    EXPECT_EQ(messages.Shown[0].first, "D3DError");
-    EXPECT_EQ(messages.Shown[0].second, text);
-    EXPECT_FALSE(texture.Texture()) << text;
-    EXPECT_FALSE(texture.Surface()) << text;
-    EXPECT_EQ(census.Textures, 0) << text;
-    EXPECT_EQ(texture.Width(), 1080) << text;
-    EXPECT_EQ(texture.Height(), 480) << text;
+    EXPECT_TRUE(messages.Shown.empty());
+    EXPECT_FALSE(texture.Texture()) << result;
+    EXPECT_FALSE(texture.Surface()) << result;
+    EXPECT_EQ(census.Textures, 0) << result;
+    EXPECT_EQ(texture.Width(), 1080) << result;
+    EXPECT_EQ(texture.Height(), 480) << result;
   }
 }
 
@@ -168,18 +157,17 @@ TEST(FormatAdapterList, ListsAdaptersWithTheDefaultMarkedThenTheDevicesLeftOut) 
 }
 
 // On the real device: a size beyond its limit is refused, never shrunk.
-TEST_F(ValidatedDeviceTest, SetSizeBeyondTheDeviceLimitShowsInvalidCall) {
+TEST_F(ValidatedDeviceTest, SetSizeBeyondTheDeviceLimitIsInvalidCall) {
   TRecordedMessages messages;
   TD3D9 d3d9(messages, d3d);
   d3d9.Init(nullptr, ChooseTestAdapter(*d3d));
   ASSERT_TRUE(d3d9.Device());
   TD3DTexture target(d3d9, D3DFMT_A16B16G16R16, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-  target.SetSize(540, 480);
+  EXPECT_EQ(target.SetSize(540, 480), D3D_OK);
   EXPECT_TRUE(target.Surface());
-  target.SetSize(1 << 20, 480);
+  EXPECT_EQ(target.SetSize(1 << 20, 480), D3DERR_INVALIDCALL);
   EXPECT_FALSE(target.Texture());
-  EXPECT_EQ(messages.Shown,
-            (std::vector<std::pair<std::string, std::string>>{{"D3DError", "D3DERR_INVALIDCALL"}}));
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 }  // namespace

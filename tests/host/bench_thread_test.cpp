@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -66,9 +67,9 @@ class TGate {
 };
 
 // Runs a worker whose pass takes durations[frame call] counts (the last one
-// repeats) and returns the result slot after the worker's message.
+// repeats) and returns its result after the worker's message.
 struct TRunOutcome {
-  double Result;
+  TRunResult Result;
   TRunMessage Message;
   std::vector<int32_t> FrameNumbers;
   int FrequencyReads;
@@ -78,25 +79,26 @@ TRunOutcome RunWithDurations(const std::vector<int64_t>& durations) {
   TFakeClock clock(kFrequency);
   TMessageBox messages;
   std::vector<int32_t> frames;
-  double result = -1.0;
   TBenchThread worker(
-      &result,
       [&](int32_t frameNo) {
         const size_t call = frames.size();
         frames.push_back(frameNo);
         clock.Advance(durations[std::min(call, durations.size() - 1)]);
+        return TCallResult{};
       },
       clock, messages.Poster());
   const auto [message, threadId] = messages.WaitForOne();
   EXPECT_EQ(threadId, worker.ThreadId());
-  return {result, message, frames, clock.FrequencyReads()};
+  TRunResult result = worker.Join();
+  return {std::move(result), message, frames, clock.FrequencyReads()};
 }
 
 TEST(BenchThread, PassOfASecondOrMoreEndsItsSampleAfterOneFrame) {
   const auto outcome = RunWithDurations({kFrequency * 2});
   EXPECT_EQ(outcome.Message, WM_RUNFINISHED);
   EXPECT_EQ(outcome.FrameNumbers, (std::vector<int32_t>{0, 0, 0, 0}));
-  EXPECT_DOUBLE_EQ(outcome.Result, 0.5);
+  EXPECT_EQ(outcome.Result.Status, TRunStatus::Measured);
+  EXPECT_DOUBLE_EQ(outcome.Result.Rate, 0.5);
 }
 
 TEST(BenchThread, CountsFramesFromZeroInEverySampleAndReadsFrequencyPerFrame) {
@@ -105,14 +107,14 @@ TEST(BenchThread, CountsFramesFromZeroInEverySampleAndReadsFrequencyPerFrame) {
   EXPECT_EQ(outcome.FrameNumbers,
             (std::vector<int32_t>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_EQ(outcome.FrequencyReads, 16);
-  EXPECT_DOUBLE_EQ(outcome.Result, 4.0);
+  EXPECT_DOUBLE_EQ(outcome.Result.Rate, 4.0);
 }
 
 TEST(BenchThread, EqualCounterReadingsAddAFrameButNoTime) {
   // Every sample: a pass of no time, then a pass of one second: 2 frames / 1 s.
   const auto outcome =
       RunWithDurations({0, kFrequency, 0, kFrequency, 0, kFrequency, 0, kFrequency});
-  EXPECT_DOUBLE_EQ(outcome.Result, 2.0);
+  EXPECT_DOUBLE_EQ(outcome.Result.Rate, 2.0);
 }
 
 TEST(BenchThread, KeepsTheBestSample) {
@@ -120,17 +122,48 @@ TEST(BenchThread, KeepsTheBestSample) {
   const auto outcome = RunWithDurations(
       {kFrequency, kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 4,
        kFrequency / 4, kFrequency / 4, kFrequency / 4, kFrequency / 2, kFrequency / 2});
-  EXPECT_DOUBLE_EQ(outcome.Result, 4.0);
+  EXPECT_DOUBLE_EQ(outcome.Result.Rate, 4.0);
+  // Every sample is kept with its frames and time.
+  const std::array<int32_t, kSamplesPerRun> frames = {1, 4, 4, 2};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    EXPECT_EQ(outcome.Result.Samples[k].Frames, frames[k]);
+    EXPECT_DOUBLE_EQ(outcome.Result.Samples[k].Seconds, 1.0);
+  }
+}
+
+TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
+  TFakeClock clock(kFrequency);
+  TMessageBox messages;
+  std::atomic<int> calls{0};
+  TBenchThread worker(
+      [&](int32_t) {
+        clock.Advance(kFrequency / 4);
+        // The second sample's second frame.
+        return calls.fetch_add(1) == 5 ? CheckCall(D3DERR_DEVICELOST, "DrawPrimitive")
+                                       : TCallResult{};
+      },
+      clock, messages.Poster());
+  EXPECT_EQ(messages.WaitForOne().first, WM_RUNFINISHED);
+  const TRunResult result = worker.Join();
+  EXPECT_EQ(calls.load(), 6);
+  EXPECT_EQ(result.Status, TRunStatus::Failed);
+  EXPECT_EQ(result.Rate, 0.0);
+  EXPECT_EQ(result.SamplesDone, 1);
+  EXPECT_EQ(result.Error, D3DERR_DEVICELOST);
+  EXPECT_EQ(result.Message, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
 }
 
 TEST(BenchThread, TheSleepBetweenFramesIsNotTimed) {
   TFakeClock clock(kFrequency);
   TMessageBox messages;
-  double result = 0.0;
   TBenchThread worker(
-      &result, [&](int32_t) { clock.Advance(kFrequency / 8); }, clock, messages.Poster());
+      [&](int32_t) {
+        clock.Advance(kFrequency / 8);
+        return TCallResult{};
+      },
+      clock, messages.Poster());
   messages.WaitForOne();
-  EXPECT_DOUBLE_EQ(result, 8.0);
+  EXPECT_DOUBLE_EQ(worker.Join().Rate, 8.0);
   EXPECT_EQ(clock.Sleeps(), 4 * 7);  // no sleep after the frame that ends a sample
 }
 
@@ -138,32 +171,30 @@ TEST(BenchThread, SampleLengthIsAParameter) {
   TFakeClock clock(kFrequency);
   TMessageBox messages;
   std::atomic<int> calls{0};
-  double result = 0.0;
   TBenchThread worker(
-      &result,
       [&](int32_t) {
         calls.fetch_add(1);
         clock.Advance(kFrequency / 8);
+        return TCallResult{};
       },
       clock, messages.Poster(), 0.25);
   messages.WaitForOne();
   EXPECT_EQ(calls.load(), 4 * 2);
-  EXPECT_DOUBLE_EQ(result, 8.0);
+  EXPECT_DOUBLE_EQ(worker.Join().Rate, 8.0);
 }
 
-TEST(BenchThread, StopInsideAPassLetsItFinishAndWritesNothing) {
+TEST(BenchThread, StopInsideAPassLetsItFinishAndGivesNoRate) {
   TFakeClock clock(kFrequency);
   TMessageBox messages;
   TGate gate;
   std::atomic<int> calls{0};
   std::atomic<bool> passFinished{false};
-  double result = 42.0;
   TBenchThread worker(
-      &result,
       [&](int32_t) {
         calls.fetch_add(1);
         gate.EnterAndWait();
         passFinished.store(true);
+        return TCallResult{};
       },
       clock, messages.Poster());
   gate.WaitEntered();
@@ -173,18 +204,18 @@ TEST(BenchThread, StopInsideAPassLetsItFinishAndWritesNothing) {
   EXPECT_EQ(messages.WaitForOne().first, WM_RUNSTOPPED);
   EXPECT_TRUE(passFinished.load());
   EXPECT_EQ(calls.load(), 1);
-  EXPECT_EQ(result, 42.0);
+  const TRunResult result = worker.Join();
+  EXPECT_EQ(result.Status, TRunStatus::Stopped);
+  EXPECT_EQ(result.Rate, 0.0);
 }
 
-TEST(BenchThread, StopBetweenSamplesDiscardsThemAndWritesNothing) {
+TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
   TFakeClock clock(kFrequency);
   TMessageBox messages;
   std::atomic<int> calls{0};
-  double result = 42.0;
   std::optional<TBenchThread> worker;
   TGate started;
   worker.emplace(
-      &result,
       [&](int32_t) {
         started.EnterAndWait();
         // The second sample's only frame: the stop arrives as it ends.
@@ -192,12 +223,15 @@ TEST(BenchThread, StopBetweenSamplesDiscardsThemAndWritesNothing) {
           worker->Terminate();
         }
         clock.Advance(kFrequency);
+        return TCallResult{};
       },
       clock, messages.Poster());
   started.Open();
   EXPECT_EQ(messages.WaitForOne().first, WM_RUNSTOPPED);
   EXPECT_EQ(calls.load(), 2);
-  EXPECT_EQ(result, 42.0);
+  const TRunResult result = worker->Join();
+  EXPECT_EQ(result.Status, TRunStatus::Stopped);
+  EXPECT_EQ(result.Rate, 0.0);
   worker.reset();
   EXPECT_EQ(messages.Count(), 1u);
 }

@@ -16,25 +16,33 @@ class TFakeBackend final : public TRunBackend {
   TFakeBackend(TFakeClock& clock, TDuration duration)
       : FClock(clock), FDuration(std::move(duration)) {}
 
-  TFramePass SetupRun(const TRunParams& params) override {
+  TRunSetup SetupRun(const TRunParams& params) override {
     Setups.push_back(params.Test.Name + " r" + std::to_string(params.Radius) + " t" +
                      std::to_string(params.Temporal) + " " + std::to_string(params.FrameWidth) +
                      "x" + std::to_string(params.FrameHeight));
     if (FailAtSetup == static_cast<int>(Setups.size())) {
-      return {};
+      return {{}, FailedRun(CheckCall(D3DERR_OUTOFVIDEOMEMORY, "CreateTexture"))};
     }
     const int64_t counts = FDuration(params);
-    return [this, counts](int32_t) {
-      if (PassHook) {
-        PassHook();
-      }
-      FClock.Advance(counts);
-    };
+    const bool failing = FailInRun == static_cast<int>(Setups.size());
+    return {[this, counts, failing](int32_t FrameNo) -> TCallResult {
+              if (PassHook) {
+                PassHook();
+              }
+              FClock.Advance(counts);
+              if (failing && FrameNo == 2) {
+                return CheckCall(D3DERR_DEVICELOST, "DrawPrimitive");
+              }
+              return {};
+            },
+            {}};
   }
   std::string AdapterDescription() override { return "Fake Adapter 3000"; }
+  TTextureSize MaxTextureSize() override { return {4096, 4096}; }
 
   std::vector<std::string> Setups;
   int FailAtSetup = 0;             // 1-based setup that fails; 0: none
+  int FailInRun = 0;               // 1-based run whose third pass fails; 0: none
   std::function<void()> PassHook;  // runs on the worker thread inside each pass
 
  private:

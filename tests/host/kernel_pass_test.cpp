@@ -44,14 +44,14 @@ class KernelPassTest : public ::testing::Test {
 
 TEST_F(KernelPassTest, RunsFramesThroughTheCacheAndTagsUploads) {
   TKernelPass& pass = Benchmark->KernelPass();
-  const TFramePass frame = pass.SetupRun({TestInfos[1], 8, 4, 2, 1});
+  const TFramePass frame = pass.SetupRun({TestInfos[1], 8, 4, 2, 1}).Pass;
   ASSERT_TRUE(frame);
   EXPECT_EQ(pass.KernelResourceName(), "PS2T1");
   EXPECT_EQ(pass.FrameTexture(4)->Width(), 24);  // all five slots are made
   EXPECT_EQ(pass.Target()->Width(), 6);
   // Two samples' worth of frames: the counter starts again at 0.
   for (int32_t frameNo : {0, 1, 2, 3, 0, 1}) {
-    frame(frameNo);
+    ASSERT_FALSE(frame(frameNo).Failed());
   }
   // The last upload was frame 2 (the window of frame 1 is 0, 1, 2).
   EXPECT_EQ(StagingWord(), 2);
@@ -64,48 +64,84 @@ TEST_F(KernelPassTest, RunsFramesThroughTheCacheAndTagsUploads) {
 TEST_F(KernelPassTest, EveryRunReplacesTheObjectsOfTheLast) {
   TKernelPass& pass = Benchmark->KernelPass();
   for (int32_t radius = 1; radius <= 4; ++radius) {
-    const TFramePass frame = pass.SetupRun({TestInfos[1], 16, 4, radius, radius % 3});
+    const TFramePass frame = pass.SetupRun({TestInfos[1], 16, 4, radius, radius % 3}).Pass;
     ASSERT_TRUE(frame);
-    frame(0);
+    EXPECT_FALSE(frame(0).Failed());
   }
   // Large frames: 1440 x 1080 gives 4320-texel-wide Test2 frames.
-  ASSERT_TRUE(pass.SetupRun({TestInfos[1], 1440, 1080, 1, 0}));
+  ASSERT_TRUE(pass.SetupRun({TestInfos[1], 1440, 1080, 1, 0}).Pass);
   EXPECT_EQ(pass.Staging()->Width(), 4320);
   EXPECT_EQ(pass.FrameTexture(0)->Width(), 4320);
 }
 
 TEST_F(KernelPassTest, Test4ChoosesItsKernelByTheParityOfR) {
   TKernelPass& pass = Benchmark->KernelPass();
-  ASSERT_TRUE(pass.SetupRun({TestInfos[3], 8, 4, 3, 0}));
+  ASSERT_TRUE(pass.SetupRun({TestInfos[3], 8, 4, 3, 0}).Pass);
   EXPECT_EQ(pass.KernelResourceName(), "PS4ODDT0");
   EXPECT_EQ(pass.Constants().F[13][0], 1.0f);
   EXPECT_EQ(pass.Constants().F[13][1], 3.0f);
-  const TFramePass frame = pass.SetupRun({TestInfos[3], 8, 4, 4, 2});
+  const TFramePass frame = pass.SetupRun({TestInfos[3], 8, 4, 4, 2}).Pass;
   ASSERT_TRUE(frame);
   EXPECT_EQ(pass.KernelResourceName(), "PS4EVENT2");
   EXPECT_EQ(pass.Constants().F[13][0], 2.0f);
   EXPECT_EQ(pass.Constants().F[13][1], 4.0f);
   EXPECT_EQ(pass.Target()->Height(), 2);  // two lines per output row
-  frame(0);
+  EXPECT_FALSE(frame(0).Failed());
 }
 
-TEST_F(KernelPassTest, AMissingKernelIsReportedAndStopsTheRun) {
+TEST_F(KernelPassTest, AMissingKernelFailsTheRunNamingIt) {
   TKernelPass& pass = Benchmark->KernelPass();
   const TTestInfo unknown{0, "TestX", "PSX", D3DFMT_L16, D3DFMT_A16B16G16R16, 0};
-  EXPECT_FALSE(pass.SetupRun({unknown, 8, 4, 1, 0}));
-  ASSERT_EQ(Messages.Shown.size(), 1u);
-  EXPECT_NE(Messages.Shown[0].second.find("PSXT0"), std::string::npos);
-  Messages.Shown.clear();
+  const TRunSetup setup = pass.SetupRun({unknown, 8, 4, 1, 0});
+  EXPECT_FALSE(setup.Pass);
+  EXPECT_EQ(setup.Failure.Status, TRunStatus::Failed);
+  EXPECT_NE(setup.Failure.Message.find("PSXT0"), std::string::npos);
 }
 
-TEST_F(KernelPassTest, ATextureThatCannotBeMadeStopsTheRun) {
+// Setup stops at the first texture the device refuses and says so once.
+TEST_F(KernelPassTest, ATextureThatCannotBeMadeFailsTheRunOnce) {
   TKernelPass& pass = Benchmark->KernelPass();
+  Benchmark->D3D9().Device()->InjectFault(D3DCALL::CreateTexture, 3, D3DERR_OUTOFVIDEOMEMORY);
+  const TRunSetup setup = pass.SetupRun({TestInfos[1], 8, 4, 1, 0});
+  EXPECT_FALSE(setup.Pass);
+  EXPECT_EQ(setup.Failure.Error, D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(setup.Failure.Message,
+            "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory (the frame "
+            "texture, 24x4)");
   // Far beyond any device's image size limit.
-  EXPECT_FALSE(pass.SetupRun({TestInfos[1], 1 << 20, 4, 1, 0}));
-  ASSERT_FALSE(Messages.Shown.empty());
-  EXPECT_EQ(Messages.Shown[0],
-            std::make_pair(std::string("D3DError"), std::string("D3DERR_INVALIDCALL")));
-  Messages.Shown.clear();
+  EXPECT_EQ(pass.SetupRun({TestInfos[1], 1 << 20, 4, 1, 0}).Failure.Error, D3DERR_INVALIDCALL);
+}
+
+// Each call of the timed pass that can fail ends the pass with its failure, and the next
+// run sets up and draws as if nothing had happened.
+TEST_F(KernelPassTest, TheFirstFailedCallOfAPassIsReturned) {
+  const std::pair<D3DCALL, const char*> calls[] = {
+      {D3DCALL::BeginScene, "BeginScene"},
+      {D3DCALL::SetTexture, "SetTexture"},
+      {D3DCALL::UpdateSurface, "UpdateSurface"},
+      {D3DCALL::DrawPrimitive, "DrawPrimitive"},
+      {D3DCALL::GetRenderTargetData, "GetRenderTargetData"},
+      {D3DCALL::LockRect, "LockRect"},
+  };
+  TKernelPass& pass = Benchmark->KernelPass();
+  IDirect3DDevice9* device = Benchmark->D3D9().Device();
+  for (const auto& [call, name] : calls) {
+    for (const HRESULT code : {D3DERR_INVALIDCALL, D3DERR_DEVICELOST}) {
+      const TFramePass frame = pass.SetupRun({TestInfos[2], 8, 4, 1, 1}).Pass;
+      ASSERT_TRUE(frame);
+      ASSERT_FALSE(frame(0).Failed());
+      device->InjectFault(call, 1, code);
+      TCallResult result;
+      for (int32_t frameNo = 1; frameNo <= 3 && !result.Failed(); ++frameNo) {
+        result = frame(frameNo);
+      }
+      EXPECT_EQ(result.Code, code) << name;
+      EXPECT_STREQ(result.Call, name);
+    }
+  }
+  const TFramePass frame = pass.SetupRun({TestInfos[2], 8, 4, 1, 1}).Pass;
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame(0).Failed());
 }
 
 }  // namespace

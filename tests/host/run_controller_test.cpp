@@ -11,6 +11,7 @@
 
 #include "fake_backend.h"
 #include "fake_clock.h"
+#include "report_follower.h"
 #include "thread_hand_over.h"
 
 namespace {
@@ -40,33 +41,47 @@ std::vector<std::string> ReadFixture(const std::string& name) {
   return lines;
 }
 
-// A controller over the fake backend, with the report collected as lines.
+// A controller over the fake backend, with the report collected as a view
+// collects it: the new lines at every change of the sweep.
 struct TSweep {
   explicit TSweep(TSweepOptions options = {}, TFakeBackend::TDuration duration = FixtureDuration)
       : Clock(kFrequency),
         Backend(Clock, std::move(duration)),
-        Controller(Backend, Clock, options) {
-    QObject::connect(&Controller, &TRunController::Cleared, [this] { Report.clear(); });
-    QObject::connect(&Controller, &TRunController::LineAdded,
-                     [this](const QString& line) { Report.push_back(line.toStdString()); });
+        Controller(Backend, Clock, options),
+        Follower(options.DecimalSeparator) {
+    QObject::connect(&Controller, &TRunController::Cleared, [this] {
+      Report.clear();
+      Follower.Reset();
+    });
+    for (auto signal : {&TRunController::RunStarted, &TRunController::RunEnded}) {
+      QObject::connect(&Controller, signal, [this] { Collect(); });
+    }
+    QObject::connect(&Controller, &TRunController::SweepEnded, [this] { Collect(); });
   }
-  void Start() { Controller.Start(720, 480, "720x480"); }
-  bool WaitFor(const QSignalSpy& spy) {
-    return QTest::qWaitFor([&] { return spy.count() > 0; }, kTimeoutMs);
+  void Collect() {
+    for (std::string& line : Follower.NewLines(*Controller.Result())) {
+      Report.push_back(std::move(line));
+    }
+  }
+  void Start() { EXPECT_EQ(Controller.Start(720, 480, "720x480"), ""); }
+  TSweepStatus WaitForEnd(const QSignalSpy& ended) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, kTimeoutMs));
+    return Controller.Result()->Status;
   }
 
   TFakeClock Clock;
   TFakeBackend Backend;
   TRunController Controller;
+  TReportFollower Follower;
   std::vector<std::string> Report;
 };
 
 TEST(RunController, CompleteSweepReproducesTheReport) {
   TSweep sweep;
-  QSignalSpy finished(&sweep.Controller, &TRunController::SweepFinished);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
   QSignalSpy measuring(&sweep.Controller, &TRunController::MeasuringChanged);
   sweep.Start();
-  ASSERT_TRUE(sweep.WaitFor(finished));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
   EXPECT_EQ(sweep.Report, ReadFixture("sweep_report.txt"));
   EXPECT_FALSE(sweep.Controller.Measuring());
   ASSERT_EQ(measuring.count(), 2);
@@ -76,13 +91,19 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
   EXPECT_EQ(sweep.Backend.Setups[0], "Test2 Ver.110227A r1 t0 720x480");
   EXPECT_EQ(sweep.Backend.Setups[5], "Test2 Ver.110227A r2 t1 720x480");
   EXPECT_EQ(sweep.Backend.Setups[35], "Test4 Ver.110423C r4 t2 720x480");
+  // The whole report renders again from the stored result, as a history would show it.
+  EXPECT_EQ(ReportLines(*sweep.Controller.Result(), "."), sweep.Report);
+  for (const TRunResult& run : sweep.Controller.Result()->Runs) {
+    EXPECT_EQ(run.Status, TRunStatus::Measured);
+    EXPECT_EQ(run.SamplesDone, kSamplesPerRun);
+  }
 }
 
 TEST(RunController, RatesUseTheLocaleDecimalSeparator) {
   TSweep sweep({.DecimalSeparator = ","});
-  QSignalSpy finished(&sweep.Controller, &TRunController::SweepFinished);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
   sweep.Start();
-  ASSERT_TRUE(sweep.WaitFor(finished));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
   // Only the rates change: test names and scores keep their text.
   const std::regex rate(R"((\d)\.(\d\dfps))");
   std::vector<std::string> expected;
@@ -95,7 +116,7 @@ TEST(RunController, RatesUseTheLocaleDecimalSeparator) {
 
 TEST(RunController, StopDuringTheSecondTestKeepsTheLinesAndStartBeginsAgain) {
   TSweep sweep;
-  QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
   // Stop pressed during the first pass of Test3, r = 2, t = 0 (the 14th run);
   // the pass lasts until the press has been handled.
   std::atomic<bool> inPass{false};
@@ -111,66 +132,92 @@ TEST(RunController, StopDuringTheSecondTestKeepsTheLinesAndStartBeginsAgain) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return inPass.load(); }, kTimeoutMs));
   sweep.Controller.Stop();
   stopHandled.store(true);
-  ASSERT_TRUE(sweep.WaitFor(stopped));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
   EXPECT_FALSE(sweep.Controller.Measuring());
   const auto fixture = ReadFixture("sweep_report.txt");
   // Test2's 24 lines, then Test3's start line and its first Radius line.
   const std::vector<std::string> printed(fixture.begin(), fixture.begin() + 26);
   EXPECT_EQ(sweep.Report, printed);
+  const TSweepResult& result = *sweep.Controller.Result();
+  EXPECT_EQ(result.Runs[12].Status, TRunStatus::Measured);
+  EXPECT_EQ(result.Runs[13].Status, TRunStatus::Stopped);
+  EXPECT_EQ(result.Runs[14].Status, TRunStatus::NotRun);
 
   sweep.Backend.PassHook = nullptr;
-  QSignalSpy finished(&sweep.Controller, &TRunController::SweepFinished);
+  ended.clear();
   sweep.Start();
   EXPECT_EQ(sweep.Report, std::vector<std::string>{"Test2 Ver.110227A Start"});
   EXPECT_EQ(sweep.Backend.Setups.back(), "Test2 Ver.110227A r1 t0 720x480");
-  ASSERT_TRUE(sweep.WaitFor(finished));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
   EXPECT_EQ(sweep.Report, fixture);
 }
 
-// Presses Stop when the worker has already posted its result, just before the
-// controller handles it: the press must not be lost.
-class TStopWhenFinished : public QObject {
+// Acts when the worker has already posted its result, just before the controller
+// handles it.
+class TOnQueuedFinish : public QObject {
  public:
-  explicit TStopWhenFinished(TRunController& controller) : FController(controller) {
+  TOnQueuedFinish(TRunController& controller, int nth, std::function<void()> action)
+      : FNth(nth), FAction(std::move(action)) {
     controller.installEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* event) override {
     AcquireFromSender(event);
-    if (event->type() == static_cast<QEvent::Type>(WM_RUNFINISHED) && !FPressed) {
-      FPressed = true;
-      FController.Stop();
+    if (event->type() == static_cast<QEvent::Type>(WM_RUNFINISHED) && ++FSeen == FNth) {
+      FAction();
     }
     return false;
   }
 
  private:
-  TRunController& FController;
-  bool FPressed = false;
+  int FNth;
+  int FSeen = 0;
+  std::function<void()> FAction;
 };
 
 TEST(RunController, AStopThatMissesTheWorkerStillStopsAfterReportingItsRun) {
   TSweep sweep;
-  QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
-  TStopWhenFinished stopper(sweep.Controller);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+  TOnQueuedFinish stopper(sweep.Controller, 1, [&] { sweep.Controller.Stop(); });
   sweep.Start();
-  ASSERT_TRUE(sweep.WaitFor(stopped));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
   const auto fixture = ReadFixture("sweep_report.txt");
   EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 2));
   EXPECT_EQ(sweep.Backend.Setups.size(), 1u);
   EXPECT_FALSE(sweep.Controller.Measuring());
 }
 
+TEST(RunController, ACloseWhileTheLastRunsResultIsQueuedClosesOnceItIsIn) {
+  TSweep sweep({.Schedule = {1}});
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+  QSignalSpy closeReady(&sweep.Controller, &TRunController::CloseReady);
+  bool closeAllowed = true;
+  TOnQueuedFinish closer(sweep.Controller, kRunsPerTest,
+                         [&] { closeAllowed = sweep.Controller.RequestClose(); });
+  sweep.Start();
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
+  EXPECT_FALSE(closeAllowed);
+  EXPECT_EQ(closeReady.count(), 1);
+
+  // The request was answered: a later sweep and its Stop close nothing.
+  ended.clear();
+  sweep.Start();
+  sweep.Controller.Stop();
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
+  EXPECT_EQ(closeReady.count(), 1);
+  EXPECT_TRUE(sweep.Controller.RequestClose());
+}
+
 TEST(RunController, IgnoresMessagesFromAnyoneButItsWorker) {
   TSweep sweep;
-  QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
-  QSignalSpy lines(&sweep.Controller, &TRunController::LineAdded);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+  QSignalSpy runs(&sweep.Controller, &TRunController::RunEnded);
 
   // No worker yet.
   QCoreApplication::postEvent(&sweep.Controller, new TRunEvent(WM_RUNSTOPPED, 1));
   QCoreApplication::postEvent(&sweep.Controller, new TRunEvent(WM_RUNFINISHED, 1));
   QCoreApplication::processEvents();
-  EXPECT_EQ(stopped.count(), 0);
-  EXPECT_EQ(lines.count(), 0);
+  EXPECT_EQ(ended.count(), 0);
+  EXPECT_EQ(runs.count(), 0);
 
   // A worker that never finishes its first pass until told.
   std::atomic<bool> release{false};
@@ -184,30 +231,64 @@ TEST(RunController, IgnoresMessagesFromAnyoneButItsWorker) {
   QCoreApplication::postEvent(&sweep.Controller, new TRunEvent(WM_RUNFINISHED, ~uint64_t{0}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(sweep.Controller.Measuring());
-  EXPECT_EQ(stopped.count(), 0);
+  EXPECT_EQ(ended.count(), 0);
   EXPECT_EQ(sweep.Report, std::vector<std::string>{"Test2 Ver.110227A Start"});
 
   sweep.Controller.Stop();
   release.store(true);
-  ASSERT_TRUE(sweep.WaitFor(stopped));
+  EXPECT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
 }
 
-TEST(RunController, ARunThatCannotBeSetUpStopsTheSweep) {
+// A run that cannot be set up and a pass that fails end the sweep alike: the run is
+// failed with its message, nothing after it runs, and no rate is reported for it.
+TEST(RunController, AFailureEndsTheSweepAtThatRun) {
+  struct TCase {
+    int FailAtSetup;
+    int FailInRun;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {3, 0, "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory"},
+      {0, 3, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+  };
+  for (const TCase& c : cases) {
+    TSweep sweep;
+    sweep.Backend.FailAtSetup = c.FailAtSetup;
+    sweep.Backend.FailInRun = c.FailInRun;
+    QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+    sweep.Start();
+    ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Failed);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(sweep.Controller.Measuring());
+    EXPECT_EQ(sweep.Backend.Setups.size(), 3u);
+    const auto fixture = ReadFixture("sweep_report.txt");
+    EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 3));
+    const TSweepResult& result = *sweep.Controller.Result();
+    ASSERT_NE(result.Failure(), nullptr);
+    EXPECT_EQ(result.Failure()->Message, c.Message);
+    EXPECT_EQ(result.Runs[2].Status, TRunStatus::Failed);
+    EXPECT_EQ(result.Runs[3].Status, TRunStatus::NotRun);
+  }
+}
+
+TEST(RunController, AFrameSizeTheAdapterCannotTakeIsRefusedBeforeAnyRun) {
   TSweep sweep;
-  sweep.Backend.FailAtSetup = 3;
-  QSignalSpy stopped(&sweep.Controller, &TRunController::SweepStopped);
-  sweep.Start();
-  ASSERT_TRUE(sweep.WaitFor(stopped));
+  QSignalSpy cleared(&sweep.Controller, &TRunController::Cleared);
+  // The fake adapter takes 4096-texel textures: Test2 rows of 3W texels.
+  EXPECT_EQ(sweep.Controller.Start(1366, 2, "1366x2"),
+            "1366x2 is too large for this adapter: the largest frames are 1365x4096 for Test2 "
+            "Ver.110227A, 2730x4096 for Test3 Ver.110227B, 2730x4096 for Test4 Ver.110423C");
+  EXPECT_EQ(sweep.Controller.Start(2, 8193, "2x8193").empty(), false);
+  EXPECT_EQ(cleared.count(), 0);
+  EXPECT_TRUE(sweep.Backend.Setups.empty());
   EXPECT_FALSE(sweep.Controller.Measuring());
-  const auto fixture = ReadFixture("sweep_report.txt");
-  EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 3));
 }
 
 TEST(RunController, ScheduleChoosesTheColumns) {
   TSweep sweep({.Schedule = {3, 1}}, [](const TRunParams&) { return int64_t{kFrequency / 10}; });
-  QSignalSpy finished(&sweep.Controller, &TRunController::SweepFinished);
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
   sweep.Start();
-  ASSERT_TRUE(sweep.WaitFor(finished));
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
   EXPECT_EQ(sweep.Report.front(), "Test4 Ver.110423C Start");
   EXPECT_EQ(sweep.Report[24], "Test2 Ver.110227A Start ");
   EXPECT_EQ(sweep.Report[sweep.Report.size() - 3], "Radius(4,2)   10.00fps,   10.00fps");

@@ -1,83 +1,86 @@
 #include "json_report.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include "d3d9/result_text.h"
 #include "report_format.h"
 
 namespace {
 
 constexpr int kSchemaVersion = 1;
 
-QJsonObject NotRun(int radius, int temporal) {
-  return {{"r", radius}, {"t", temporal}, {"status", "not run"}};
+QJsonObject Score(double score) {
+  return {{"score", score}, {"rounded", static_cast<qint64>(RoundScore(score))}};
+}
+
+QJsonObject RunJson(const TRunResult& run, const TRunKey& key) {
+  // A run that was under way when the file was written has not ended: not run, yet.
+  const TRunStatus status = run.Status == TRunStatus::Running ? TRunStatus::NotRun : run.Status;
+  QJsonObject json{{"r", key.Radius}, {"t", key.Temporal}, {"status", RunStatusName(status)}};
+  if (status == TRunStatus::Measured) {
+    json["fps"] = run.Rate;
+  } else if (status == TRunStatus::Failed) {
+    json["error"] = QString::fromStdString(D3DResultName(run.Error));
+    json["message"] = QString::fromStdString(run.Message);
+  }
+  return json;
 }
 
 }  // namespace
 
-TJsonReport::TJsonReport(TRunController& controller, TAdapter adapter, int frameWidth,
-                         int frameHeight, QString version)
-    : FOptions(controller.Options()),
-      FAdapter(std::move(adapter)),
-      FFrameWidth(frameWidth),
-      FFrameHeight(frameHeight),
-      FVersion(std::move(version)),
-      FTests(FOptions.Schedule.size()) {
-  for (TTest& test : FTests) {
-    for (int t = 0; t <= 2; ++t) {
-      for (int r = 1; r <= 4; ++r) {
-        test.Runs.append(NotRun(r, t));
+TJsonReport::TJsonReport(TAdapter adapter, double sampleSeconds, QString version)
+    : FAdapter(std::move(adapter)), FSampleSeconds(sampleSeconds), FVersion(std::move(version)) {}
+
+QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
+  const TSweepPlan& plan = sweep.Plan;
+  QJsonArray tests;
+  for (int32_t p = 0; p < plan.TestCount(); ++p) {
+    QJsonArray runs;
+    QJsonArray blockScores;
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+        runs.append(RunJson(sweep.Run({p, t, r}), {p, t, r}));
+      }
+      if (sweep.BlockComplete(p, t)) {
+        QJsonObject block = Score(sweep.BlockScore(p, t));
+        block["t"] = t;
+        blockScores.append(block);
       }
     }
-  }
-  QObject::connect(&controller, &TRunController::RunMeasured,
-                   [this](int testPos, int radius, int temporal, double fps) {
-                     FTests[testPos].Runs[temporal * 4 + radius - 1] = QJsonObject{
-                         {"r", radius}, {"t", temporal}, {"status", "measured"}, {"fps", fps}};
-                   });
-  QObject::connect(&controller, &TRunController::BlockScored,
-                   [this](int testPos, int temporal, double blockScore) {
-                     FTests[testPos].BlockScores.append(
-                         QJsonObject{{"t", temporal},
-                                     {"score", blockScore},
-                                     {"rounded", static_cast<qint64>(RoundScore(blockScore))}});
-                   });
-  QObject::connect(&controller, &TRunController::TestCompleted, [this](int testPos, double total) {
-    FTests[testPos].Total = {{"score", total}, {"rounded", static_cast<qint64>(RoundScore(total))}};
-  });
-}
-
-QJsonObject TJsonReport::ToJson(const QString& status) const {
-  QJsonArray tests;
-  for (size_t p = 0; p < FTests.size(); ++p) {
-    const TTestInfo& info = TestInfos[FOptions.Schedule[p]];
-    QJsonObject test{{"name", QString::fromStdString(info.Name)},
-                     {"catalogueRow", FOptions.Schedule[p]},
-                     {"runs", FTests[p].Runs},
-                     {"blockScores", FTests[p].BlockScores}};
-    if (!FTests[p].Total.isEmpty()) {
-      test["totalScore"] = FTests[p].Total;
+    QJsonObject test{{"name", QString::fromStdString(plan.Test(p).Name)},
+                     {"catalogueRow", plan.Schedule()[p]},
+                     {"runs", runs},
+                     {"blockScores", blockScores}};
+    if (sweep.TestComplete(p)) {
+      test["totalScore"] = Score(sweep.TotalScore(p));
     }
     tests.append(test);
   }
-  return {{"schemaVersion", kSchemaVersion},
-          {"program", "taluvic-cli"},
-          {"version", FVersion},
-          {"status", status},
-          {"adapter", QJsonObject{{"index", FAdapter.Index},
-                                  {"description", FAdapter.Description},
-                                  {"uuid", FAdapter.Uuid}}},
-          {"frameSize", QJsonObject{{"width", FFrameWidth}, {"height", FFrameHeight}}},
-          {"sampleSeconds", FOptions.SampleSeconds},
-          {"tests", tests}};
+  QJsonObject json{
+      {"schemaVersion", kSchemaVersion},
+      {"program", "taluvic-cli"},
+      {"version", FVersion},
+      {"status", SweepStatusName(sweep.Status)},
+      {"adapter", QJsonObject{{"index", FAdapter.Index},
+                              {"description", FAdapter.Description},
+                              {"uuid", FAdapter.Uuid}}},
+      {"frameSize", QJsonObject{{"width", sweep.FrameWidth}, {"height", sweep.FrameHeight}}},
+      {"sampleSeconds", FSampleSeconds},
+      {"tests", tests}};
+  if (const TRunResult* failure = sweep.Failure()) {
+    json["error"] = QString::fromStdString(failure->Message);
+  }
+  return json;
 }
 
-QString TJsonReport::Write(const QString& fileName, const QString& status) const {
+QString TJsonReport::Write(const QString& fileName, const TSweepResult& sweep) const {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     return file.errorString();
   }
-  file.write(QJsonDocument(ToJson(status)).toJson());
+  file.write(QJsonDocument(ToJson(sweep)).toJson());
   if (!file.commit()) {
     return file.errorString();
   }

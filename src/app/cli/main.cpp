@@ -99,16 +99,23 @@ int main(int argc, char** argv) {
   std::unique_ptr<TJsonReport> json;
   if (!jsonFile.isEmpty()) {
     json = std::make_unique<TJsonReport>(
-        controller,
         TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
                               QString::fromStdString(adapter.Description),
                               QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
-        options.FrameWidth, options.FrameHeight, TALUVIC_VERSION);
+        options.SampleSeconds, TALUVIC_VERSION);
   }
   // The results are on standard output whatever happens to the file.
-  const auto finish = [&](const QString& status, int exitCode) {
+  QObject::connect(&controller, &TRunController::SweepEnded, [&] {
+    const TSweepResult& sweep = *controller.Result();
+    int exitCode = kExitComplete;
+    if (sweep.Status == TSweepStatus::Failed) {
+      messages.Show("D3DError", sweep.Failure()->Message);
+      exitCode = kExitFailed;
+    } else if (sweep.Status == TSweepStatus::Stopped) {
+      exitCode = InterruptRequested() ? kExitInterrupted : kExitFailed;
+    }
     if (json) {
-      const QString error = json->Write(jsonFile, status);
+      const QString error = json->Write(jsonFile, sweep);
       if (!error.isEmpty()) {
         std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n",
                      options.JsonFile.c_str(), error.toStdString().c_str());
@@ -116,11 +123,6 @@ int main(int argc, char** argv) {
       }
     }
     app.exit(exitCode);
-  };
-  QObject::connect(&controller, &TRunController::SweepFinished,
-                   [&] { finish("complete", kExitComplete); });
-  QObject::connect(&controller, &TRunController::SweepStopped, [&] {
-    finish("stopped", InterruptRequested() ? kExitInterrupted : kExitFailed);
   });
 
   InstallInterruptHandler();
@@ -138,7 +140,13 @@ int main(int argc, char** argv) {
   });
   poll.start(100);
 
-  QTimer::singleShot(
-      0, [&] { controller.Start(options.FrameWidth, options.FrameHeight, options.SizeText()); });
+  QTimer::singleShot(0, [&] {
+    const std::string refusal =
+        controller.Start(options.FrameWidth, options.FrameHeight, options.SizeText());
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "taluvic-cli: --size: %s\n", refusal.c_str());
+      app.exit(kExitBadInput);
+    }
+  });
   return app.exec();
 }

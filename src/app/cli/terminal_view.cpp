@@ -4,31 +4,38 @@
 #include <cstdio>
 
 TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
-    : FController(controller), FShowProgress(showProgress) {
-  connect(&controller, &TRunController::LineAdded, this, [this](const QString& line) {
+    : FController(controller),
+      FReport(controller.Options().DecimalSeparator),
+      FShowProgress(showProgress) {
+  connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
+  connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
+  connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
+  connect(&controller, &TRunController::SweepEnded, this, [this] {
     ClearProgress();
-    std::fputs(line.toStdString().c_str(), stdout);
+    PrintNewLines();
+  });
+}
+
+void TTerminalView::PrintNewLines() {
+  for (const std::string& line : FReport.NewLines(*FController.Result())) {
+    ClearProgress();
+    std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-  });
-  connect(&controller, &TRunController::MeasuringChanged, this, [this](bool measuring) {
-    if (!measuring) {
-      ClearProgress();
-    }
-  });
+  }
 }
 
 void TTerminalView::UpdateProgress() {
   if (!FShowProgress || !FController.Measuring()) {
     return;
   }
-  const int sample = std::min(FController.SamplesDone() + 1, 4);
+  const int sample = std::min(FController.SamplesDone() + 1, kSamplesPerRun);
   const std::string progress = "run " + std::to_string(FController.RunIndex() + 1) + " of " +
                                std::to_string(FController.RunCount()) + ": " +
                                FController.CurTest().Name +
                                ", r=" + std::to_string(FController.Radius()) +
                                ", t=" + std::to_string(FController.Temporal()) + ", sample " +
-                               std::to_string(sample) + " of 4";
+                               std::to_string(sample) + " of " + std::to_string(kSamplesPerRun);
   if (FProgressShown && progress == FProgress) {
     return;
   }

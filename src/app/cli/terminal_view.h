@@ -3,6 +3,7 @@
 #include <QObject>
 #include <string>
 
+#include "report_follower.h"
 #include "run_controller.h"
 
 // The sweep in a terminal: report lines on standard output as they come, and,
@@ -17,7 +18,10 @@ class TTerminalView : public QObject {
   void ClearProgress();
 
  private:
+  void PrintNewLines();
+
   TRunController& FController;
+  TReportFollower FReport;
   bool FShowProgress;
   bool FProgressShown = false;
   std::string FProgress;  // the text on the progress line while it is shown

@@ -94,8 +94,8 @@ std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutp
     return Failure("CreateQuad", hr);
   }
   // The device state the host sets at start-up.
-  if (FAILED(hr = SetFixedDeviceState(device))) {
-    return Failure("CreateVertexDeclaration", hr);
+  if (const TCallResult fixed = SetFixedDeviceState(device); fixed.Failed()) {
+    return Failure(fixed.Call, fixed.Code);
   }
 
   const int32_t mode = reference::UsesDeltaRegisters(job.Family) ? 1 : 0;

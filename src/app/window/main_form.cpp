@@ -39,7 +39,9 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
       Memo1(new QPlainTextEdit(this)),
       ComboBox1(new QComboBox(this)),
       Button1(new QPushButton("Start", this)),
-      Button2(new QPushButton("Stop", this)) {
+      Button2(new QPushButton("Stop", this)),
+      FMessages(messages),
+      FReport(options.DecimalSeparator) {
   setWindowTitle(kIdleCaption);
   setWindowIcon(ApplicationIcon());
   setFont(PixelFont("Tahoma", QFont::SansSerif));
@@ -64,22 +66,39 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
   Button1->setEnabled(FBenchmark->HasDevice());
 
   TRunController& controller = FBenchmark->Controller();
-  connect(&controller, &TRunController::Cleared, Memo1, &QPlainTextEdit::clear);
-  connect(&controller, &TRunController::LineAdded, Memo1, &QPlainTextEdit::appendPlainText);
-  connect(&controller, &TRunController::MeasuringChanged, this, &TMainForm::SetMeasuring);
-  connect(&controller, &TRunController::SweepStopped, this, [this] {
-    if (FClosePending) {
-      close();
-    }
+  connect(&controller, &TRunController::Cleared, this, [this] {
+    Memo1->clear();
+    FReport.Reset();
   });
+  connect(&controller, &TRunController::RunStarted, this, &TMainForm::AppendNewLines);
+  connect(&controller, &TRunController::RunEnded, this, &TMainForm::AppendNewLines);
+  connect(&controller, &TRunController::MeasuringChanged, this, &TMainForm::SetMeasuring);
+  connect(&controller, &TRunController::SweepEnded, this, &TMainForm::SweepEnded);
+  connect(&controller, &TRunController::CloseReady, this, &QWidget::close);
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
 }
 
 void TMainForm::Button1Click() {
   const bool small = ComboBox1->currentIndex() == 0;
-  FBenchmark->Controller().Start(small ? 720 : 1440, small ? 480 : 1080,
-                                 ComboBox1->currentText().toStdString());
+  const std::string refusal = FBenchmark->Controller().Start(
+      small ? 720 : 1440, small ? 480 : 1080, ComboBox1->currentText().toStdString());
+  if (!refusal.empty()) {
+    FMessages.Show("Frame size", refusal);
+  }
+}
+
+void TMainForm::AppendNewLines() {
+  for (const std::string& line : FReport.NewLines(*FBenchmark->Controller().Result())) {
+    Memo1->appendPlainText(QString::fromStdString(line));
+  }
+}
+
+void TMainForm::SweepEnded() {
+  AppendNewLines();
+  if (const TRunResult* failure = FBenchmark->Controller().Result()->Failure()) {
+    FMessages.Show("D3DError", failure->Message);
+  }
 }
 
 void TMainForm::Button2Click() {
@@ -94,13 +113,11 @@ void TMainForm::SetMeasuring(bool measuring) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (FBenchmark->Controller().Measuring()) {
-    FBenchmark->Controller().Stop();
-    FClosePending = true;
+  if (FBenchmark->Controller().RequestClose()) {
+    event->accept();
+  } else {
     event->ignore();
-    return;
   }
-  event->accept();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

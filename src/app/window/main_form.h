@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "benchmark.h"
+#include "report_follower.h"
 
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
 // The benchmark's window: the frame-size list, Start and Stop, and the report.
-// A close while measuring stops the worker first and closes once its stopped
-// message has been handled.
+// A close while measuring stops the sweep first and closes once it has ended.
 class TMainForm : public QWidget {
  public:
   // Creates the device on `adapter` of `d3d` with the state every run relies on
@@ -35,7 +35,10 @@ class TMainForm : public QWidget {
   void Button1Click();
   void Button2Click();
   void SetMeasuring(bool measuring);
+  void AppendNewLines();
+  void SweepEnded();
 
+  TUserMessages& FMessages;
   std::unique_ptr<TBenchmark> FBenchmark;
-  bool FClosePending = false;
+  TReportFollower FReport;
 };

@@ -149,6 +149,9 @@ HRESULT VulkanDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD 
     return D3DERR_INVALIDCALL;
   }
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::CreateTexture); FAILED(fault)) {
+    return fault;
+  }
   return VulkanTexture::Create(*this, width, height, usage, format, pool, texture);
 }
 
@@ -257,12 +260,18 @@ HRESULT VulkanDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
     return D3DERR_INVALIDCALL;
   }
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::SetTexture); FAILED(fault)) {
+    return fault;
+  }
   textures_[stage] = bound;
   return D3D_OK;
 }
 
 HRESULT VulkanDevice::BeginScene() {
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::BeginScene); FAILED(fault)) {
+    return fault;
+  }
   if (inScene_) {
     return D3DERR_INVALIDCALL;
   }
@@ -281,13 +290,33 @@ HRESULT VulkanDevice::EndScene() {
 
 HRESULT VulkanDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::DrawPrimitive); FAILED(fault)) {
+    return fault;
+  }
   return RecordDraw(type, startVertex, primitiveCount);
 }
 
 HRESULT VulkanDevice::PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::PrepareDraw); FAILED(fault)) {
+    return fault;
+  }
   HRESULT hr = RecordDraw(type, startVertex, primitiveCount);
   return FAILED(hr) ? hr : batch_.SubmitAndWait();
+}
+
+HRESULT VulkanDevice::GetDeviceCaps(D3DCAPS9* caps) {
+  if (caps == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  caps->MaxTextureWidth = limits_.maxImageDimension2D;
+  caps->MaxTextureHeight = limits_.maxImageDimension2D;
+  return D3D_OK;
+}
+
+void VulkanDevice::InjectFault(D3DCALL call, UINT nth, HRESULT code) {
+  auto lock = Lock();
+  faults_.Plan(call, nth, code);
 }
 
 HRESULT VulkanDevice::RecordDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -394,6 +423,9 @@ HRESULT VulkanDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourc
     return D3DERR_INVALIDCALL;
   }
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::UpdateSurface); FAILED(fault)) {
+    return fault;
+  }
   VkCommandBuffer commands = batch_.Record();
   DeviceImage& image = to->Image();
   image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
@@ -413,6 +445,9 @@ HRESULT VulkanDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget,
     return D3DERR_INVALIDCALL;
   }
   auto lock = Lock();
+  if (HRESULT fault = faults_.Take(D3DCALL::GetRenderTargetData); FAILED(fault)) {
+    return fault;
+  }
   VkCommandBuffer commands = batch_.Record();
   DeviceImage& image = from->Image();
   image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);

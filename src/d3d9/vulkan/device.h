@@ -11,6 +11,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/fault_plan.h"
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/command_batch.h"
 #include "d3d9/vulkan/device_image.h"
@@ -56,6 +57,8 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
                               IDirect3DSurface9* destination) override;
   HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  void InjectFault(D3DCALL call, UINT nth, HRESULT code) override;
 
   // For the device's own objects.
 
@@ -68,6 +71,8 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
+  // With the lock held: the result a test planned for this call, or D3D_OK.
+  HRESULT PlannedFault(D3DCALL call) { return faults_.Take(call); }
   // Runs the recorded batch if it uses an object whose last use was in batch lastUse.
   HRESULT Settle(uint64_t lastUse);
   // An object going away is unbound wherever it is bound.
@@ -106,4 +111,5 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   D3DCULL cull_ = D3DCULL_CCW;
   bool inScene_ = false;
   ShaderConstants constants_{};
+  FaultPlan faults_;
 };

@@ -121,6 +121,9 @@ HRESULT VulkanTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* 
     return D3DERR_INVALIDCALL;
   }
   auto lock = device_->Lock();
+  if (HRESULT fault = device_->PlannedFault(D3DCALL::LockRect); FAILED(fault)) {
+    return fault;
+  }
   HRESULT hr = device_->Settle(lastUse);
   if (FAILED(hr)) {
     return hr;

@@ -1,0 +1,14 @@
+#include "sweep_plan.h"
+
+#include <utility>
+
+TSweepPlan::TSweepPlan(std::vector<int32_t> schedule) : FSchedule(std::move(schedule)) {}
+
+TRunKey TSweepPlan::Run(int32_t index) const {
+  const int32_t inTest = index % kRunsPerTest;
+  return {index / kRunsPerTest, inTest / kRadiiPerBlock, kMinRadius + inTest % kRadiiPerBlock};
+}
+
+int32_t TSweepPlan::Index(const TRunKey& key) const {
+  return key.TestPos * kRunsPerTest + key.Temporal * kRadiiPerBlock + (key.Radius - kMinRadius);
+}

@@ -1,0 +1,42 @@
+// The shape of a sweep, stated once: which catalogue rows run in which order, the
+// temporal and spatial radii of each test's runs, and the samples of each run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "test_catalogue.h"
+
+inline constexpr int32_t kMaxTemporal = 2;  // t = 0..2
+inline constexpr int32_t kMinRadius = 1;    // r = 1..4
+inline constexpr int32_t kMaxRadius = 4;
+inline constexpr int32_t kRadiiPerBlock = kMaxRadius - kMinRadius + 1;
+inline constexpr int32_t kBlocksPerTest = kMaxTemporal + 1;
+inline constexpr int32_t kRunsPerTest = kBlocksPerTest * kRadiiPerBlock;
+inline constexpr int32_t kSamplesPerRun = 4;
+
+// One run's place in the sweep: test position p, temporal radius t, spatial radius r.
+struct TRunKey {
+  int32_t TestPos;
+  int32_t Temporal;
+  int32_t Radius;
+  bool operator==(const TRunKey&) const = default;
+};
+
+// The runs of a sweep in the order they are measured: test position (outer), then t,
+// then r (inner). A run's index is its position in that order.
+class TSweepPlan {
+ public:
+  explicit TSweepPlan(std::vector<int32_t> schedule = {RunOrder.begin(), RunOrder.end()});
+
+  const std::vector<int32_t>& Schedule() const { return FSchedule; }  // catalogue rows
+  int32_t TestCount() const { return static_cast<int32_t>(FSchedule.size()); }
+  int32_t RunCount() const { return TestCount() * kRunsPerTest; }
+  const TTestInfo& Test(int32_t testPos) const { return TestInfos[FSchedule[testPos]]; }
+
+  TRunKey Run(int32_t index) const;
+  int32_t Index(const TRunKey& key) const;
+
+ private:
+  std::vector<int32_t> FSchedule;
+};
