@@ -2,8 +2,21 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "d3d9/d3d9_types.h"
+
+// One failure a test asks for: the nth call of `Call` fails with `Code`.
+struct PlannedFault {
+  D3DCALL Call;
+  UINT Nth;
+  HRESULT Code;
+};
+
+// Reads "DrawPrimitive:5:D3DERR_DEVICELOST" (a call, n >= 1, a result name), as the
+// TALUVIC_FAULT environment variable gives it to a whole program under test.
+std::optional<PlannedFault> ParsePlannedFault(std::string_view text);
 
 // One planned failure per kind of call. Used with the device's lock held.
 class FaultPlan {

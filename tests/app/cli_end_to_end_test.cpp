@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -42,9 +43,13 @@ TCliRun Finish(QProcess& process) {
   return run;
 }
 
-TCliRun RunCli(const QStringList& args, const QString& locale = "C") {
+TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
   QProcess process;
-  process.setProcessEnvironment(Environment(locale));
+  QProcessEnvironment env = Environment(locale);
+  if (!fault.isEmpty()) {
+    env.insert("TALUVIC_FAULT", fault);
+  }
+  process.setProcessEnvironment(env);
   process.start(TALUVIC_CLI, args);
   return Finish(process);
 }
@@ -154,6 +159,80 @@ TEST(CliEndToEnd, InterruptStopsAfterTheCurrentFrameAndKeepsTheLines) {
   EXPECT_EQ(printed.rfind("Test2 Ver.110227A Start\nRadius(1,0)", 0), 0u) << printed;
   EXPECT_EQ(printed.find("TotalScore"), std::string::npos);
   EXPECT_EQ(ReadJson(jsonFile)["status"].toString(), "stopped");
+}
+
+// The lines of standard error but the note that the adapter is not a GPU.
+std::vector<std::string> ErrorLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::istringstream stream(text); std::getline(stream, line);) {
+    if (!line.starts_with("taluvic-cli: note: ")) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// A device call that fails, in setup or in the timed pass, ends the sweep at that run:
+// one message, status 1, and the file holds the failure and exactly the rates printed.
+TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
+  struct TCase {
+    QString Fault;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"UpdateSurface:3:D3DERR_INVALIDCALL", "D3DERR_INVALIDCALL in UpdateSurface"},
+      {"DrawPrimitive:3:D3DERR_DEVICELOST",
+       "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+      {"GetRenderTargetData:3:D3DERR_DRIVERINTERNALERROR",
+       "D3DERR_DRIVERINTERNALERROR in GetRenderTargetData"},
+      {"LockRect:3:D3DERR_INVALIDCALL", "D3DERR_INVALIDCALL in LockRect"},
+      {"DrawPrimitive:60:D3DERR_DEVICELOST", "D3DERR_DEVICELOST in DrawPrimitive"},
+      {"CreateTexture:9:D3DERR_OUTOFVIDEOMEMORY", "D3DERR_OUTOFVIDEOMEMORY in CreateTexture"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fault.toStdString());
+    QTemporaryDir dir;
+    const QString jsonFile = dir.filePath("result.json");
+    const TCliRun run =
+        RunCli(kQuick + QStringList{"--tests", "1", "--json", jsonFile}, "C", c.Fault);
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::vector<std::string> errors = ErrorLines(run.Errors);
+    ASSERT_EQ(errors.size(), 1u) << run.Errors;
+    EXPECT_EQ(errors[0].rfind("taluvic-cli: D3DError: " + c.Message, 0), 0u) << errors[0];
+
+    const QJsonObject json = ReadJson(jsonFile);
+    EXPECT_EQ(json["status"].toString(), "failed");
+    EXPECT_NE(json["error"].toString().toStdString().find(c.Message), std::string::npos);
+    int measured = 0;
+    int failed = 0;
+    for (const QJsonValue value : json["tests"].toArray()[0].toObject()["runs"].toArray()) {
+      const QJsonObject runJson = value.toObject();
+      measured += runJson["status"].toString() == "measured";
+      if (runJson["status"].toString() == "failed") {
+        ++failed;
+        EXPECT_FALSE(runJson.contains("fps"));
+      }
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(CountPrefix(run.Lines, "Radius("), static_cast<size_t>(measured));
+  }
+}
+
+TEST(CliEndToEnd, AFrameSizeTheAdapterCannotTakeIsRefusedBeforeAnyRun) {
+  for (const QString& size : {QString("5500x2"), QString("99999999x2")}) {
+    const TCliRun run = RunCli({"--size", size, "--sample-seconds", "0.01"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Lines.empty());
+    const std::vector<std::string> errors = ErrorLines(run.Errors);
+    ASSERT_EQ(errors.size(), 1u) << run.Errors;
+    EXPECT_EQ(errors[0].rfind("taluvic-cli: --size: " + size.toStdString() +
+                                  " is too large for this adapter: the largest frames are ",
+                              0),
+              0u)
+        << errors[0];
+    EXPECT_NE(errors[0].find(" for Test4 Ver.110423C"), std::string::npos) << errors[0];
+  }
 }
 
 TEST(CliEndToEnd, BadInputChangesNothing) {

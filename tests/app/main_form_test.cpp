@@ -83,6 +83,66 @@ TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
   EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
 }
 
+// Closes the window when the worker has posted the nth run's result, before the
+// controller has handled it. (The controller's tests take the last run of a sweep;
+// here a run of 720x480 frames on a processor is too slow for a whole test.)
+class TCloseOnQueuedFinish : public QObject {
+ public:
+  TCloseOnQueuedFinish(TMainForm& form, int nth) : FForm(form), FNth(nth) {
+    form.Benchmark().Controller().installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == static_cast<QEvent::Type>(WM_RUNFINISHED) && ++FSeen == FNth) {
+      FForm.close();
+    }
+    return false;
+  }
+
+ private:
+  TMainForm& FForm;
+  int FNth;
+  int FSeen = 0;
+};
+
+TEST(MainFormClose, ACloseWhileAResultIsQueuedClosesAndIsNotRemembered) {
+  ValidationRecorder validation;
+  TRecordedMessages messages;
+  auto d3d = CreateValidatedDirect3D9(validation);
+  ASSERT_TRUE(d3d);
+  const UINT adapter = ChooseTestAdapter(*d3d);
+  TMainForm form(messages, std::move(d3d), adapter,
+                 TSweepOptions{.Schedule = {1}, .SampleSeconds = 0.001});
+  form.ComboBox1->setCurrentIndex(0);
+  form.show();
+  {
+    TCloseOnQueuedFinish closer(form, 1);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, kTimeoutMs));
+  }
+  EXPECT_FALSE(form.Benchmark().Controller().Measuring());
+  EXPECT_TRUE(form.Memo1->toPlainText().contains("Radius(1,0)"));
+
+  // The close was answered: a later sweep's Stop leaves the window open.
+  form.show();
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Button1->isEnabled(); }, kTimeoutMs));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(messages.Shown.empty());
+  ExpectNoValidationMessages(validation);
+}
+
+TEST_F(MainFormTest, AFailedRunIsShownOnceInAMessageBox) {
+  Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_DEVICELOST);
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  EXPECT_EQ(Messages.Shown,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"D3DError", "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"}}));
+  EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
+  Messages.Shown.clear();
+}
+
 TEST_F(MainFormTest, AnIdleCloseClosesAtOnce) {
   EXPECT_TRUE(Form->close());
 }

@@ -34,8 +34,13 @@ HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD
   if (adapter >= survey_.Adapters.size() || type != D3DDEVTYPE_HAL || device == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  return VulkanDevice::Create(ComPtr<IDirect3D9>(this), survey_.Adapters[adapter],
-                              (behaviorFlags & D3DCREATE_MULTITHREADED) != 0, device);
+  const HRESULT result =
+      VulkanDevice::Create(ComPtr<IDirect3D9>(this), survey_.Adapters[adapter],
+                           (behaviorFlags & D3DCREATE_MULTITHREADED) != 0, device);
+  if (SUCCEEDED(result) && fault_) {
+    (*device)->InjectFault(fault_->Call, fault_->Nth, fault_->Code);
+  }
+  return result;
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink) {
@@ -58,5 +63,15 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
       std::cerr << (std::string("Vulkan validation: ") + std::string(message) + "\n") << std::flush;
     };
   }
-  return Direct3DCreate9(sdkVersion, std::move(sink));
+  IDirect3D9* direct3d = Direct3DCreate9(sdkVersion, std::move(sink));
+  // For end-to-end tests of the failure paths: "<call>:<n>:<result name>".
+  const char* fault = std::getenv("TALUVIC_FAULT");
+  if (direct3d != nullptr && fault != nullptr) {
+    if (const std::optional<PlannedFault> planned = ParsePlannedFault(fault)) {
+      static_cast<VulkanDirect3D9*>(direct3d)->PlanFault(*planned);
+    } else {
+      std::cerr << "TALUVIC_FAULT: cannot read '" << fault << "'\n";
+    }
+  }
+  return direct3d;
 }

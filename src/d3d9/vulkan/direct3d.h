@@ -2,8 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "d3d9/d3d9.h"
+#include "d3d9/fault_plan.h"
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/instance.h"
 #include "d3d9/vulkan/ref_counted.h"
@@ -20,7 +22,11 @@ class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
                        D3DPRESENT_PARAMETERS* presentParameters,
                        IDirect3DDevice9** device) override;
 
+  // Every device made from now on fails as planned (TALUVIC_FAULT).
+  void PlanFault(const PlannedFault& fault) { fault_ = fault; }
+
  private:
   std::unique_ptr<Instance> instance_;
   AdapterSurvey survey_;
+  std::optional<PlannedFault> fault_;
 };
