@@ -11,6 +11,7 @@
 #include "app/kernel_tool/output_comparison.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
+#include "host/frame_limits.h"
 #include "kernels/shipped_kernels.h"
 
 namespace {
@@ -80,6 +81,18 @@ int main(int argc, char** argv) {
                                  device.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
     return Fail(Failure("CreateDevice", hr) + " on " + adapter.Description);
+  }
+  // Families are numbered as the catalogue's rows.
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  const TTextureSize largestFrame = LargestFrame(
+      TestInfos[static_cast<size_t>(family)],
+      {static_cast<int32_t>(caps.MaxTextureWidth), static_cast<int32_t>(caps.MaxTextureHeight)});
+  if (options.FrameWidth > largestFrame.Width || options.FrameHeight > largestFrame.Height) {
+    return Fail("--size: " + std::to_string(options.FrameWidth) + "x" +
+                std::to_string(options.FrameHeight) + " is too large for " + adapter.Description +
+                ": the largest frames for " + options.Kernel + " are " +
+                std::to_string(largestFrame.Width) + "x" + std::to_string(largestFrame.Height));
   }
   ComPtr<IDirect3DPixelShader9> shader;
   hr = device->CreatePixelShader({kernel->Name, kernel->Words}, shader.ReleaseAndGetAddressOf());
