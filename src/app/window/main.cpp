@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption help({"h", "help"}, "show this help and exit");
   const QCommandLineOption version("version", "show the version and exit");
   parser.addOptions({help, version});
+  // Qt's own options are single-dash words (-platformtheme is not -p -l ... -h ...).
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   {
     // --help and --version are answered before the window connects to a display,
     // so they work without one.
