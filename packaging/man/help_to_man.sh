@@ -5,11 +5,12 @@
 #
 # The help text read: a "Usage: NAME ..." line, description lines up to the first
 # blank line, then option lines indented and starting with "-" (the option, two or
-# more spaces, its text; deeper-indented lines continue it), and paragraphs such as
+# more spaces, its text; further indented lines continue it), and paragraphs such as
 # "Exit status: ..." that become sections of their own (a paragraph without such a
-# heading continues the section before it). An "Options:" heading is skipped. TEMPLATE holds the rest of the page and the lines @SYNOPSIS@,
-# @DESCRIPTION@, @OPTIONS@ and @SECTIONS@ where the parts from --help go; @VERSION@
-# anywhere is replaced by VERSION.
+# heading continues the section before it). An "Options:" heading is skipped.
+# TEMPLATE holds the rest of the page and the lines @SYNOPSIS@, @DESCRIPTION@,
+# @OPTIONS@ and @SECTIONS@ where the parts from --help go; @VERSION@ anywhere is
+# replaced by VERSION.
 set -euo pipefail
 program=$1
 template=$2
