@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the benchmark and the tests need.
+# Installs the Debian packages the build, the benchmark, the package and the tests need.
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   qt6-base-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  dpkg-dev file desktop-file-utils groff-base
 )
 
 missing=()

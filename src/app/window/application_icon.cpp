@@ -4,12 +4,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPixmap Draw(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+QImage DrawApplicationIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
   painter.setPen(Qt::NoPen);
@@ -33,15 +31,14 @@ QPixmap Draw(int size) {
   smooth.cubicTo(s * 0.40, s * 0.44, s * 0.60, s * 0.56, s * 0.88, s * 0.48);
   painter.setPen(QPen(QColor(0xff, 0xb3, 0x2e), s / 9.0, Qt::SolidLine, Qt::RoundCap));
   painter.drawPath(smooth);
-  return pixmap;
+  painter.end();
+  return image;
 }
-
-}  // namespace
 
 QIcon ApplicationIcon() {
   QIcon icon;
   for (int size : {16, 32, 48}) {
-    icon.addPixmap(Draw(size));
+    icon.addPixmap(QPixmap::fromImage(DrawApplicationIcon(size)));
   }
   return icon;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
-// The program's icon at 16, 32 and 48 pixels: a dark tile with a noisy trace
-// and its smoothed line, drawn here rather than shipped as image files.
+// The program's icon: a dark tile with a noisy trace and its smoothed line, drawn
+// here rather than kept as image files. The installed icon files are rendered from it.
+QImage DrawApplicationIcon(int size);
+
+// The icon at 16, 32 and 48 pixels, for the window.
 QIcon ApplicationIcon();
