@@ -1,5 +1,6 @@
 #include "results_store.h"
 
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -23,11 +24,10 @@ std::string Prepared(const std::string& path) {
 
 std::vector<int32_t> ParseSchedule(const std::string& text) {
   std::vector<int32_t> schedule;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    schedule.push_back(std::stoi(text.substr(start, comma - start)));
-    start = comma + 1;
+  for (const char* next = text.data(); next < text.data() + text.size(); ++next) {
+    int32_t row = 0;
+    next = std::from_chars(next, text.data() + text.size(), row).ptr;
+    schedule.push_back(row);
   }
   return schedule;
 }
@@ -297,4 +297,10 @@ std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,
   latest.Bind(match.AdapterName).Bind(match.AdapterUuid).Bind(match.FrameWidth);
   latest.Bind(match.FrameHeight).Bind(ScheduleText(match.Schedule)).Bind(before);
   return latest.Step() ? std::optional(latest.Integer(0)) : std::nullopt;
+}
+
+std::optional<int64_t> TResultsStore::Newest() {
+  TStatement newest(FDatabase, "SELECT max(id) FROM sweep");
+  newest.Step();
+  return newest.OptionalInteger(0);
 }

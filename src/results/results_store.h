@@ -45,6 +45,7 @@ class TResultsStore {
   std::vector<THistoryEntry> History();  // newest first
   // The newest sweep that matches, among those stored before `before` when given.
   std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});
+  std::optional<int64_t> Newest();  // of all
 
  private:
   TSqliteDatabase FDatabase;
