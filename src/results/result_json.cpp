@@ -11,11 +11,11 @@ namespace {
 // is remembered, with its path, for the error.
 class TFields {
  public:
-  TFields(const QJsonObject& object, std::string path, std::string& error)
-      : FObject(object), FPath(std::move(path)), FError(error) {}
+  TFields(QJsonObject object, std::string path, std::string& error)
+      : FObject(std::move(object)), FPath(std::move(path)), FError(error) {}
 
   QJsonValue Required(const char* key, bool (QJsonValue::*is)() const) {
-    const QJsonValue value = FObject.value(key);
+    QJsonValue value = FObject.value(key);
     if (!(value.*is)() && FError.empty()) {
       FError = "'" + FPath + key + "' is missing or not of its type";
     }
@@ -47,7 +47,7 @@ class TFields {
   bool Has(const char* key) const { return FObject.contains(key); }
 
  private:
-  const QJsonObject& FObject;
+  QJsonObject FObject;
   std::string FPath;
   std::string& FError;
 };
@@ -65,7 +65,7 @@ TResultRun ReadRun(const QJsonObject& json, const std::string& path, std::string
   run.Status = fields.String("status");
   run.Fps = fields.OptionalDouble("fps");
   run.CandidatesPerSecond = fields.OptionalDouble("candidatesPerSecond");
-  for (const QJsonValue& sample : json.value("samples").toArray()) {
+  for (const QJsonValue sample : json.value("samples").toArray()) {
     TFields s(sample.toObject(), path + "samples.", error);
     run.Samples.push_back({s.Integer("frames"),
                            s.Required("seconds", &QJsonValue::isDouble).toDouble(),
@@ -87,10 +87,10 @@ TResultTest ReadTest(const QJsonObject& json, const std::string& path, std::stri
   TResultTest test;
   test.Name = fields.String("name");
   test.CatalogueRow = static_cast<int32_t>(fields.Integer("catalogueRow"));
-  for (const QJsonValue& run : fields.Array("runs")) {
+  for (const QJsonValue run : fields.Array("runs")) {
     test.Runs.push_back(ReadRun(run.toObject(), path + "runs.", error));
   }
-  for (const QJsonValue& block : json.value("blockScores").toArray()) {
+  for (const QJsonValue block : json.value("blockScores").toArray()) {
     TFields b(block.toObject(), path + "blockScores.", error);
     test.BlockScores.push_back({static_cast<int32_t>(b.Integer("t")),
                                 ReadScore(block.toObject(), path + "blockScores.", error)});
@@ -209,11 +209,11 @@ TResultRead ResultFromJson(const QJsonObject& json) {
   if (fields.Has("host")) {
     document.Host = ReadHost(fields.Object("host"));
   }
-  for (const QJsonValue& test : fields.Array("tests")) {
+  for (const QJsonValue test : fields.Array("tests")) {
     document.Tests.push_back(ReadTest(test.toObject(), "tests.", error));
   }
   if (fields.Has("schedule")) {
-    for (const QJsonValue& row : fields.Array("schedule")) {
+    for (const QJsonValue row : fields.Array("schedule")) {
       document.Schedule.push_back(static_cast<int32_t>(row.toInteger()));
     }
   } else {

@@ -19,7 +19,7 @@ std::string StorePath(const TCliOptions& options) {
   if (!options.ResultsDb.empty()) {
     return options.ResultsDb;
   }
-  const std::string path = DefaultResultsPath();
+  std::string path = DefaultResultsPath();
   if (path.empty()) {
     throw TStoreError("no data directory: set XDG_DATA_HOME or HOME, or give --results-db");
   }
