@@ -1,5 +1,6 @@
 #include "results_commands.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct TNamedResult {
   std::string Error;
 };
 
+// " '<path>'" to put in a message, or nothing when there is no path.
+std::string Quoted(const std::string& path) {
+  return path.empty() ? "" : " '" + path + "'";
+}
+
 bool IsId(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -54,11 +60,16 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
     TResultRead read = ReadResultFile(QString::fromStdString(name));
     return {std::move(read.Document), std::nullopt, "'" + name + "'", read.Error};
   }
-  const std::string path = StorePath(options);
+  std::string path;
   try {
+    path = StorePath(options);
     TResultsStore store(path);
     if (IsId(name)) {
-      return Stored(store, std::stoll(name));
+      int64_t id = 0;
+      if (std::from_chars(name.data(), name.data() + name.size(), id).ec != std::errc()) {
+        return {std::nullopt, std::nullopt, "", "no stored sweep has the id " + name};
+      }
+      return Stored(store, id);
     }
     const std::optional<int64_t> id = match ? store.Latest(*match, before) : store.Newest();
     if (!id) {
@@ -72,7 +83,7 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
     return Stored(store, *id);
   } catch (const TStoreError& error) {
     return {std::nullopt, std::nullopt, "",
-            "cannot read the results store '" + path + "': " + error.what()};
+            "cannot read the results store" + Quoted(path) + ": " + error.what()};
   }
 }
 
@@ -101,13 +112,15 @@ int PrintComparison(const TResultDocument& baseline, const std::string& baseline
 }
 
 int History(const TCliOptions& options) {
+  std::string path;
   try {
-    TResultsStore store(StorePath(options));
+    path = StorePath(options);
+    TResultsStore store(path);
     PrintLines(HistoryLines(store.History()));
     return kExitDone;
   } catch (const TStoreError& error) {
-    std::fprintf(stderr, "taluvic-cli: --history: cannot read the results store: %s\n",
-                 error.what());
+    std::fprintf(stderr, "taluvic-cli: --history: cannot read the results store%s: %s\n",
+                 Quoted(path).c_str(), error.what());
     return kExitFailed;
   }
 }
