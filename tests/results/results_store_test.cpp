@@ -82,6 +82,24 @@ TEST(ResultsStore, GivesBackEachDocumentItStored) {
   EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
 }
 
+TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  TResultsStore store(path);
+  TResultDocument broken = Fixture("complete.json");
+  // Its sweep, host, adapter and first test go in before the second block of t = 0 fails.
+  broken.Tests[1].BlockScores.push_back(broken.Tests[1].BlockScores[0]);
+  EXPECT_THROW(store.Add(broken), TStoreError);
+  EXPECT_TRUE(store.History().empty());
+  TSqliteDatabase database(path);
+  for (const std::string& table : Tables(database)) {
+    TStatement rows(database, ("SELECT count(*) FROM " + table).c_str());
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Integer(0), 0) << table;
+  }
+  EXPECT_EQ(store.Add(Fixture("complete.json")), 1);
+}
+
 TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
