@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
-  qt6-base-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libsqlite3-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils groff-base
 )
 

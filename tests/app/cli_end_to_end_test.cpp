@@ -15,6 +15,9 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kTimeoutMs = 600'000;
@@ -26,7 +29,10 @@ struct TCliRun {
 };
 
 QProcessEnvironment Environment(const QString& locale) {
+  // Sweeps that name no store keep theirs here, never in the user's data directory.
+  static const QTemporaryDir dataHome;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", dataHome.path());
   env.insert("TALUVIC_VALIDATION", "1");
   env.insert("LC_ALL", locale);
   return env;
@@ -43,14 +49,19 @@ TCliRun Finish(QProcess& process) {
   return run;
 }
 
-TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
-  QProcess process;
+void Start(QProcess& process, const QStringList& args, const QString& locale = "C",
+           const QString& fault = {}) {
   QProcessEnvironment env = Environment(locale);
   if (!fault.isEmpty()) {
     env.insert("TALUVIC_FAULT", fault);
   }
   process.setProcessEnvironment(env);
   process.start(TALUVIC_CLI, args);
+}
+
+TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
+  QProcess process;
+  Start(process, args, locale, fault);
   return Finish(process);
 }
 
@@ -253,10 +264,232 @@ TEST(CliEndToEnd, ListsAdapters) {
   EXPECT_NE(run.Lines[0].find("[default]"), std::string::npos);
 }
 
+// A one-test sweep: a start line, 3 blocks of 7 lines, a total and a blank; then the
+// adapter line, 12 rows, the rule and the totals row.
+const QStringList kOneTest = kQuick + QStringList{"--tests", "1"};
+constexpr size_t kOneTestLines = 24 + 15;
+
+std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, size_t first) {
+  return {lines.begin() + static_cast<ptrdiff_t>(std::min(first, lines.size())), lines.end()};
+}
+
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& text) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  });
+}
+
+size_t CountContaining(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// `original` with every rate multiplied by `factor`.
+void WriteScaledRates(const QString& original, const QString& scaled, double factor) {
+  QJsonObject json = ReadJson(original);
+  QJsonArray tests = json["tests"].toArray();
+  for (auto test = tests.begin(); test != tests.end(); ++test) {
+    QJsonObject testJson = test->toObject();
+    QJsonArray runs = testJson["runs"].toArray();
+    for (auto run = runs.begin(); run != runs.end(); ++run) {
+      QJsonObject runJson = run->toObject();
+      runJson["fps"] = runJson["fps"].toDouble() * factor;
+      *run = runJson;
+    }
+    testJson["runs"] = runs;
+    *test = testJson;
+  }
+  json["tests"] = tests;
+  QFile file(scaled);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(json).toJson());
+}
+
+TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
+  QTemporaryDir dir;
+  QProcessEnvironment env = Environment("C");
+  env.insert("XDG_DATA_HOME", dir.filePath("data"));
+  const auto run = [&](const QStringList& args) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(TALUVIC_CLI, args);
+    return Finish(process);
+  };
+  const QString first = dir.filePath("first.json");
+  ASSERT_EQ(run(kOneTest + QStringList{"--json", first}).ExitCode, 0);
+  EXPECT_TRUE(QFile::exists(dir.filePath("data/taluvic/results.sqlite")));
+
+  // The rates of two tiny sweeps differ by much more than 5%.
+  const TCliRun second = run(kOneTest + QStringList{"--compare", "last", "--tolerance", "99"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Errors;
+  ASSERT_GT(second.Lines.size(), kOneTestLines);
+  EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
+  const std::vector<std::string> comparison = LinesFrom(second.Lines, kOneTestLines);
+  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 1) << second.Errors;
+  EXPECT_EQ(comparison[1].rfind("Comparison of this sweep with the baseline sweep 1", 0), 0u);
+  EXPECT_EQ(CountContaining(comparison, "Test2 Ver.110227A  Radius("), 12u);
+  EXPECT_EQ(CountContaining(comparison, "slower"), 1u);  // the heading only
+  EXPECT_EQ(comparison.back().rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+
+  const TCliRun history = run({"--history"});
+  ASSERT_EQ(history.ExitCode, 0) << history.Errors;
+  ASSERT_EQ(history.Lines.size(), 2u + 2 * 2);
+  EXPECT_TRUE(std::regex_match(history.Lines[2],
+                               std::regex(R"( 2  \S+ \S+  12x6  1      complete  \d+k?)")))
+      << history.Lines[2];
+  EXPECT_EQ(history.Lines[4].rfind(" 1  ", 0), 0u) << history.Lines[4];
+  for (const std::string& line : history.Lines) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+
+  const QString exported = dir.filePath("exported.json");
+  const TCliRun exportRun = run({"--export", "1", "--json", exported});
+  ASSERT_EQ(exportRun.ExitCode, 0) << exportRun.Errors;
+  const QJsonObject original = ReadJson(first);
+  const QJsonObject copy = ReadJson(exported);
+  for (const char* field : {"schemaVersion", "status", "frameSize", "tests"}) {
+    EXPECT_EQ(copy[field], original[field]) << field;
+  }
+  EXPECT_EQ(copy["adapter"].toObject()["uuid"], original["adapter"].toObject()["uuid"]);
+}
+
+TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  const QString measured = dir.filePath("measured.json");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", measured, "--no-store"}).ExitCode, 0);
+
+  // Measuring nothing, the ratios are exact: every run at half the baseline's rate.
+  const QString doubled = dir.filePath("doubled.json");
+  WriteScaledRates(measured, doubled, 2.0);
+  const TCliRun files = RunCli({"--compare", doubled, "--against", measured});
+  EXPECT_EQ(files.ExitCode, 4) << files.Errors;
+  EXPECT_EQ(CountContaining(files.Lines, "  0.500  slower"), 12u);
+  EXPECT_NE(files.Errors.find("12 of 12 runs slower than the baseline by more than 5%: Test2 "
+                              "Ver.110227A Radius(1,0), Test2 Ver.110227A Radius(2,0)"),
+            std::string::npos)
+      << files.Errors;
+  EXPECT_EQ(RunCli({"--compare", measured, "--against", measured}).ExitCode, 0);
+
+  // After a sweep: the report, the file and the store are all there, then the verdict.
+  const QString far = dir.filePath("far.json");
+  WriteScaledRates(measured, far, 100.0);
+  const QString swept = dir.filePath("swept.json");
+  const TCliRun sweep =
+      RunCli(kOneTest + QStringList{"--compare", far, "--json", swept, "--results-db", store});
+  EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
+  ASSERT_GT(sweep.Lines.size(), kOneTestLines);
+  EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
+  EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
+  EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
+  EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);
+}
+
+TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {
+  QTemporaryDir dir;
+  const QString baseline = dir.filePath("baseline.json");
+  const QString store = dir.filePath("results.sqlite");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", baseline, "--results-db", store}).ExitCode, 0);
+  const std::vector<std::pair<QStringList, std::string>> cases = {
+      {{"--size", "14x6", "--compare", baseline},
+       "taluvic-cli: --compare: the baseline's frame size is 12x6, this one's 14x6\n"},
+      {{"--size", "12x6", "--tests", "2", "--compare", "1", "--results-db", store},
+       "taluvic-cli: --compare: the baseline ran the tests 1, this one 2\n"},
+      {{"--size", "12x6", "--tests", "1,2", "--compare", "last", "--results-db", store},
+       "taluvic-cli: --compare: no stored sweep of "},
+      {{"--compare", "9", "--results-db", store},
+       "taluvic-cli: --compare: no stored sweep has the id 9\n"},
+  };
+  for (const auto& [args, expected] : cases) {
+    const TCliRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(run.Lines.empty()) << args.join(' ').toStdString();
+    EXPECT_NE(run.Errors.find(expected), std::string::npos) << run.Errors;
+    EXPECT_EQ(CountContaining(run.Errors, "--compare"), 1u) << run.Errors;
+  }
+}
+
+TEST(CliResults, TwoSweepsWritingAtOnceAreBothStored) {
+  QTemporaryDir dir;
+  const QStringList args = kOneTest + QStringList{"--results-db", dir.filePath("results.sqlite")};
+  QProcess one;
+  QProcess two;
+  Start(one, args);
+  Start(two, args);
+  const TCliRun first = Finish(one);
+  const TCliRun second = Finish(two);
+  EXPECT_EQ(first.ExitCode, 0) << first.Errors;
+  EXPECT_EQ(second.ExitCode, 0) << second.Errors;
+  EXPECT_EQ(first.Errors.find("warning"), std::string::npos) << first.Errors;
+  EXPECT_EQ(second.Errors.find("warning"), std::string::npos) << second.Errors;
+  const TCliRun history = RunCli({"--history", "--results-db", dir.filePath("results.sqlite")});
+  EXPECT_EQ(history.Lines.size(), 2u + 2 * 2);
+}
+
+// A sweep whose store cannot be written: the report and the file are whole, and one
+// warning says why the result was not stored.
+void ExpectStoreWarning(const QString& store, const std::string& why) {
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("result.json");
+  const TCliRun run = RunCli(kOneTest + QStringList{"--json", jsonFile, "--results-db", store});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Lines.size(), kOneTestLines);
+  EXPECT_EQ(run.Lines.back().rfind("TotalScore ", 0), 0u);
+  EXPECT_EQ(ReadJson(jsonFile)["status"].toString(), "complete");
+  EXPECT_EQ(CountContaining(run.Errors, "warning"), 1u) << run.Errors;
+  EXPECT_NE(run.Errors.find("taluvic-cli: warning: the result was not stored in '" +
+                            store.toStdString() + "': " + why),
+            std::string::npos)
+      << run.Errors;
+}
+
+TEST(CliResults, AStoreThatIsNotADatabaseOnlyWarns) {
+  QTemporaryDir dir;
+  const QString notes = dir.filePath("notes.txt");
+  QFile file(notes);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(8192, 'n'));
+  file.close();
+  ExpectStoreWarning(notes, "file is not a database");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray(8192, 'n'));
+  ExpectStoreWarning(notes + "/results.sqlite", "cannot create '" + notes.toStdString() + "'");
+}
+
+TEST(CliResults, AStoreThatIsAReadOnlyFileOnlyWarns) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--results-db", store}).ExitCode, 0);
+  ASSERT_EQ(::chmod(store.toLocal8Bit().constData(), 0444), 0);
+  // The superuser writes read-only files: make the file immutable too.
+  struct TImmutable {
+    QString File;
+    bool Set = false;
+    ~TImmutable() {
+      if (Set) {
+        QProcess::execute("chattr", {"-i", File});
+      }
+    }
+  } immutable{store};
+  if (::access(store.toLocal8Bit().constData(), W_OK) == 0) {
+    immutable.Set = QProcess::execute("chattr", {"+i", store}) == 0;
+    if (!immutable.Set) {
+      GTEST_SKIP() << "running as the superuser without chattr: no file is read-only";
+    }
+  }
+  ExpectStoreWarning(store, "attempt to write a readonly database");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Sweeps that name no store keep their results here, not in the user's store.
+  const QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,7 +4,6 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "interrupt.h"
 #include "json_report.h"
 #include "report_format.h"
+#include "results_commands.h"
 #include "stderr_messages.h"
 #include "terminal_view.h"
 
@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     std::printf("taluvic-cli %s\n", TALUVIC_VERSION);
     return kExitComplete;
   }
+  if (const std::optional<int> status = RunResultsCommand(options)) {
+    return *status;
+  }
 
   QCoreApplication app(argc, argv);
   auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
@@ -80,6 +83,11 @@ int main(int argc, char** argv) {
                  "measure the processor\n",
                  adapter.Description.c_str());
   }
+  TCliResults results(options, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
+  if (!results.Error().empty()) {
+    std::fprintf(stderr, "%s\n", results.Error().c_str());
+    return kExitBadInput;
+  }
   const QString jsonFile = QString::fromStdString(options.JsonFile);
   if (!jsonFile.isEmpty() && !CanWrite(jsonFile)) {
     std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s'\n", options.JsonFile.c_str());
@@ -96,14 +104,11 @@ int main(int argc, char** argv) {
   }
   TRunController& controller = benchmark.Controller();
   TTerminalView view(controller, isatty(STDERR_FILENO) != 0);
-  std::unique_ptr<TJsonReport> json;
-  if (!jsonFile.isEmpty()) {
-    json = std::make_unique<TJsonReport>(
-        TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
-                              QString::fromStdString(adapter.Description),
-                              QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
-        options.SampleSeconds, TALUVIC_VERSION);
-  }
+  const TJsonReport json(
+      TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
+                            QString::fromStdString(adapter.Description),
+                            QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
+      options.SampleSeconds, TALUVIC_VERSION);
   // The results are on standard output whatever happens to the file.
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
@@ -114,14 +119,16 @@ int main(int argc, char** argv) {
     } else if (sweep.Status == TSweepStatus::Stopped) {
       exitCode = InterruptRequested() ? kExitInterrupted : kExitFailed;
     }
-    if (json) {
-      const QString error = json->Write(jsonFile, sweep);
+    if (!jsonFile.isEmpty()) {
+      const QString error = json.Write(jsonFile, sweep);
       if (!error.isEmpty()) {
         std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n",
                      options.JsonFile.c_str(), error.toStdString().c_str());
         exitCode = exitCode == kExitComplete ? kExitFailed : exitCode;
       }
     }
+    const int comparison = results.AfterSweep(json.ToJson(sweep));
+    exitCode = exitCode == kExitComplete ? comparison : exitCode;
     app.exit(exitCode);
   });
 
