@@ -7,7 +7,7 @@
 
 HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
                              const VkPhysicalDeviceMemoryProperties& types,
-                             VkDeviceSize uniformAlignment, VkDeviceSize constantsSize,
+                             VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
                              VkDescriptorSetLayout constantsLayout,
                              VkDescriptorSetLayout texturesLayout) {
   device_ = device;
@@ -52,17 +52,18 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   }
   texturesPool_ = DescriptorPool(device, texturesPool);
 
-  constantsStride_ = (constantsSize + uniformAlignment - 1) / uniformAlignment * uniformAlignment;
+  constantsStride_ =
+      (constantsSize + constantsAlignment - 1) / constantsAlignment * constantsAlignment;
   HRESULT hr = constants_.Create(device, types, constantsStride_ * kDraws,
-                                 VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+                                 VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
   if (FAILED(hr)) {
     return hr;
   }
-  VkDescriptorPoolSize uniform{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1};
+  VkDescriptorPoolSize storage{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, 1};
   VkDescriptorPoolCreateInfo constantsInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
   constantsInfo.maxSets = 1;
   constantsInfo.poolSizeCount = 1;
-  constantsInfo.pPoolSizes = &uniform;
+  constantsInfo.pPoolSizes = &storage;
   VkDescriptorPool constantsPool;
   result = vkCreateDescriptorPool(device, &constantsInfo, nullptr, &constantsPool);
   if (result != VK_SUCCESS) {
@@ -81,7 +82,7 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
   write.dstSet = constantsSet_;
   write.descriptorCount = 1;
-  write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+  write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC;
   write.pBufferInfo = &block;
   vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
   return D3D_OK;

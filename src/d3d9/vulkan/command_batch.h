@@ -15,7 +15,7 @@ class CommandBatch {
   static constexpr uint32_t kDraws = 64;
 
   HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
-                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize uniformAlignment,
+                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize constantsAlignment,
                  VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout,
                  VkDescriptorSetLayout texturesLayout);
 

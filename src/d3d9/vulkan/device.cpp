@@ -81,7 +81,7 @@ HRESULT VulkanDevice::Initialise() {
   }
   samplers_ = std::make_unique<SamplerCache>(device);
   hr = batch_.Create(device, queue_, adapter_.QueueFamily, memoryTypes_,
-                     limits_.minUniformBufferOffsetAlignment, sizeof(ShaderConstants),
+                     limits_.minStorageBufferOffsetAlignment, sizeof(ShaderConstants),
                      pipelines_.ConstantsLayout(), pipelines_.TexturesLayout());
   if (FAILED(hr)) {
     return hr;
