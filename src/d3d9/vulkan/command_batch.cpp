@@ -8,11 +8,9 @@
 HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
                              const VkPhysicalDeviceMemoryProperties& types,
                              VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
-                             VkDescriptorSetLayout constantsLayout,
-                             VkDescriptorSetLayout texturesLayout) {
+                             VkDescriptorSetLayout constantsLayout) {
   device_ = device;
   queue_ = queue;
-  texturesLayout_ = texturesLayout;
 
   VkCommandPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
@@ -38,19 +36,6 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
     return ToHresult(result);
   }
   fence_ = Fence(device, fence);
-
-  VkDescriptorPoolSize textures{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
-                                kDraws * D3DMAXSAMPLERSTAGES};
-  VkDescriptorPoolCreateInfo texturesInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-  texturesInfo.maxSets = kDraws;
-  texturesInfo.poolSizeCount = 1;
-  texturesInfo.pPoolSizes = &textures;
-  VkDescriptorPool texturesPool;
-  result = vkCreateDescriptorPool(device, &texturesInfo, nullptr, &texturesPool);
-  if (result != VK_SUCCESS) {
-    return ToHresult(result);
-  }
-  texturesPool_ = DescriptorPool(device, texturesPool);
 
   constantsStride_ =
       (constantsSize + constantsAlignment - 1) / constantsAlignment * constantsAlignment;
@@ -98,20 +83,10 @@ VkCommandBuffer CommandBatch::Record() {
   return commands_;
 }
 
-HRESULT CommandBatch::AddDraw(DrawSlot* slot) {
-  VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-  info.descriptorPool = texturesPool_.Get();
-  info.descriptorSetCount = 1;
-  info.pSetLayouts = &texturesLayout_;
-  VkResult result = vkAllocateDescriptorSets(device_, &info, &slot->Textures);
-  if (result != VK_SUCCESS) {
-    return ToHresult(result);
-  }
+CommandBatch::DrawSlot CommandBatch::AddDraw() {
   const VkDeviceSize offset = constantsStride_ * draws_;
-  slot->Constants = static_cast<std::uint8_t*>(constants_.Data()) + offset;
-  slot->DynamicOffset = static_cast<uint32_t>(offset);
   ++draws_;
-  return D3D_OK;
+  return {static_cast<std::uint8_t*>(constants_.Data()) + offset, static_cast<uint32_t>(offset)};
 }
 
 HRESULT CommandBatch::SubmitAndWait() {
@@ -130,7 +105,6 @@ HRESULT CommandBatch::SubmitAndWait() {
     vkResetFences(device_, 1, &fence);
   }
   vkResetCommandBuffer(commands_, 0);
-  vkResetDescriptorPool(device_, texturesPool_.Get(), 0);
   draws_ = 0;
   ++number_;
   return ToHresult(result);
