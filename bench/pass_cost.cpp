@@ -4,10 +4,10 @@
 // of 8x8, 180x120 and 720x480, t = 0 and 2, on the default adapter.
 //
 // After a warm-up that fills every frame slot, the two read-backs must be equal: the
-// same work gives the same output. Then (a) and (b) take turns in rounds of equal frame
-// counts, so both see the same machine; each gets the median over the rounds of its time
-// per frame, and the ratio (a)/(b) is of the medians. Allocations are the heap
-// allocations per frame of the whole process, the driver's threads included.
+// same work gives the same output. Then (a) and (b) take turns frame by frame over 21
+// rounds of at least 100 ms each; the table gives the medians over the rounds of each
+// one's time per frame and of the ratio (a)/(b) of their times in a round. Allocations
+// are the heap allocations per frame of the whole process, the driver's threads included.
 // Usage: bench_pass_cost
 #include <algorithm>
 #include <chrono>
@@ -24,25 +24,24 @@ namespace {
 
 constexpr int32_t kRow = 1;  // Test2
 constexpr int32_t kRadius = 1;
-constexpr int kRounds = 9;
-constexpr double kRoundMilliseconds = 150.0;  // per pass and round, at least
+constexpr int kRounds = 21;
+constexpr double kRoundMilliseconds = 100.0;  // per pass and round, at least
 constexpr int32_t kWarmUpFrames = 5;          // fills the 2t + 1 slots for t up to 2
 
 struct FrameCost {
-  double Milliseconds;
-  double Allocations;
+  double Milliseconds = 0.0;
+  double Allocations = 0.0;
 };
 
 template <typename Pass>
-FrameCost Time(const Pass& pass, int32_t& frameNo, int frames) {
+void AddFrame(const Pass& pass, int32_t& frameNo, FrameCost& cost) {
   const std::uint64_t allocations = HeapAllocations();
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) {
-    pass(frameNo++);
-  }
+  pass(frameNo++);
   const std::chrono::duration<double, std::milli> elapsed =
       std::chrono::steady_clock::now() - start;
-  return {elapsed.count() / frames, static_cast<double>(HeapAllocations() - allocations) / frames};
+  cost.Milliseconds += elapsed.count();
+  cost.Allocations += static_cast<double>(HeapAllocations() - allocations);
 }
 
 double Median(std::vector<double> values) {
@@ -73,7 +72,7 @@ int main() {
   D3DADAPTER_IDENTIFIER9 adapter{};
   benchmark.D3D9().D3D()->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter);
   const TTestInfo& test = TestInfos[kRow];
-  std::printf("%s; %s, r = %d; per frame, median of %d rounds\n", adapter.Description.c_str(),
+  std::printf("%s; %s, r = %d; medians of %d rounds\n", adapter.Description.c_str(),
               test.Name.c_str(), kRadius, kRounds);
   std::printf("%-8s %2s %10s %10s %7s %13s %12s\n", "frame", "t", "(a) ms", "(b) ms", "(a)/(b)",
               "(a) allocs", "(b) allocs");
@@ -92,37 +91,37 @@ int main() {
 
       int32_t layerFrame = 0;
       int32_t bareFrame = 0;
-      Time(layerPass, layerFrame, kWarmUpFrames);
-      Time(barePass, bareFrame, kWarmUpFrames);
+      for (int32_t i = 0; i < kWarmUpFrames; ++i) {
+        layerPass(layerFrame++);
+        barePass(bareFrame++);
+      }
       if (!SameReadback(benchmark.KernelPass(), bare)) {
         std::fprintf(stderr, "%dx%d t = %d: the two passes read back different targets\n",
                      size.Width, size.Height, temporal);
         return 1;
       }
-      const double probe = Time(layerPass, layerFrame, 1).Milliseconds;
-      const int frames = std::max(3, static_cast<int>(kRoundMilliseconds / probe));
+      FrameCost probe;
+      AddFrame(layerPass, layerFrame, probe);
+      const int frames = std::max(1, static_cast<int>(kRoundMilliseconds / probe.Milliseconds));
 
-      std::vector<double> layerTimes, bareTimes, layerAllocations, bareAllocations;
+      // The passes take turns frame by frame, so that a change in the machine's load
+      // weighs on both alike; each round gives one ratio.
+      std::vector<double> layerTimes, bareTimes, ratios, layerAllocations, bareAllocations;
       for (int round = 0; round < kRounds; ++round) {
-        // Each goes first in every other round, so neither always follows the other.
-        FrameCost layerCost{}, bareCost{};
-        if (round % 2 == 0) {
-          layerCost = Time(layerPass, layerFrame, frames);
-          bareCost = Time(barePass, bareFrame, frames);
-        } else {
-          bareCost = Time(barePass, bareFrame, frames);
-          layerCost = Time(layerPass, layerFrame, frames);
+        FrameCost layerCost, bareCost;
+        for (int i = 0; i < frames; ++i) {
+          AddFrame(layerPass, layerFrame, layerCost);
+          AddFrame(barePass, bareFrame, bareCost);
         }
-        layerTimes.push_back(layerCost.Milliseconds);
-        bareTimes.push_back(bareCost.Milliseconds);
-        layerAllocations.push_back(layerCost.Allocations);
-        bareAllocations.push_back(bareCost.Allocations);
+        layerTimes.push_back(layerCost.Milliseconds / frames);
+        bareTimes.push_back(bareCost.Milliseconds / frames);
+        ratios.push_back(layerCost.Milliseconds / bareCost.Milliseconds);
+        layerAllocations.push_back(layerCost.Allocations / frames);
+        bareAllocations.push_back(bareCost.Allocations / frames);
       }
-      const double layerMs = Median(layerTimes);
-      const double bareMs = Median(bareTimes);
       std::printf("%3dx%-4d %2d %10.3f %10.3f %7.2f %13.1f %12.1f\n", size.Width, size.Height,
-                  temporal, layerMs, bareMs, layerMs / bareMs, Median(layerAllocations),
-                  Median(bareAllocations));
+                  temporal, Median(layerTimes), Median(bareTimes), Median(ratios),
+                  Median(layerAllocations), Median(bareAllocations));
       std::fflush(stdout);
     }
   }
