@@ -4,10 +4,11 @@
 // of 8x8, 180x120 and 720x480, t = 0 and 2, on the default adapter.
 //
 // After a warm-up that fills every frame slot, the two read-backs must be equal: the
-// same work gives the same output. Then (a) and (b) take turns frame by frame over 21
-// rounds of at least 100 ms each; the table gives the medians over the rounds of each
-// one's time per frame and of the ratio (a)/(b) of their times in a round. Allocations
-// are the heap allocations per frame of the whole process, the driver's threads included.
+// same work gives the same output. Then (a) and (b) take turns frame by frame in rounds
+// of at least 100 ms each, over three set-ups of both; the table gives the medians over
+// all rounds of each one's time per frame and of the ratio (a)/(b) of their times in a
+// round. Allocations are the heap allocations per frame of the whole process, the
+// driver's threads included.
 // Usage: bench_pass_cost
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,11 @@ namespace {
 
 constexpr int32_t kRow = 1;  // Test2
 constexpr int32_t kRadius = 1;
-constexpr int kRounds = 21;
+// Each set-up of the two passes keeps a speed of its own on lavapipe (at 8x8 one set-up
+// of the same pass runs at 0.09 ms a frame, the next at 0.15), so every case is measured
+// over several set-ups.
+constexpr int kSetups = 3;
+constexpr int kRounds = 7;                    // per set-up
 constexpr double kRoundMilliseconds = 100.0;  // per pass and round, at least
 constexpr int32_t kWarmUpFrames = 5;          // fills the 2t + 1 slots for t up to 2
 
@@ -61,6 +66,56 @@ bool SameReadback(TKernelPass& layer, const BareVulkanPass& bare) {
   return same;
 }
 
+// Per round: each pass's time and allocations per frame, and the ratio of the times.
+struct Rounds {
+  std::vector<double> LayerTimes, BareTimes, Ratios, LayerAllocations, BareAllocations;
+};
+
+// Sets up both passes afresh and adds kRounds rounds to `rounds`; false (with a line on
+// standard error) when the layer's run cannot be set up or the read-backs differ.
+bool MeasureSetup(TBenchmark& benchmark, const D3DADAPTER_IDENTIFIER9& adapter, TTextureSize size,
+                  int32_t temporal, Rounds& rounds) {
+  const TTestInfo& test = TestInfos[kRow];
+  const TFramePass layerPass =
+      benchmark.KernelPass().SetupRun({test, size.Width, size.Height, kRadius, temporal});
+  if (!layerPass) {
+    return false;
+  }
+  BareVulkanPass bare(adapter.DeviceIdentifier, test, size.Width, size.Height, kRadius, temporal);
+  const auto barePass = [&bare](int32_t frameNo) { bare.Frame(frameNo); };
+
+  int32_t layerFrame = 0;
+  int32_t bareFrame = 0;
+  for (int32_t i = 0; i < kWarmUpFrames; ++i) {
+    layerPass(layerFrame++);
+    barePass(bareFrame++);
+  }
+  if (!SameReadback(benchmark.KernelPass(), bare)) {
+    std::fprintf(stderr, "%dx%d t = %d: the two passes read back different targets\n", size.Width,
+                 size.Height, temporal);
+    return false;
+  }
+  FrameCost probe;
+  AddFrame(layerPass, layerFrame, probe);
+  const int frames = std::max(1, static_cast<int>(kRoundMilliseconds / probe.Milliseconds));
+
+  // The passes take turns frame by frame, so that a change in the machine's load weighs
+  // on both alike.
+  for (int round = 0; round < kRounds; ++round) {
+    FrameCost layerCost, bareCost;
+    for (int i = 0; i < frames; ++i) {
+      AddFrame(layerPass, layerFrame, layerCost);
+      AddFrame(barePass, bareFrame, bareCost);
+    }
+    rounds.LayerTimes.push_back(layerCost.Milliseconds / frames);
+    rounds.BareTimes.push_back(bareCost.Milliseconds / frames);
+    rounds.Ratios.push_back(layerCost.Milliseconds / bareCost.Milliseconds);
+    rounds.LayerAllocations.push_back(layerCost.Allocations / frames);
+    rounds.BareAllocations.push_back(bareCost.Allocations / frames);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -71,57 +126,24 @@ int main() {
   }
   D3DADAPTER_IDENTIFIER9 adapter{};
   benchmark.D3D9().D3D()->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter);
-  const TTestInfo& test = TestInfos[kRow];
-  std::printf("%s; %s, r = %d; medians of %d rounds\n", adapter.Description.c_str(),
-              test.Name.c_str(), kRadius, kRounds);
+  std::printf("%s; %s, r = %d; medians of %d set-ups x %d rounds\n", adapter.Description.c_str(),
+              TestInfos[kRow].Name.c_str(), kRadius, kSetups, kRounds);
   std::printf("%-8s %2s %10s %10s %7s %13s %12s\n", "frame", "t", "(a) ms", "(b) ms", "(a)/(b)",
               "(a) allocs", "(b) allocs");
 
   const TTextureSize sizes[] = {{8, 8}, {180, 120}, {720, 480}};
   for (const TTextureSize size : sizes) {
     for (const int32_t temporal : {0, 2}) {
-      const TFramePass layerPass =
-          benchmark.KernelPass().SetupRun({test, size.Width, size.Height, kRadius, temporal});
-      if (!layerPass) {
-        return 1;
-      }
-      BareVulkanPass bare(adapter.DeviceIdentifier, test, size.Width, size.Height, kRadius,
-                          temporal);
-      const auto barePass = [&bare](int32_t frameNo) { bare.Frame(frameNo); };
-
-      int32_t layerFrame = 0;
-      int32_t bareFrame = 0;
-      for (int32_t i = 0; i < kWarmUpFrames; ++i) {
-        layerPass(layerFrame++);
-        barePass(bareFrame++);
-      }
-      if (!SameReadback(benchmark.KernelPass(), bare)) {
-        std::fprintf(stderr, "%dx%d t = %d: the two passes read back different targets\n",
-                     size.Width, size.Height, temporal);
-        return 1;
-      }
-      FrameCost probe;
-      AddFrame(layerPass, layerFrame, probe);
-      const int frames = std::max(1, static_cast<int>(kRoundMilliseconds / probe.Milliseconds));
-
-      // The passes take turns frame by frame, so that a change in the machine's load
-      // weighs on both alike; each round gives one ratio.
-      std::vector<double> layerTimes, bareTimes, ratios, layerAllocations, bareAllocations;
-      for (int round = 0; round < kRounds; ++round) {
-        FrameCost layerCost, bareCost;
-        for (int i = 0; i < frames; ++i) {
-          AddFrame(layerPass, layerFrame, layerCost);
-          AddFrame(barePass, bareFrame, bareCost);
+      Rounds rounds;
+      for (int setup = 0; setup < kSetups; ++setup) {
+        if (!MeasureSetup(benchmark, adapter, size, temporal, rounds)) {
+          return 1;
         }
-        layerTimes.push_back(layerCost.Milliseconds / frames);
-        bareTimes.push_back(bareCost.Milliseconds / frames);
-        ratios.push_back(layerCost.Milliseconds / bareCost.Milliseconds);
-        layerAllocations.push_back(layerCost.Allocations / frames);
-        bareAllocations.push_back(bareCost.Allocations / frames);
       }
       std::printf("%3dx%-4d %2d %10.3f %10.3f %7.2f %13.1f %12.1f\n", size.Width, size.Height,
-                  temporal, Median(layerTimes), Median(bareTimes), Median(ratios),
-                  Median(layerAllocations), Median(bareAllocations));
+                  temporal, Median(rounds.LayerTimes), Median(rounds.BareTimes),
+                  Median(rounds.Ratios), Median(rounds.LayerAllocations),
+                  Median(rounds.BareAllocations));
       std::fflush(stdout);
     }
   }
