@@ -1,8 +1,8 @@
 // Does the window give back what a sweep takes? Three Start/Stop cycles of the window
 // (offscreen unless QT_QPA_PLATFORM says otherwise, its default frame size, the default
 // adapter), each measuring for kCycleSeconds before Stop; prints the resident memory
-// before the first Start and once each cycle has stopped, then the last cycle against
-// the first.
+// before the first Start and once each cycle has stopped (with the runs it measured:
+// each Start begins the sweep again), then the last cycle against the first.
 // Usage: bench_window_memory
 #include <QApplication>
 #include <QEventLoop>
@@ -40,9 +40,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   form.show();
+  int runsMeasured = 0;
+  QObject::connect(&form.Benchmark().Controller(), &TRunController::RunMeasured,
+                   [&runsMeasured] { ++runsMeasured; });
   std::printf("before Start:    %7.1f MB resident\n", ResidentMegabytes());
   std::vector<double> afterStop;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    runsMeasured = 0;
     form.Button1->click();
     RunEventsFor(kCycleSeconds * 1000);
     form.Button2->click();
@@ -50,7 +54,8 @@ int main(int argc, char** argv) {
       RunEventsFor(50);
     }
     afterStop.push_back(ResidentMegabytes());
-    std::printf("after Stop of %d: %7.1f MB resident\n", cycle, afterStop.back());
+    std::printf("after Stop of %d: %7.1f MB resident (%d runs measured)\n", cycle, afterStop.back(),
+                runsMeasured);
     std::fflush(stdout);
   }
   std::printf("cycle %d against cycle 1: %+.1f%%; peak %.1f MB\n", kCycles,
