@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -76,11 +77,19 @@ struct Rounds {
 bool MeasureSetup(TBenchmark& benchmark, const D3DADAPTER_IDENTIFIER9& adapter, TTextureSize size,
                   int32_t temporal, Rounds& rounds) {
   const TTestInfo& test = TestInfos[kRow];
-  const TFramePass layerPass =
+  const TRunSetup setup =
       benchmark.KernelPass().SetupRun({test, size.Width, size.Height, kRadius, temporal});
-  if (!layerPass) {
+  if (!setup.Pass) {
+    std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
     return false;
   }
+  // No figure for work that failed: a failed pass ends the bench.
+  const auto layerPass = [&setup](int32_t frameNo) {
+    if (const TCallResult result = setup.Pass(frameNo); result.Failed()) {
+      std::fprintf(stderr, "%s\n", FailureMessage(result).c_str());
+      std::exit(1);
+    }
+  };
   BareVulkanPass bare(adapter.DeviceIdentifier, test, size.Width, size.Height, kRadius, temporal);
   const auto barePass = [&bare](int32_t frameNo) { bare.Frame(frameNo); };
 

@@ -26,15 +26,16 @@ int main(int argc, char** argv) {
   }
   TRunController& controller = benchmark.Controller();
   std::vector<double> resident;
-  QObject::connect(&controller, &TRunController::RunMeasured,
-                   [&resident](int, int radius, int temporal, double) {
-                     resident.push_back(ResidentMegabytes());
-                     std::printf("run %2zu (r = %d, t = %d): %7.1f MB resident\n", resident.size(),
-                                 radius, temporal, resident.back());
-                     std::fflush(stdout);
-                   });
-  QObject::connect(&controller, &TRunController::SweepFinished, &app, &QCoreApplication::quit);
-  QObject::connect(&controller, &TRunController::SweepStopped, &app, [&app] { app.exit(1); });
+  QObject::connect(&controller, &TRunController::RunEnded, [&](int runIndex) {
+    const TRunKey run = controller.Plan().Run(runIndex);
+    resident.push_back(ResidentMegabytes());
+    std::printf("run %2zu (r = %d, t = %d): %7.1f MB resident\n", resident.size(), run.Radius,
+                run.Temporal, resident.back());
+    std::fflush(stdout);
+  });
+  QObject::connect(&controller, &TRunController::SweepEnded, &app, [&] {
+    app.exit(controller.Result()->Status == TSweepStatus::Complete ? 0 : 1);
+  });
   controller.Start(64, 32, "64x32");
   const int status = app.exec();
   if (resident.size() >= 12) {

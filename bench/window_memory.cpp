@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
   }
   form.show();
   int runsMeasured = 0;
-  QObject::connect(&form.Benchmark().Controller(), &TRunController::RunMeasured,
-                   [&runsMeasured] { ++runsMeasured; });
+  TRunController& controller = form.Benchmark().Controller();
+  QObject::connect(&controller, &TRunController::RunEnded, [&](int runIndex) {
+    runsMeasured += controller.Result()->Runs[runIndex].Status == TRunStatus::Measured;
+  });
   std::printf("before Start:    %7.1f MB resident\n", ResidentMegabytes());
   std::vector<double> afterStop;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
