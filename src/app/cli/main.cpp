@@ -155,13 +155,14 @@ int main(int argc, char** argv) {
     return kExitNoAdapter;
   }
   TRunController& controller = benchmark.Controller();
-  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
-  // The view prints a run's line before the file takes the run.
+  // The file takes a run before the view prints it: a second signal may end the process
+  // between the two.
   QObject::connect(&controller, &TRunController::RunEnded, [&] {
     if (saver) {
       saver->Save(*controller.Result());
     }
   });
+  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
     if (sweep.Status == TSweepStatus::Failed) {

@@ -45,7 +45,8 @@ std::string NotRegular(const std::string& path, mode_t mode) {
                      : S_ISSOCK(mode) ? "a socket"
                      : S_ISLNK(mode)  ? "a symbolic link"
                                       : "a special file";
-  return Quoted(path) + " is " + kind + ", not a regular file";
+  return Quoted(path) + " is " + kind + ", not a regular file" +
+         (S_ISLNK(mode) ? "; name the file it points to" : "");
 }
 
 bool WriteAll(int fd, std::string_view data) {
