@@ -116,11 +116,16 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(*d3d);
+  if (adapters.empty()) {
+    std::fprintf(
+        stderr, "taluvic-cli: no adapter can run the benchmark; see taluvic-cli --list-adapters\n");
+    return kExitNoAdapter;
+  }
   const AdapterChoice choice = ChooseAdapter(adapters, options.Adapter);
   if (!choice.Adapter) {
     std::fprintf(stderr, "taluvic-cli: --adapter: %s; see taluvic-cli --list-adapters\n",
                  choice.Error.c_str());
-    return adapters.empty() ? kExitNoAdapter : kExitBadInput;
+    return kExitBadInput;
   }
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
   if (IsCpuAdapter(adapter)) {

@@ -11,6 +11,11 @@ TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output
   connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
   connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
+  // Not at once: a line comes at RunStarted, before the run's worker exists, and Stop
+  // without a worker does nothing.
+  FStopLater.setSingleShot(true);
+  FStopLater.setInterval(0);
+  connect(&FStopLater, &QTimer::timeout, &controller, &TRunController::Stop);
   connect(&controller, &TRunController::SweepEnded, this, [this] {
     ClearProgress();
     PrintNewLines();
@@ -21,9 +26,7 @@ void TTerminalView::PrintNewLines() {
   for (const std::string& line : FReport.NewLines(*FController.Result())) {
     ClearProgress();
     if (!FOutput.Write(line + "\n")) {
-      // Queued: a line comes at RunStarted, before the run's worker exists, and Stop
-      // without a worker does nothing.
-      QMetaObject::invokeMethod(&FController, &TRunController::Stop, Qt::QueuedConnection);
+      FStopLater.start();
       return;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <string>
 
 #include "report_follower.h"
@@ -24,6 +25,7 @@ class TTerminalView : public QObject {
 
   TRunController& FController;
   TStandardOutput& FOutput;
+  QTimer FStopLater;  // stops the sweep once standard output is lost
   TReportFollower FReport;
   bool FShowProgress;
   bool FProgressShown = false;
