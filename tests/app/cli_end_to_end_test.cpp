@@ -463,7 +463,7 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
     }
 
     const QJsonObject json = ReadJson(jsonFile);
-    EXPECT_EQ(json["status"].toString(), "stopped");
+    EXPECT_EQ(json["status"].toString().toStdString(), "stopped");
     const std::map<std::pair<int, int>, double> printed = PrintedRuns(cli.Lines());
     size_t measured = 0;
     size_t matched = 0;
