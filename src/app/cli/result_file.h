@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Each write goes to a new temporary file in the file's directory and replaces the file by
 // rename: the file is the old whole document or the new one, never a mix. Only a regular
@@ -15,7 +16,6 @@ class TResultFile {
  public:
   explicit TResultFile(std::string path) : FPath(std::move(path)) {}
 
-  const std::string& Path() const { return FPath; }
   // Why the file cannot be written, checked before the sweep: what the path is, or the
   // system's reason ("Permission denied"); empty when it can be. A file without any write
   // permission is refused even for root, who could write it: its mode says not to.
