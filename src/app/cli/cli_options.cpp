@@ -182,7 +182,8 @@ std::string CliUsage() {
          "  --size WxH            frame size (default 720x480; 1440x1080 is the other preset)\n"
          "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
          "  --list-adapters       list the adapters and exit\n"
-         "  --json FILE           also write the results to FILE as JSON\n"
+         "  --json FILE           also write the results to FILE as JSON, whole after every run\n"
+         "                        (a regular file or a new one; it keeps its mode)\n"
          "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"
          "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
          "  --results-db FILE     the store that keeps every sweep that measured a run\n"
@@ -201,6 +202,16 @@ std::string CliUsage() {
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
-         "Exit status: 0 complete, 1 the sweep failed, 2 bad command line, 3 no usable\n"
-         "adapter, 4 slower than the baseline (--compare), 128+N ended by signal N.\n";
+         "Signals: Ctrl-C, SIGTERM and SIGHUP stop the sweep after the current frame; a second\n"
+         "one quits at once. Either way the JSON file holds every run measured until then.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      the sweep completed\n"
+         "  1      the sweep failed: a device error, wrong output, or the report or the JSON\n"
+         "         file could not be written\n"
+         "  2      a bad command line, or a --json FILE that cannot be written\n"
+         "  3      no usable adapter: no Vulkan loader or driver, or no device\n"
+         "  4      slower than the baseline (--compare)\n"
+         "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
+         "         closed (a pipe whose reader has gone)\n";
 }

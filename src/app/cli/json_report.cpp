@@ -1,8 +1,6 @@
 #include "json_report.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 
 #include "d3d9/result_text.h"
 #include "report_format.h"
@@ -73,16 +71,4 @@ QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
     json["error"] = QString::fromStdString(failure->Message);
   }
   return json;
-}
-
-QString TJsonReport::Write(const QString& fileName, const TSweepResult& sweep) const {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return file.errorString();
-  }
-  file.write(QJsonDocument(ToJson(sweep)).toJson());
-  if (!file.commit()) {
-    return file.errorString();
-  }
-  return {};
 }

@@ -20,9 +20,6 @@ class TJsonReport {
   TJsonReport(TAdapter adapter, double sampleSeconds, QString version);
 
   QJsonObject ToJson(const TSweepResult& sweep) const;
-  // Writes atomically: the file is either the old one or the whole new one.
-  // Returns an error text, empty on success.
-  QString Write(const QString& fileName, const TSweepResult& sweep) const;
 
  private:
   TAdapter FAdapter;

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
-TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
+TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress)
     : FController(controller),
+      FOutput(output),
       FReport(controller.Options().DecimalSeparator),
       FShowProgress(showProgress) {
   connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
   connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
+  // Not at once: a line comes at RunStarted, before the run's worker exists, and Stop
+  // without a worker does nothing.
+  FStopLater.setSingleShot(true);
+  FStopLater.setInterval(0);
+  connect(&FStopLater, &QTimer::timeout, &controller, &TRunController::Stop);
   connect(&controller, &TRunController::SweepEnded, this, [this] {
     ClearProgress();
     PrintNewLines();
@@ -19,9 +25,10 @@ TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
 void TTerminalView::PrintNewLines() {
   for (const std::string& line : FReport.NewLines(*FController.Result())) {
     ClearProgress();
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (!FOutput.Write(line + "\n")) {
+      FStopLater.start();
+      return;
+    }
   }
 }
 
