@@ -11,11 +11,6 @@ TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output
   connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
   connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
-  // Not at once: a line comes at RunStarted, before the run's worker exists, and Stop
-  // without a worker does nothing.
-  FStopLater.setSingleShot(true);
-  FStopLater.setInterval(0);
-  connect(&FStopLater, &QTimer::timeout, &controller, &TRunController::Stop);
   connect(&controller, &TRunController::SweepEnded, this, [this] {
     ClearProgress();
     PrintNewLines();
@@ -26,7 +21,7 @@ void TTerminalView::PrintNewLines() {
   for (const std::string& line : FReport.NewLines(*FController.Result())) {
     ClearProgress();
     if (!FOutput.Write(line + "\n")) {
-      FStopLater.start();
+      FController.Stop();
       return;
     }
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <string>
 
 #include "report_follower.h"
@@ -25,7 +24,6 @@ class TTerminalView : public QObject {
 
   TRunController& FController;
   TStandardOutput& FOutput;
-  QTimer FStopLater;  // stops the sweep once standard output is lost
   TReportFollower FReport;
   bool FShowProgress;
   bool FProgressShown = false;
