@@ -24,6 +24,31 @@ TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frame
   }
 }
 
+int32_t InputChannels(const TTestInfo& test) {
+  switch (test.InputFormat) {
+    case D3DFMT_G16R16:
+      return 2;
+    case D3DFMT_L16:
+      return 1;
+    default:
+      return 4;
+  }
+}
+
+reference::Family KernelFamily(const TTestInfo& test) {
+  if (test.Mode == 1) {
+    return reference::Family::Test4;
+  }
+  switch (InputChannels(test)) {
+    case 1:
+      return reference::Family::Test2;
+    case 2:
+      return reference::Family::Test3;
+    default:
+      return reference::Family::Test1;
+  }
+}
+
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
   const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
   return test.ShaderPrefix + family + std::to_string(temporal);

@@ -70,7 +70,7 @@ TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
 TEST_F(MainFormTest, TheSecondSizeMeasuresLargeFrames) {
   Form->ComboBox1->setCurrentIndex(1);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
-  EXPECT_EQ(Form->Benchmark().KernelPass().Staging()->Width(), 4320);
+  EXPECT_EQ(Form->Benchmark().KernelPass().Staging(0)->Width(), 4320);
   QTest::mouseClick(Form->Button2, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
 }
