@@ -19,9 +19,9 @@ struct TRunParams {
 
 // A run ready to be timed, or why it cannot be.
 struct TRunSetup {
-  TFramePass Pass;                            // empty when the run cannot be measured
-  TRunResult Failure;                         // then: a failed or wrong-output run that says why
-  std::optional<TVerification> Verification;  // when the output was checked and passed
+  TFramePass Pass;     // empty when the run cannot be measured
+  TRunResult Failure;  // then: a failed or wrong-output run that says why
+  std::optional<TVerification> Verification = std::nullopt;  // when checked and passed
 };
 
 // The GPU side of the sweep as the controller sees it.

@@ -49,6 +49,12 @@ reference::Family KernelFamily(const TTestInfo& test) {
   }
 }
 
+double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
+                                int32_t temporal) {
+  const double side = 2.0 * radius + 1.0;
+  return 3.0 * frameWidth * frameHeight * (2.0 * temporal + 1.0) * side * side;
+}
+
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
   const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
   return test.ShaderPrefix + family + std::to_string(temporal);

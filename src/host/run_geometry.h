@@ -26,6 +26,11 @@ int32_t InputChannels(const TTestInfo& test);
 // The kernel family a test runs, as the reference model knows it.
 reference::Family KernelFamily(const TTestInfo& test);
 
+// The candidate samples one pass weighs: each of the frame's 3 W H samples has
+// (2t + 1)(2r + 1)^2 candidates.
+double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
+                                int32_t temporal);
+
 // "PS2T1", or for mode 1 "PS4ODDT1" / "PS4EVENT1" by the parity of r.
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal);
 

@@ -75,6 +75,20 @@ TEST_F(MainFormTest, TheSecondSizeMeasuresLargeFrames) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
 }
 
+// A run whose output is wrong (here: stage 0 wraps where it must clamp) ends the sweep
+// with its own message, and no rate is shown for it.
+TEST_F(MainFormTest, WrongOutputEndsTheSweepWithItsOwnMessage) {
+  Form->Benchmark().D3D9().Device()->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].first, "Wrong output");
+  EXPECT_TRUE(Messages.Shown[0].second.starts_with("PS2T0 (r=1, t=0) gives wrong output: "))
+      << Messages.Shown[0].second;
+  EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
+  Messages.Shown.clear();
+}
+
 TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
   EXPECT_FALSE(Form->close());

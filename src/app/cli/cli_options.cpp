@@ -94,6 +94,8 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       options.Version = true;
     } else if (arg == "--list-adapters") {
       options.ListAdapters = true;
+    } else if (arg == "--no-verify") {
+      options.Verify = false;
     } else if (const auto option = valued.find(arg); option != valued.end()) {
       if (k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
@@ -120,6 +122,7 @@ std::string CliUsage() {
          "  --json FILE           also write the results to FILE as JSON\n"
          "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"
          "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
+         "  --no-verify           time the runs without checking their output first\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n";
 }

@@ -14,6 +14,7 @@
 #include "interrupt.h"
 #include "json_report.h"
 #include "report_format.h"
+#include "sample_spread.h"
 #include "stderr_messages.h"
 #include "terminal_view.h"
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   TBenchmark benchmark(messages, d3d, *choice.Adapter,
                        {.Schedule = options.Tests,
                         .SampleSeconds = options.SampleSeconds,
-                        .DecimalSeparator = SystemDecimalSeparator()});
+                        .DecimalSeparator = SystemDecimalSeparator(),
+                        .Verify = options.Verify});
   if (!benchmark.HasDevice()) {
     return kExitBadInput;
   }
@@ -98,18 +100,19 @@ int main(int argc, char** argv) {
   TTerminalView view(controller, isatty(STDERR_FILENO) != 0);
   std::unique_ptr<TJsonReport> json;
   if (!jsonFile.isEmpty()) {
-    json = std::make_unique<TJsonReport>(
-        TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
-                              QString::fromStdString(adapter.Description),
-                              QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
-        options.SampleSeconds, TALUVIC_VERSION);
+    json = std::make_unique<TJsonReport>(*choice.Adapter, adapter, ReadHostFacts(),
+                                         options.SampleSeconds, TALUVIC_VERSION);
   }
   // The results are on standard output whatever happens to the file.
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
     int exitCode = kExitComplete;
+    if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", spread.c_str());
+    }
     if (sweep.Status == TSweepStatus::Failed) {
-      messages.Show("D3DError", sweep.Failure()->Message);
+      const TRunResult& failure = *sweep.Failure();
+      messages.Show(FailureCaption(failure.Status), failure.Message);
       exitCode = kExitFailed;
     } else if (sweep.Status == TSweepStatus::Stopped) {
       exitCode = InterruptRequested() ? kExitInterrupted : kExitFailed;
