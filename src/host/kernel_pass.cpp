@@ -131,8 +131,8 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
     if (TCallResult check = RenderCheckPass(registers, stored); check.Failed()) {
       return {{}, FailedRun(check, "checking the output of " + FKernelName)};
     }
-    verification = VerifyOutput(KernelFamily(test), PassFrames(contents, 0), params.Radius, stored,
-                                FCheckRegion);
+    verification = VerifyOutput(KernelFamily(test), PassFrames(std::move(contents), 0),
+                                params.Radius, stored, FCheckRegion);
     if (!OutputCorrect(*verification)) {
       return {{}, WrongOutputRun(FKernelName, params.Radius, params.Temporal, *verification)};
     }

@@ -1,7 +1,7 @@
 #include "seeded_frames.h"
 
 #include <cstring>
-#include <random>
+#include <utility>
 
 namespace {
 
@@ -12,11 +12,16 @@ constexpr std::uint32_t kSeed = 14;
 reference::Frame SeededFrame(TTextureSize size, int32_t channels, int32_t index) {
   reference::Frame frame{size.Width, size.Height, channels, {}};
   frame.Samples.resize(static_cast<size_t>(size.Width) * size.Height * channels);
-  // minstd_rand: the same sequence on every platform, and cheap enough for large frames.
-  std::minstd_rand noise(kSeed + static_cast<std::uint32_t>(index));
-  constexpr std::uint32_t kValues = 2 * kSeededAmplitude + 1;
+  // xorshift32: the same sequence everywhere, and cheap beside the frames' size. The
+  // multiply and shift map a draw onto 0 .. kValues - 1.
+  std::uint32_t state = kSeed + 0x9E3779B9u * static_cast<std::uint32_t>(index + 1);
+  constexpr std::uint64_t kValues = 2 * kSeededAmplitude + 1;
   for (std::uint16_t& sample : frame.Samples) {
-    sample = static_cast<std::uint16_t>(kSeededMidScale - kSeededAmplitude + noise() % kValues);
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const auto step = static_cast<int32_t>((state * kValues) >> 32);
+    sample = static_cast<std::uint16_t>(kSeededMidScale - kSeededAmplitude + step);
   }
   return frame;
 }
@@ -30,13 +35,13 @@ void TagFrame(void* firstTexel, int32_t FrameNo) {
   std::memcpy(firstTexel, &FrameNo, sizeof(FrameNo));  // little-endian, as the frame tag
 }
 
-std::vector<reference::Frame> PassFrames(std::span<const reference::Frame> contents,
-                                         int32_t FrameNo) {
+std::vector<reference::Frame> PassFrames(std::vector<reference::Frame> contents, int32_t FrameNo) {
   const auto count = static_cast<int32_t>(contents.size());
   const int32_t temporal = count / 2;
   std::vector<reference::Frame> frames;
   for (int32_t k = -temporal; k <= temporal; ++k) {
-    frames.push_back(contents[ContentIndex(FrameNo + k, count)]);
+    // 2t + 1 consecutive frames carry 2t + 1 different contents: each is taken once.
+    frames.push_back(std::move(contents[ContentIndex(FrameNo + k, count)]));
     TagFrame(frames.back().Samples.data(), FrameNo + k);
   }
   return frames;

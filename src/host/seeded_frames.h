@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "reference/frame.h"
@@ -26,8 +25,7 @@ int32_t ContentIndex(int32_t FrameNo, int32_t contents);
 
 // The frames a pass of frame FrameNo binds, in stage order: frames FrameNo - t to
 // FrameNo + t, each its content from `contents` (the run's 2t + 1) tagged with its number.
-std::vector<reference::Frame> PassFrames(std::span<const reference::Frame> contents,
-                                         int32_t FrameNo);
+std::vector<reference::Frame> PassFrames(std::vector<reference::Frame> contents, int32_t FrameNo);
 
 // Writes FrameNo into the first four bytes of a frame, least significant byte first.
 void TagFrame(void* firstTexel, int32_t FrameNo);
