@@ -113,6 +113,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   FillConstants(FConsts, test.Mode, input, params.Radius, kHostH2, kHostOffset);
 
   std::vector<reference::Frame> contents;
+  contents.reserve(FFrameCache.Count());
   for (int32_t k = 0; k < FFrameCache.Count(); ++k) {
     contents.push_back(SeededFrame(input, InputChannels(test), k));
   }
