@@ -97,7 +97,7 @@ void TMainForm::AppendNewLines() {
 void TMainForm::SweepEnded() {
   AppendNewLines();
   if (const TRunResult* failure = FBenchmark->Controller().Result()->Failure()) {
-    FMessages.Show("D3DError", failure->Message);
+    FMessages.Show(FailureCaption(failure->Status), failure->Message);
   }
 }
 
