@@ -111,7 +111,7 @@ bool TKernelPass::CreateKernel() {
                           ShippedKernels().MissingMessage(FKernelName, kPixelShaderType));
     return false;
   }
-  if (FAILED(FD3D9.Device()->CreatePixelShader({resource->Name, resource->Words},
+  if (FAILED(FD3D9.Device()->CreatePixelShader({resource->Name, resource->Words, resource->Native},
                                                FPixelShader.ReleaseAndGetAddressOf()))) {
     FD3D9.Messages().Show("D3DError", "The kernel " + FKernelName + " could not be created.");
     return false;

@@ -64,7 +64,7 @@ IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::strin
       ADD_FAILURE() << table.MissingMessage(name, kPixelShaderType);
       return nullptr;
     }
-    EXPECT_EQ(device->CreatePixelShader({resource->Name, resource->Words},
+    EXPECT_EQ(device->CreatePixelShader({resource->Name, resource->Words, resource->Native},
                                         shader.ReleaseAndGetAddressOf()),
               D3D_OK)
         << name;

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     return Fail(Failure("CreateDevice", hr) + " on " + adapter.Description);
   }
   ComPtr<IDirect3DPixelShader9> shader;
-  hr = device->CreatePixelShader({kernel->Name, kernel->Words}, shader.ReleaseAndGetAddressOf());
+  hr = device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},
+                                 shader.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
     return Fail(options.Kernel + ": " + Failure("CreatePixelShader", hr));
   }
