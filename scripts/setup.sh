@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   qt6-base-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  libhwy-dev libtbb-dev
 )
 
 missing=()
