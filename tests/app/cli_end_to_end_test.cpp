@@ -114,6 +114,18 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   }
 }
 
+// The whole sweep on the CPU device, picked by its UUID, whatever the default adapter.
+TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {
+  const TCliRun run =
+      RunCli(kQuick + QStringList{"--adapter", "74616c75-7669-632d-6370-752d64657600"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  ASSERT_EQ(run.Lines.size(), 3u * 24 + 15);
+  EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 36u + 12u);
+  EXPECT_TRUE(std::regex_search(run.Lines[72], std::regex(R"(^\[.* threads, .*\)  12x6\]$)")))
+      << run.Lines[72];
+  EXPECT_NE(run.Errors.find("is not a GPU"), std::string::npos) << run.Errors;
+}
+
 TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
   const TCliRun run = RunCli(kQuick + QStringList{"--tests", "0,1,2,3"}, "de_DE.UTF-8");
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;

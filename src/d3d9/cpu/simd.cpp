@@ -230,19 +230,23 @@ float CeilingLoopAny(std::int64_t iterations) {
   const DF d;
   const VF step = hn::Set(d, 1.0f / 65535.0f);
   const VF base = hn::Mul(hn::Iota(d, 0.0f), step);
-  const Patch r{base, hn::Add(base, step), base, base, hn::Add(base, step), base, base,
-                base, hn::Add(base, step)};
-  VF c[9];
-  for (int k = 0; k < 9; ++k) {
-    c[k] = hn::Add(base, hn::Set(d, static_cast<float>(k % 3) / 65535.0f));
-  }
+  const VF next = hn::Add(base, step);
+  const Patch r{base, next, base, next, base, next, base, next, base};
+  VF c0 = base, c1 = base, c2 = next, c3 = base, c4 = next, c5 = next, c6 = next, c7 = base,
+     c8 = base;
   const Weights w = WeightsFor(d, 1.0f);
   Sums sums{hn::Zero(d), hn::Zero(d)};
   for (std::int64_t i = 0; i < iterations; ++i) {
-    for (VF& v : c) {
-      Opaque(v);
-    }
-    Accumulate(d, r, w, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], sums);
+    Opaque(c0);
+    Opaque(c1);
+    Opaque(c2);
+    Opaque(c3);
+    Opaque(c4);
+    Opaque(c5);
+    Opaque(c6);
+    Opaque(c7);
+    Opaque(c8);
+    Accumulate(d, r, w, c0, c1, c2, c3, c4, c5, c6, c7, c8, sums);
   }
   return hn::GetLane(hn::SumOfLanes(d, hn::Add(sums.Weight, sums.Weighted)));
 }
