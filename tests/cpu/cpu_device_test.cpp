@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "app/kernel_tool/kernel_run.h"
 #include "benchmark.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/cpu/simd.h"
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
 #include "recorded_messages.h"
@@ -64,6 +66,32 @@ TEST(CpuDeviceAdapter, ComesAfterTheGpusAndBeforeVulkansCpuImplementations) {
     }
   }
   EXPECT_EQ(found, 1);
+}
+
+// The similarity weight's 2^x against the exact value: within two ulp over the range
+// where a weight can matter, exactly 1 at 0, and 2^-100 below that.
+TEST(CpuDeviceArithmetic, Exp2IsWithinTwoUlp) {
+  std::vector<float> exponents;
+  for (int i = 0; i < (1 << 20); ++i) {
+    exponents.push_back(-100.0f * static_cast<float>(i) / (1 << 20));
+  }
+  exponents.insert(exponents.end(), {0.0f, -0.0f, -100.0f, -150.0f});
+  exponents.resize((exponents.size() + cpu_simd::kMaxLanes - 1) / cpu_simd::kMaxLanes *
+                   cpu_simd::kMaxLanes);
+  std::vector<float> weights(exponents.size());
+  cpu_simd::Exp2(exponents.data(), exponents.size(), weights.data());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < (1 << 20); ++i) {
+    const double exact = std::exp2(static_cast<double>(exponents[i]));
+    const double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
+    worst = std::max(worst, std::abs(weights[i] - exact) / ulp);
+  }
+  EXPECT_LE(worst, 2.0);
+  const std::size_t tail = 1 << 20;
+  EXPECT_EQ(weights[tail], 1.0f);
+  EXPECT_EQ(weights[tail + 1], 1.0f);
+  EXPECT_EQ(weights[tail + 2], std::ldexp(1.0f, -100));
+  EXPECT_EQ(weights[tail + 3], std::ldexp(1.0f, -100));
 }
 
 struct Vertex {

@@ -17,27 +17,40 @@ namespace hn = hwy::HWY_NAMESPACE;
 using DF = hn::ScalableTag<float>;
 using VF = hn::Vec<DF>;
 
-// 2^x for x <= 0, to about one ulp; 0 below 2^-126, where a weight no longer matters
-// beside the self-candidate's 1. Exactly 1 at 0.
-HWY_INLINE VF Exp2(DF d, VF x) {
-  const hn::RebindToSigned<DF> di;
-  // Adding 1.5 * 2^23 rounds to an integer n, held in the low bits of the sum.
-  const VF magic = hn::Set(d, 12582912.0f);
-  x = hn::Max(x, hn::Set(d, -127.0f));
-  const VF shifted = hn::Add(x, magic);
-  const VF n = hn::Sub(shifted, magic);
-  const VF f = hn::Sub(x, n);  // -0.5 .. 0.5
-  // 2^f on [-0.5, 0.5]: interpolation at the Chebyshev nodes, relative error 2.6e-9.
+// 2^f on [-0.5, 0.5]: interpolation at the Chebyshev nodes, relative error 2.6e-9, and
+// exactly 1 at 0.
+HWY_INLINE VF Exp2Fraction(DF d, VF f) {
   VF p = hn::Set(d, 1.546144469646172e-4f);
   p = hn::MulAdd(p, f, hn::Set(d, 1.3400428177419153e-3f));
   p = hn::MulAdd(p, f, hn::Set(d, 9.61805667852609e-3f));
   p = hn::MulAdd(p, f, hn::Set(d, 5.550327226670944e-2f));
   p = hn::MulAdd(p, f, hn::Set(d, 0.24022650922288827f));
   p = hn::MulAdd(p, f, hn::Set(d, 0.6931472067028321f));
-  p = hn::MulAdd(p, f, hn::Set(d, 1.0f));
-  // 2^n from n + 127 in the exponent field; n = -127 gives the bits of 0.
+  return hn::MulAdd(p, f, hn::Set(d, 1.0f));
+}
+
+// Weights below 2^-100 are given as 2^-100: beside the self-candidate's weight of 1 they
+// vanish in rounding all the same, and no sum ever meets a denormal, which would cost
+// the processor a slow path.
+constexpr float kSmallestExponent = -100.0f;
+
+// 2^x for x <= 0, to about one ulp down to kSmallestExponent; exactly 1 at 0.
+HWY_INLINE VF Exp2(DF d, VF x) {
+  x = hn::Max(x, hn::Set(d, kSmallestExponent));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  // AVX-512 rounds and scales by a power of two in one instruction each.
+  const VF n{_mm512_roundscale_ps(x.raw, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)};
+  return VF{_mm512_scalef_ps(Exp2Fraction(d, hn::Sub(x, n)).raw, n.raw)};
+#else
+  const hn::RebindToSigned<DF> di;
+  // Adding 1.5 * 2^23 rounds to an integer n, held in the low bits of the sum.
+  const VF magic = hn::Set(d, 12582912.0f);
+  const VF shifted = hn::Add(x, magic);
+  const VF n = hn::Sub(shifted, magic);
+  // 2^n from n + 127 in the exponent field.
   const auto biased = hn::Add(hn::BitCast(di, shifted), hn::Set(di, 127 - 0x4B400000));
-  return hn::Mul(p, hn::BitCast(d, hn::ShiftLeft<23>(biased)));
+  return hn::Mul(Exp2Fraction(d, hn::Sub(x, n)), hn::BitCast(d, hn::ShiftLeft<23>(biased)));
+#endif
 }
 
 // The reference patch of a span of output samples and the weights of the patch distance,
@@ -51,6 +64,8 @@ struct Sums {
   VF Weighted;
 };
 
+// The patch distance times `H2` times the exponent factor is Centre times (centre term
+// + Corner times the corner terms + Edge times the edge terms).
 struct Weights {
   VF Corner, Edge, Centre;
 };
@@ -76,9 +91,8 @@ HWY_INLINE void Accumulate(DF d, const Patch& r, const Weights& w, VF c00, VF c0
   edge = AddSquare(edge, r.R10, c10);
   edge = AddSquare(edge, r.R12, c12);
   edge = AddSquare(edge, r.R21, c21);
-  const VF exponent =
-      hn::MulAdd(corner, w.Corner, hn::MulAdd(edge, w.Edge, hn::Mul(Square(r.R11, c11), w.Centre)));
-  const VF weight = Exp2(d, exponent);
+  const VF terms = hn::MulAdd(corner, w.Corner, hn::MulAdd(edge, w.Edge, Square(r.R11, c11)));
+  const VF weight = Exp2(d, hn::Mul(terms, w.Centre));
   sums.Weight = hn::Add(sums.Weight, weight);
   sums.Weighted = hn::MulAdd(weight, c11, sums.Weighted);
 }
@@ -92,9 +106,8 @@ HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float
 }
 
 Weights WeightsFor(DF d, float h2) {
-  // `patchWeights` and -2^24 * log2(e), the exponent factor.
-  const float scale = h2 * -24204406.0f;
-  return {hn::Set(d, 0.07f * scale), hn::Set(d, 0.12f * scale), hn::Set(d, 0.2f * scale)};
+  // `patchWeights` 0.07, 0.12 and 0.2, and -2^24 * log2(e), the exponent factor.
+  return {hn::Set(d, 0.07f / 0.2f), hn::Set(d, 0.12f / 0.2f), hn::Set(d, 0.2f * h2 * -24204406.0f)};
 }
 
 template <int kFrames, bool kFrameInnermost>
@@ -251,6 +264,14 @@ float CeilingLoopAny(std::int64_t iterations) {
   return hn::GetLane(hn::SumOfLanes(d, hn::Add(sums.Weight, sums.Weighted)));
 }
 
+void Exp2Any(const float* exponents, std::size_t count, float* out) {
+  const DF d;
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t i = 0; i + lanes <= count; i += lanes) {
+    hn::StoreU(Exp2(d, hn::LoadU(d, exponents + i)), d, out + i);
+  }
+}
+
 int LanesAny() {
   return static_cast<int>(hn::Lanes(DF()));
 }
@@ -270,6 +291,7 @@ HWY_EXPORT(ToFloatAny);
 HWY_EXPORT(FilterSpanAny);
 HWY_EXPORT(StoreSamplesAny);
 HWY_EXPORT(CeilingLoopAny);
+HWY_EXPORT(Exp2Any);
 HWY_EXPORT(LanesAny);
 HWY_EXPORT(TargetNameAny);
 
@@ -287,6 +309,10 @@ void StoreSamples(const float* const* lines, int lineCount, int count, std::uint
 
 float CeilingLoop(std::int64_t iterations) {
   return HWY_DYNAMIC_DISPATCH(CeilingLoopAny)(iterations);
+}
+
+void Exp2(const float* exponents, std::size_t count, float* out) {
+  HWY_DYNAMIC_DISPATCH(Exp2Any)(exponents, count, out);
 }
 
 int Lanes() {
