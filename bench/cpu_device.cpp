@@ -4,13 +4,19 @@
 // implementation, each the best of several passes; and the ceiling, the CPU device's own
 // per-candidate arithmetic held in registers on every thread (no loads, no loop over a
 // window). Candidates = output samples x (2t + 1)(2r + 1)^2.
+//
+// On a machine that others share, wall-clock rates follow their load. Each rate is also
+// given per second of processor time the process used, which the load changes far less:
+// the "busy" ratio compares the CPU device with the ceiling so.
 // Usage: bench_cpu_device [WxH]   (default 720x480)
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,45 +27,61 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Work per second of wall-clock time and per second of the process's processor time.
+struct Rate {
+  double Wall = 0.0;
+  double Busy = 0.0;
+};
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// Candidates per second of the register-held arithmetic on every thread: best of three.
-double CeilingRate() {
-  const int threads = tbb::this_task_arena::max_concurrency();
-  const std::int64_t iterations = 20'000'000;
-  double best = 0.0;
-  for (int repeat = 0; repeat < 3; ++repeat) {
-    std::vector<float> sinks(threads);
-    const Clock::time_point start = Clock::now();
-    tbb::parallel_for(0, threads, [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
-    const double seconds = Seconds(start);
-    best = std::max(best, double(threads) * iterations * cpu_simd::Lanes() / seconds);
+// Runs `work` (which does `amount` of it) `times` times and keeps the best of each rate.
+Rate BestRate(const std::function<void()>& work, double amount, int times, double atLeast) {
+  Rate best;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < times ||
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                      atLeast;
+       ++k) {
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const double busyBefore = ProcessSeconds();
+    work();
+    const double busy = ProcessSeconds() - busyBefore;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    best.Wall = std::max(best.Wall, amount / wall);
+    best.Busy = std::max(best.Busy, amount / busy);
   }
   return best;
 }
 
-// Candidates per second of one run's frame pass: the best pass after one untimed, over
-// at least three passes and a second.
-double PassRate(TBenchmark& device, int32_t row, int width, int height, int r, int t) {
+// The register-held arithmetic on every thread, in bursts of some 50 ms.
+Rate CeilingRate() {
+  const int threads = tbb::this_task_arena::max_concurrency();
+  const std::int64_t iterations = 2'000'000;
+  std::vector<float> sinks(threads);
+  return BestRate(
+      [&] {
+        tbb::parallel_for(0, threads,
+                          [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
+      },
+      double(threads) * iterations * cpu_simd::Lanes(), 10, 0.0);
+}
+
+// One run's frame pass: the best after one untimed, over five passes and a second.
+Rate PassRate(TBenchmark& device, int32_t row, int width, int height, int r, int t) {
   const TFramePass pass = device.KernelPass().SetupRun({TestInfos[row], width, height, r, t});
   if (!pass) {
-    return 0.0;
+    return {};
   }
   int32_t frameNo = 0;
   pass(frameNo++);
-  double best = 1e30;
-  const Clock::time_point start = Clock::now();
-  for (int passes = 0; passes < 3 || Seconds(start) < 1.0; ++passes) {
-    const Clock::time_point before = Clock::now();
-    pass(frameNo++);
-    best = std::min(best, Seconds(before));
-  }
-  const double samples = 3.0 * width * height;
-  return samples * (2 * t + 1) * (2 * r + 1) * (2 * r + 1) / best;
+  const double candidates = 3.0 * width * height * (2 * t + 1) * (2 * r + 1) * (2 * r + 1);
+  return BestRate([&] { pass(frameNo++); }, candidates, 5, 1.0);
 }
 
 std::optional<UINT> FirstOfKind(IDirect3D9& d3d, D3DADAPTERKIND kind) {
@@ -102,7 +124,6 @@ int main(int argc, char** argv) {
               cpu.KernelPass().AdapterDescription().c_str(),
               lavapipe.KernelPass().AdapterDescription().c_str(), width, height);
 
-  double ceiling = CeilingRate();
   struct Radii {
     int T;
     int R;
@@ -111,26 +132,34 @@ int main(int argc, char** argv) {
   struct Row {
     std::string Kernel;
     int T, R;
-    double Cpu, Lavapipe;
+    Rate Cpu, Lavapipe;
   };
   std::vector<Row> rows;
+  // Measured before every row; the ratios take the highest.
+  Rate ceiling;
+  auto measureCeiling = [&] {
+    const Rate now = CeilingRate();
+    ceiling = {std::max(ceiling.Wall, now.Wall), std::max(ceiling.Busy, now.Busy)};
+  };
   for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
     for (const Radii& tr : radii) {
-      const double cpuRate = PassRate(cpu, row, width, height, tr.R, tr.T);
-      const double lavapipeRate = PassRate(lavapipe, row, width, height, tr.R, tr.T);
+      measureCeiling();
+      const Rate cpuRate = PassRate(cpu, row, width, height, tr.R, tr.T);
+      const Rate lavapipeRate = PassRate(lavapipe, row, width, height, tr.R, tr.T);
       rows.push_back({KernelName(TestInfos[row], tr.R, tr.T), tr.T, tr.R, cpuRate, lavapipeRate});
     }
   }
-  // Measured again after the passes, in case something else held the processor at first.
-  ceiling = std::max(ceiling, CeilingRate());
+  measureCeiling();
 
-  std::printf("ceiling: %.2f G candidates/s\n\n", ceiling / 1e9);
-  std::printf("%-10s %2s %2s %12s %12s %12s %12s\n", "kernel", "t", "r", "CPU G/s", "lavapipe G/s",
-              "CPU/ceiling", "CPU/lavapipe");
+  std::printf("ceiling: %.2f G candidates/s, %.2f G per processor-second\n\n", ceiling.Wall / 1e9,
+              ceiling.Busy / 1e9);
+  std::printf("%-10s %2s %2s %9s %9s %9s %10s %9s\n", "kernel", "t", "r", "CPU G/s", "lavapipe",
+              "/ceiling", "/lavapipe", "busy");
   for (const Row& row : rows) {
-    std::printf("%-10s %2d %2d %12.2f %12.3f %11.0f%% %11.1fx\n", row.Kernel.c_str(), row.T, row.R,
-                row.Cpu / 1e9, row.Lavapipe / 1e9, 100.0 * row.Cpu / ceiling,
-                row.Cpu / row.Lavapipe);
+    std::printf("%-10s %2d %2d %9.2f %9.3f %8.0f%% %9.1fx %8.0f%%\n", row.Kernel.c_str(), row.T,
+                row.R, row.Cpu.Wall / 1e9, row.Lavapipe.Wall / 1e9,
+                100.0 * row.Cpu.Wall / ceiling.Wall, row.Cpu.Wall / row.Lavapipe.Wall,
+                100.0 * row.Cpu.Busy / ceiling.Busy);
   }
   return 0;
 }

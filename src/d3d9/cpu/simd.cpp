@@ -105,6 +105,44 @@ HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float
              hn::LoadU(d, c2), hn::LoadU(d, c2 + s), sums);
 }
 
+// The candidates of one window line, `columns` of them from the one whose patch centre is
+// at `c`. Neighbouring candidates share two of their three patch columns, so each step
+// loads only the new right-hand column and keeps the others in registers; three steps
+// at a time, each value keeps its register.
+HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* c,
+                           std::ptrdiff_t pitch, std::ptrdiff_t s, int columns, Sums& sums) {
+  const float* c0 = c - pitch - s;  // the left column, line above
+  auto column = [&](const float* at, VF& above, VF& centre, VF& below) HWY_ATTR {
+    above = hn::LoadU(d, at);
+    centre = hn::LoadU(d, at + pitch);
+    below = hn::LoadU(d, at + 2 * pitch);
+  };
+  VF a0, a1, a2, b0, b1, b2, e0, e1, e2;
+  column(c0, a0, a1, a2);
+  column(c0 + s, b0, b1, b2);
+  int k = 0;
+  for (; k + 3 <= columns; k += 3) {
+    column(c0 + 2 * s, e0, e1, e2);
+    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
+    column(c0 + 3 * s, a0, a1, a2);
+    Accumulate(d, r, w, b0, e0, a0, b1, e1, a1, b2, e2, a2, sums);
+    column(c0 + 4 * s, b0, b1, b2);
+    Accumulate(d, r, w, e0, a0, b0, e1, a1, b1, e2, a2, b2, sums);
+    c0 += 3 * s;
+  }
+  for (; k < columns; ++k) {
+    column(c0 + 2 * s, e0, e1, e2);
+    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
+    a0 = b0;
+    a1 = b1;
+    a2 = b2;
+    b0 = e0;
+    b1 = e1;
+    b2 = e2;
+    c0 += s;
+  }
+}
+
 Weights WeightsFor(DF d, float h2) {
   // `patchWeights` 0.07, 0.12 and 0.2, and -2^24 * log2(e), the exponent factor.
   return {hn::Set(d, 0.07f / 0.2f), hn::Set(d, 0.12f / 0.2f), hn::Set(d, 0.2f * h2 * -24204406.0f)};
@@ -129,7 +167,8 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
                   hn::LoadU(d, r2 - s), hn::LoadU(d, r2), hn::LoadU(d, r2 + s)};
     Sums sums{hn::Zero(d), hn::Zero(d)};
     const int column = x + g.FirstColumn * job.Stride;
-    if constexpr (kFrameInnermost) {
+    // With one frame the two orders are one.
+    if constexpr (kFrameInnermost && kFrames > 1) {
       for (int dy = g.FirstLine; dy < lastLine; ++dy) {
         for (int k = 0; k < g.Columns; ++k) {
           for (int f = 0; f < kFrames; ++f) {
@@ -143,15 +182,7 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
       for (int f = 0; f < kFrames; ++f) {
         const FrameLines& frame = job.Frames[f];
         for (int dy = g.FirstLine; dy < lastLine; ++dy) {
-          const float* c1 = frame.Line(line + dy) + column;
-          const float* c0 = c1 - frame.Pitch;
-          const float* c2 = c1 + frame.Pitch;
-          for (int k = 0; k < g.Columns; ++k) {
-            AddCandidate(d, r, w, c0, c1, c2, s, sums);
-            c0 += s;
-            c1 += s;
-            c2 += s;
-          }
+          WindowLine(d, r, w, frame.Line(line + dy) + column, frame.Pitch, s, g.Columns, sums);
         }
       }
     }
