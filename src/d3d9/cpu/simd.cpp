@@ -251,7 +251,8 @@ void StoreSamplesAny(const float* const* lines, int lineCount, int count, std::u
   } else if (lineCount == 2) {
     for (; j + lanes <= count; j += lanes) {
       hn::StoreInterleaved2(ToUnorm16(d, hn::LoadU(d, lines[0] + j)),
-                            ToUnorm16(d, hn::LoadU(d, lines[1] + j)), d16, out + 2 * j);
+                            ToUnorm16(d, hn::LoadU(d, lines[1] + j)), d16,
+                            out + std::ptrdiff_t{2} * j);
     }
   }
   for (; j < count; ++j) {

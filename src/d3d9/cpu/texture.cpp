@@ -91,7 +91,7 @@ HRESULT CpuTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
     return D3DERR_INVALIDCALL;
   }
   auto lock = device_->Lock();
-  locked->Pitch = static_cast<int>(desc_.Width * channels_ * sizeof(std::uint16_t));
+  locked->Pitch = static_cast<int>(sizeof(std::uint16_t) * desc_.Width * channels_);
   locked->pBits = samples_.data();
   return D3D_OK;
 }
