@@ -39,21 +39,21 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// Runs `work` (which does `amount` of it) `times` times and keeps the best of each rate.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `work` (which does `amount` of it) at least `times` times and `atLeast` seconds,
+// and keeps the best of each rate.
 Rate BestRate(const std::function<void()>& work, double amount, int times, double atLeast) {
   Rate best;
   const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < times ||
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-                      atLeast;
-       ++k) {
+  for (int k = 0; k < times || SecondsSince(start) < atLeast; ++k) {
     const auto wallBefore = std::chrono::steady_clock::now();
     const double busyBefore = ProcessSeconds();
     work();
     const double busy = ProcessSeconds() - busyBefore;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    best.Wall = std::max(best.Wall, amount / wall);
+    best.Wall = std::max(best.Wall, amount / SecondsSince(wallBefore));
     best.Busy = std::max(best.Busy, amount / busy);
   }
   return best;
@@ -66,8 +66,7 @@ Rate CeilingRate() {
   std::vector<float> sinks(threads);
   return BestRate(
       [&] {
-        tbb::parallel_for(0, threads,
-                          [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
+        tbb::parallel_for(0, threads, [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
       },
       double(threads) * iterations * cpu_simd::Lanes(), 10, 0.0);
 }
