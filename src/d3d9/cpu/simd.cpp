@@ -53,12 +53,12 @@ HWY_INLINE VF Exp2(DF d, VF x) {
 #endif
 }
 
-// The reference patch of a span of output samples and the weights of the patch distance,
-// with `H2` and the exponent factor folded in.
+// The reference patch of a span of output samples, R[row + 1][column + 1].
 struct Patch {
   VF R00, R01, R02, R10, R11, R12, R20, R21, R22;
 };
 
+// The weight sum and the weighted sum of each lane.
 struct Sums {
   VF Weight;
   VF Weighted;
