@@ -1,11 +1,13 @@
-# taluvic_kernel_table(<target> FUNCTION <name> [DEFINES <define>...] KERNELS <kernel>...)
+# taluvic_kernel_table(<target> FUNCTION <name> [DEFINES <define>...] [NATIVE <library>]
+#                      KERNELS <kernel>...)
 #
 # Compiles kernels/<kernel>.frag with glslc for each kernel name and makes the static
 # library <target>, whose generated source defines `const ResourceTable& <name>()`: the
 # SPIR-V words of every kernel under its name, of type "PIXELSHADER". DEFINES go to
-# glslc as -D<define>, so one set of sources serves several tables.
+# glslc as -D<define>, so one set of sources serves several tables. With NATIVE, each
+# entry also carries its native form, kNative<kernel>, which <library> defines.
 function(taluvic_kernel_table target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FUNCTION" "DEFINES;KERNELS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FUNCTION;NATIVE" "DEFINES;KERNELS")
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(glslc_defines "")
   foreach(define IN LISTS ARG_DEFINES)
@@ -15,6 +17,7 @@ function(taluvic_kernel_table target)
   set(words_files "")
   set(arrays "")
   set(entries "")
+  set(natives "")
   foreach(kernel IN LISTS ARG_KERNELS)
     set(source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${kernel}.frag")
     set(words "${out_dir}/${kernel}.inc")
@@ -28,7 +31,12 @@ function(taluvic_kernel_table target)
       VERBATIM)
     list(APPEND words_files "${words}")
     string(APPEND arrays "const std::uint32_t k${kernel}[] =\n#include \"${kernel}.inc\"\n;\n")
-    string(APPEND entries "    {\"${kernel}\", k${kernel}},\n")
+    if(ARG_NATIVE)
+      string(APPEND natives "extern const D3DNATIVEPIXELSHADER kNative${kernel};\n")
+      string(APPEND entries "    {\"${kernel}\", k${kernel}, &kNative${kernel}},\n")
+    else()
+      string(APPEND entries "    {\"${kernel}\", k${kernel}},\n")
+    endif()
   endforeach()
 
   set(table_source "${out_dir}/${target}.cpp")
@@ -38,6 +46,7 @@ function(taluvic_kernel_table target)
 
 #include \"kernels/resource_table.h\"
 
+${natives}
 namespace {
 ${arrays}
 const KernelResource kEntries[] = {
@@ -52,5 +61,5 @@ const ResourceTable& ${ARG_FUNCTION}() {
 
   add_library(${target} STATIC "${table_source}" ${words_files})
   target_include_directories(${target} PRIVATE "${out_dir}")
-  target_link_libraries(${target} PUBLIC taluvic_kernel_resources)
+  target_link_libraries(${target} PUBLIC taluvic_kernel_resources ${ARG_NATIVE})
 endfunction()

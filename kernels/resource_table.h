@@ -10,9 +10,13 @@
 // The resource type of every kernel.
 inline constexpr std::string_view kPixelShaderType = "PIXELSHADER";
 
+// A kernel's form for the processor (src/d3d9/cpu/native_kernel.h).
+struct D3DNATIVEPIXELSHADER;
+
 struct KernelResource {
   std::string_view Name;
   std::span<const std::uint32_t> Words;  // SPIR-V
+  const D3DNATIVEPIXELSHADER* Native = nullptr;
 };
 
 class ResourceTable {

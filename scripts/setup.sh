@@ -8,6 +8,7 @@ packages=(
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   qt6-base-dev libsqlite3-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils groff-base
+  libhwy-dev libtbb-dev
 )
 
 missing=()

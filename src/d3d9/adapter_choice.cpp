@@ -93,6 +93,8 @@ std::string_view AdapterKindName(D3DADAPTERKIND kind) {
       return "integrated";
     case D3DADAPTERKIND::Virtual:
       return "virtual";
+    case D3DADAPTERKIND::Processor:
+      return "processor";
     case D3DADAPTERKIND::Cpu:
       return "cpu";
     case D3DADAPTERKIND::Other:

@@ -27,12 +27,13 @@ std::vector<D3DADAPTER_IDENTIFIER9> GetAdapterIdentifiers(IDirect3D9& d3d);
 std::string FormatUuid(const std::array<std::uint8_t, 16>& uuid);
 std::optional<std::array<std::uint8_t, 16>> ParseUuid(std::string_view text);
 
-// "discrete", "integrated", "virtual" or "cpu".
+// "discrete", "integrated", "virtual", "processor" (the CPU device) or "cpu".
 std::string_view AdapterKindName(D3DADAPTERKIND kind);
 
-// A CPU implementation: its rates are not a GPU's, and the terminal says so.
+// The CPU device or a Vulkan CPU implementation: its rates are not a GPU's, and the
+// terminal says so.
 inline bool IsCpuAdapter(const D3DADAPTER_IDENTIFIER9& identifier) {
-  return identifier.Kind == D3DADAPTERKIND::Cpu;
+  return identifier.Kind == D3DADAPTERKIND::Processor || identifier.Kind == D3DADAPTERKIND::Cpu;
 }
 
 // One line per adapter, "<index> <name> (<kind>, <uuid>)", the default marked with

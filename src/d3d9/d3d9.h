@@ -52,8 +52,11 @@ class IDirect3DVertexDeclaration9 : public IUnknown {};
 
 class IDirect3DPixelShader9 : public IUnknown {};
 
-// A compiled pixel program as the program carries it: its resource name and its SPIR-V.
-// A Vulkan device runs the words; a device without SPIR-V picks its own form by name.
+// A kernel compiled for the processor, which the CPU device runs (src/d3d9/cpu).
+struct D3DNATIVEPIXELSHADER;
+
+// A compiled pixel program as the program carries it: its resource name, its SPIR-V and
+// its native form. A Vulkan device runs the words, the CPU device the native form.
 // The SPIR-V is a GLSL 4.50 fragment shader with this interface:
 //   layout(set = 0, binding = 0, std430) readonly buffer Constants { vec4 c[16]; ivec4 i[2]; };
 //   layout(set = 1, binding = k) uniform sampler2D ...;   sampler stage k, k = 0 to 6
@@ -62,6 +65,7 @@ class IDirect3DPixelShader9 : public IUnknown {};
 struct D3DPIXELSHADERCODE {
   std::string_view Name;
   std::span<const std::uint32_t> Words;
+  const D3DNATIVEPIXELSHADER* Native = nullptr;
 };
 
 class IDirect3DDevice9 : public IUnknown {
@@ -130,7 +134,8 @@ class IDirect3DDevice9 : public IUnknown {
 class IDirect3D9 : public IUnknown {
  public:
   // Adapters are the devices that can run the benchmark, discrete GPUs first, then
-  // integrated, virtual and CPU implementations; D3DADAPTER_DEFAULT (0) is the first.
+  // integrated and virtual ones, the CPU device, and Vulkan's CPU implementations;
+  // D3DADAPTER_DEFAULT (0) is the first.
   virtual UINT GetAdapterCount() = 0;
   virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
                                        D3DADAPTER_IDENTIFIER9* identifier) = 0;

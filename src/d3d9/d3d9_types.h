@@ -83,9 +83,10 @@ struct D3DPRESENT_PARAMETERS {
   UINT PresentationInterval;
 };
 
-// What kind of processor an adapter is, in the order adapters are numbered. Other is a
-// device that calls itself none of the four.
-enum class D3DADAPTERKIND : std::uint32_t { Discrete, Integrated, Virtual, Cpu, Other };
+// What kind of processor an adapter is, in the order adapters are numbered: Processor is
+// the layer's own CPU device, Cpu a Vulkan implementation on the processor. Other is a
+// device that calls itself none of these.
+enum class D3DADAPTERKIND : std::uint32_t { Discrete, Integrated, Virtual, Processor, Cpu, Other };
 
 struct D3DADAPTER_IDENTIFIER9 {
   std::string Description;  // the device name its driver reports

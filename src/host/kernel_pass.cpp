@@ -263,8 +263,8 @@ TRunResult TKernelPass::CreateKernel() {
     missing.Message = ShippedKernels().MissingMessage(FKernelName, kPixelShaderType);
     return missing;
   }
-  const HRESULT result = FD3D9.Device()->CreatePixelShader({resource->Name, resource->Words},
-                                                           FPixelShader.ReleaseAndGetAddressOf());
+  const HRESULT result = FD3D9.Device()->CreatePixelShader(
+      {resource->Name, resource->Words, resource->Native}, FPixelShader.ReleaseAndGetAddressOf());
   if (FAILED(result)) {
     return FailedRun(CheckCall(result, "CreatePixelShader"), "the kernel " + FKernelName);
   }

@@ -27,6 +27,10 @@
 #include <regex>
 #include <sstream>
 
+#include "d3d9/com_ptr.h"
+#include "d3d9/d3d9.h"
+#include "validation.h"
+
 namespace {
 
 constexpr int kTimeoutMs = 600'000;
@@ -86,12 +90,26 @@ size_t CountPrefix(const std::vector<std::string>& lines, const std::string& pre
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
-const QStringList kQuick = {"--size", "12x6", "--sample-seconds", "0.01"};
+// The adapter the device tests use (the first Vulkan adapter, or TALUVIC_TEST_ADAPTER):
+// its index and the arguments that choose it. The CPU device has tests of its own.
+UINT TestAdapterIndex() {
+  static const UINT index = [] {
+    const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    return d3d ? ChooseTestAdapter(*d3d) : D3DADAPTER_DEFAULT;
+  }();
+  return index;
+}
+
+// Small frames, short samples, the test adapter.
+QStringList Quick() {
+  return {"--size", "12x6",      "--sample-seconds",
+          "0.01",   "--adapter", QString::number(TestAdapterIndex())};
+}
 
 TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   QTemporaryDir dir;
   const QString jsonFile = dir.filePath("result.json");
-  const TCliRun run = RunCli(kQuick + QStringList{"--json", jsonFile});
+  const TCliRun run = RunCli(Quick() + QStringList{"--json", jsonFile});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
 
   // The sweep: per test a start line, 3 blocks of 7 lines, a total and a blank;
@@ -127,9 +145,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_TRUE(json["verified"].toBool());
   EXPECT_EQ(json["schedule"].toArray(), (QJsonArray{1, 2, 3}));
   const QJsonObject adapter = json["adapter"].toObject();
-  EXPECT_EQ(adapter["index"].toInt(-1), 0);
+  EXPECT_EQ(adapter["index"].toInt(-1), static_cast<int>(TestAdapterIndex()));
   EXPECT_EQ("[" + adapter["name"].toString().toStdString() + "  12x6]", adapterLine);
-  EXPECT_TRUE(QStringList({"discrete", "integrated", "virtual", "cpu", "other"})
+  EXPECT_TRUE(QStringList({"discrete", "integrated", "virtual", "processor", "cpu", "other"})
                   .contains(adapter["type"].toString()));
   EXPECT_TRUE(adapter["vendorId"].isDouble() && adapter["deviceId"].isDouble());
   EXPECT_TRUE(adapter["driverName"].isString());
@@ -204,8 +222,10 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
 TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
   QTemporaryDir dir;
   const QString jsonFile = dir.filePath("result.json");
-  const QStringList args = {"--size",  "64x32", "--sample-seconds", "0.01",
-                            "--tests", "1",     "--json",           jsonFile};
+  // On the test adapter: the faulty kernel exists as SPIR-V only.
+  const QStringList args = {
+      "--size", "64x32",  "--sample-seconds", "0.01",      "--tests",
+      "1",      "--json", jsonFile,           "--adapter", QString::number(TestAdapterIndex())};
   const TCliRun checked = RunCli(args, "C", {}, TALUVIC_CLI_WRONG_KERNEL);
   EXPECT_EQ(checked.ExitCode, 1) << checked.Errors;
   // The t = 0 block, then nothing: no line for PS2T1.
@@ -244,8 +264,20 @@ TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
   }
 }
 
+// The whole sweep on the CPU device, picked by its UUID, whatever the default adapter.
+TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {
+  const TCliRun run =
+      RunCli(Quick() + QStringList{"--adapter", "74616c75-7669-632d-6370-752d64657600"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  ASSERT_EQ(run.Lines.size(), 3u * 24 + 15);
+  EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 36u + 12u);
+  EXPECT_TRUE(std::regex_search(run.Lines[72], std::regex(R"(^\[.* threads, .*\)  12x6\]$)")))
+      << run.Lines[72];
+  EXPECT_NE(run.Errors.find("is not a GPU"), std::string::npos) << run.Errors;
+}
+
 TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
-  const TCliRun run = RunCli(kQuick + QStringList{"--tests", "0,1,2,3"}, "de_DE.UTF-8");
+  const TCliRun run = RunCli(Quick() + QStringList{"--tests", "0,1,2,3"}, "de_DE.UTF-8");
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   ASSERT_EQ(run.Lines.size(), 4u * 24 + 15);
   EXPECT_EQ(run.Lines[0], "Test1 Ver.110220 Start");
@@ -296,7 +328,7 @@ TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
     QTemporaryDir dir;
     const QString jsonFile = dir.filePath("result.json");
     const TCliRun run =
-        RunCli(kQuick + QStringList{"--tests", "1", "--json", jsonFile}, "C", c.Fault);
+        RunCli(Quick() + QStringList{"--tests", "1", "--json", jsonFile}, "C", c.Fault);
     EXPECT_EQ(run.ExitCode, 1);
     const std::vector<std::string> errors = ErrorLines(run.Errors);
     ASSERT_EQ(errors.size(), 1u) << run.Errors;
@@ -356,7 +388,9 @@ TEST(CliEndToEnd, ListsAdapters) {
 
 // A one-test sweep: a start line, 3 blocks of 7 lines, a total and a blank; then the
 // adapter line, 12 rows, the rule and the totals row.
-const QStringList kOneTest = kQuick + QStringList{"--tests", "1"};
+QStringList OneTest() {
+  return Quick() + QStringList{"--tests", "1"};
+}
 constexpr size_t kOneTestLines = 24 + 15;
 
 std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, size_t first) {
@@ -409,11 +443,11 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
     return Finish(process);
   };
   const QString first = dir.filePath("first.json");
-  ASSERT_EQ(run(kOneTest + QStringList{"--json", first}).ExitCode, 0);
+  ASSERT_EQ(run(OneTest() + QStringList{"--json", first}).ExitCode, 0);
   EXPECT_TRUE(QFile::exists(dir.filePath("data/taluvic/results.sqlite")));
 
   // The rates of two tiny sweeps differ by much more than 5%.
-  const TCliRun second = run(kOneTest + QStringList{"--compare", "last", "--tolerance", "99"});
+  const TCliRun second = run(OneTest() + QStringList{"--compare", "last", "--tolerance", "99"});
   ASSERT_EQ(second.ExitCode, 0) << second.Errors;
   ASSERT_GT(second.Lines.size(), kOneTestLines);
   EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
@@ -450,7 +484,7 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
   QTemporaryDir dir;
   const QString store = dir.filePath("results.sqlite");
   const QString measured = dir.filePath("measured.json");
-  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", measured, "--no-store"}).ExitCode, 0);
+  ASSERT_EQ(RunCli(OneTest() + QStringList{"--json", measured, "--no-store"}).ExitCode, 0);
 
   // Measuring nothing, the ratios are exact: every run at half the baseline's rate.
   const QString doubled = dir.filePath("doubled.json");
@@ -469,7 +503,7 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
   WriteScaledRates(measured, far, 100.0);
   const QString swept = dir.filePath("swept.json");
   const TCliRun sweep =
-      RunCli(kOneTest + QStringList{"--compare", far, "--json", swept, "--results-db", store});
+      RunCli(OneTest() + QStringList{"--compare", far, "--json", swept, "--results-db", store});
   EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
   ASSERT_GT(sweep.Lines.size(), kOneTestLines);
   EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
@@ -482,7 +516,7 @@ TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {
   QTemporaryDir dir;
   const QString baseline = dir.filePath("baseline.json");
   const QString store = dir.filePath("results.sqlite");
-  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", baseline, "--results-db", store}).ExitCode, 0);
+  ASSERT_EQ(RunCli(OneTest() + QStringList{"--json", baseline, "--results-db", store}).ExitCode, 0);
   const std::vector<std::pair<QStringList, std::string>> cases = {
       {{"--size", "14x6", "--compare", baseline},
        "taluvic-cli: --compare: the baseline's frame size is 12x6, this one's 14x6\n"},
@@ -504,7 +538,7 @@ TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {
 
 TEST(CliResults, TwoSweepsWritingAtOnceAreBothStored) {
   QTemporaryDir dir;
-  const QStringList args = kOneTest + QStringList{"--results-db", dir.filePath("results.sqlite")};
+  const QStringList args = OneTest() + QStringList{"--results-db", dir.filePath("results.sqlite")};
   QProcess one;
   QProcess two;
   Start(one, args);
@@ -524,7 +558,7 @@ TEST(CliResults, TwoSweepsWritingAtOnceAreBothStored) {
 void ExpectStoreWarning(const QString& store, const std::string& why) {
   QTemporaryDir dir;
   const QString jsonFile = dir.filePath("result.json");
-  const TCliRun run = RunCli(kOneTest + QStringList{"--json", jsonFile, "--results-db", store});
+  const TCliRun run = RunCli(OneTest() + QStringList{"--json", jsonFile, "--results-db", store});
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(run.Lines.size(), kOneTestLines);
   EXPECT_EQ(run.Lines.back().rfind("TotalScore ", 0), 0u);
@@ -552,7 +586,7 @@ TEST(CliResults, AStoreThatIsNotADatabaseOnlyWarns) {
 TEST(CliResults, AStoreThatIsAReadOnlyFileOnlyWarns) {
   QTemporaryDir dir;
   const QString store = dir.filePath("results.sqlite");
-  ASSERT_EQ(RunCli(kOneTest + QStringList{"--results-db", store}).ExitCode, 0);
+  ASSERT_EQ(RunCli(OneTest() + QStringList{"--results-db", store}).ExitCode, 0);
   ASSERT_EQ(::chmod(store.toLocal8Bit().constData(), 0444), 0);
   // The superuser writes read-only files: make the file immutable too.
   struct TImmutable {
@@ -866,7 +900,7 @@ TEST(CliEndToEnd, JsonAtWhatIsNotAWritableFileIsRefusedAndLeftAsItWas) {
     ASSERT_EQ(c.Make(path.c_str()), 0) << std::strerror(errno);
     const TNode before = Inspect(path);
     const TCliRun run =
-        RunCli(kQuick + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
+        RunCli(Quick() + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(run.Lines.empty());
     const std::vector<std::string> errors = ErrorLines(run.Errors);
@@ -897,7 +931,7 @@ TEST(CliEndToEnd, AFileThatExistsKeepsItsModeAndOwner) {
   }
   const TNode before = Inspect(path);
   const TCliRun run =
-      RunCli(kQuick + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
+      RunCli(Quick() + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(ReadJson(QString::fromStdString(path))["status"].toString(), "complete");
   const TNode after = Inspect(path);
@@ -915,7 +949,7 @@ TEST(CliEndToEnd, WithoutAVulkanDriverTheStatusIsNoUsableAdapter) {
   env.insert("VK_DRIVER_FILES", "/nonexistent/driver.json");
   env.insert("VK_ICD_FILENAMES", "/nonexistent/driver.json");
   process.setProcessEnvironment(env);
-  process.start(TALUVIC_CLI, kQuick);
+  process.start(TALUVIC_CLI, Quick());
   ASSERT_TRUE(process.waitForFinished(kTimeoutMs));
   EXPECT_EQ(process.exitCode(), 3);
   EXPECT_TRUE(process.readAllStandardError().startsWith("taluvic-cli: Vulkan is not available"));

@@ -21,12 +21,13 @@ constexpr int kTimeoutMs = 120'000;
 
 class MainFormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { MakeForm(ChooseTestAdapter, 0.05); }
+  void MakeForm(UINT (*chooseAdapter)(IDirect3D9&), double sampleSeconds) {
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
-    const UINT adapter = ChooseTestAdapter(*d3d);
+    const UINT adapter = chooseAdapter(*d3d);
     Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter,
-                                       TSweepOptions{.SampleSeconds = 0.05});
+                                       TSweepOptions{.SampleSeconds = sampleSeconds});
     Form->show();
   }
   ~MainFormTest() override {
@@ -171,6 +172,21 @@ TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
   EXPECT_EQ(Form->Button2->geometry(), QRect(900 - 80, 4, 75, 25));
   EXPECT_EQ(Form->Memo1->geometry(), QRect(0, 30, 900, 470));
   EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+}
+
+// The whole sweep at 720x480 on the CPU device, from Start to the final table.
+class CpuDeviceMainFormTest : public MainFormTest {
+ protected:
+  void SetUp() override { MakeForm(CpuDeviceAdapter, 0.01); }
+};
+
+TEST_F(CpuDeviceMainFormTest, StartRunsTheWholeSweep) {
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 10 * kTimeoutMs));
+  const QString report = Form->Memo1->toPlainText();
+  EXPECT_EQ(report.count("Radius("), 36 + 12);
+  EXPECT_TRUE(report.contains(" threads, ")) << report.toStdString();
+  EXPECT_TRUE(report.contains("TotalScore")) << report.toStdString();
 }
 
 TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {

@@ -387,7 +387,7 @@ TEST(Direct3DCreate9, TaluvicValidationWritesEachMessageToStandardError) {
   unsetenv("TALUVIC_VALIDATION");
   ASSERT_TRUE(d3d);
   ComPtr<IDirect3DDevice9> device;
-  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, nullptr,
+  ASSERT_EQ(d3d->CreateDevice(ChooseTestAdapter(*d3d), D3DDEVTYPE_HAL, nullptr, 0, nullptr,
                               device.ReleaseAndGetAddressOf()),
             D3D_OK);
   const std::uint32_t malformed[] = {0x07230203, 0x00010000, 0, 1, 0};

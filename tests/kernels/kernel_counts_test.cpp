@@ -30,7 +30,16 @@ const Schedule kSchedules[] = {
     {"PS4ODDT2", 1, 192},  {"PS4ODDT2", 3, 712},   {"PS4ODDT3", 1, 264},  {"PS4ODDT3", 3, 992},
 };
 
-TEST_F(KernelTest, CountingBuildMatchesEachKernelsFetchSchedule) {
+// The fetch schedule is the SPIR-V's: a native form on the CPU device fetches nothing per
+// output texel. It resolves each frame into float lines once per upload and reads those;
+// that it takes exactly (2t + 1)(2r + 1)^2 candidates per sample is what the families'
+// `H2` = 0 cases show, each output being the plain mean of its candidate centres.
+using CountingKernelTest = KernelTest;
+
+INSTANTIATE_TEST_SUITE_P(Vulkan, CountingKernelTest, ::testing::Values(KernelDevice::Vulkan),
+                         KernelDeviceName);
+
+TEST_P(CountingKernelTest, CountingBuildMatchesEachKernelsFetchSchedule) {
   for (const Schedule& schedule : kSchedules) {
     const KernelCase c{
         schedule.Kernel, {FramePattern::Kind::Noise, 1}, schedule.SpaceRadius, 1.0f, 0.0f, 4, 2};

@@ -43,6 +43,19 @@ std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn) {
   return cases;
 }
 
+std::string KernelDeviceName(const ::testing::TestParamInfo<KernelDevice>& info) {
+  return info.param == KernelDevice::Vulkan ? "Vulkan" : "Cpu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, KernelTest,
+                         ::testing::Values(KernelDevice::Vulkan, KernelDevice::Cpu),
+                         KernelDeviceName);
+
+UINT KernelTest::Adapter(IDirect3D9& direct3d) {
+  return GetParam() == KernelDevice::Vulkan ? ChooseTestAdapter(direct3d)
+                                            : CpuDeviceAdapter(direct3d);
+}
+
 std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
   const KernelIdentity name = NameOf(c);
   const reference::FamilyLayout layout =
@@ -64,7 +77,7 @@ IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::strin
       ADD_FAILURE() << table.MissingMessage(name, kPixelShaderType);
       return nullptr;
     }
-    EXPECT_EQ(device->CreatePixelShader({resource->Name, resource->Words},
+    EXPECT_EQ(device->CreatePixelShader({resource->Name, resource->Words, resource->Native},
                                         shader.ReleaseAndGetAddressOf()),
               D3D_OK)
         << name;

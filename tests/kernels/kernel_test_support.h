@@ -36,8 +36,15 @@ std::string Describe(const KernelCase& c);
 // and each kernel meets every value over its radii without the full cross product.
 std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn);
 
-class KernelTest : public ValidatedDeviceTest {
+// The two kinds of device a kernel runs on: a Vulkan device its SPIR-V, the CPU device
+// its native form.
+enum class KernelDevice { Vulkan, Cpu };
+
+// Every kernel test runs on both kinds of device.
+class KernelTest : public ValidatedDeviceTest, public ::testing::WithParamInterface<KernelDevice> {
  protected:
+  UINT Adapter(IDirect3D9& direct3d) override;
+
   // The case's 2t + 1 frames, in its family's input layout.
   static std::vector<reference::Frame> FrameSet(const KernelCase& c);
 
@@ -56,3 +63,6 @@ class KernelTest : public ValidatedDeviceTest {
   // Kept for the whole test: a driver builds each program's pipeline once.
   std::map<std::pair<const ResourceTable*, std::string>, ComPtr<IDirect3DPixelShader9>> shaders_;
 };
+
+// "Vulkan" or "Cpu", for the names of the tests.
+std::string KernelDeviceName(const ::testing::TestParamInfo<KernelDevice>& info);

@@ -7,7 +7,7 @@ namespace {
 
 const char* const kTest1Kernels[] = {"PS1T0", "PS1T1", "PS1T2"};
 
-TEST_F(KernelTest, Test1KernelsMatchTheReferenceModel) {
+TEST_P(KernelTest, Test1KernelsMatchTheReferenceModel) {
   int turn = 0;
   for (const char* kernel : kTest1Kernels) {
     for (int r = 1; r <= 4; ++r) {
@@ -21,7 +21,7 @@ TEST_F(KernelTest, Test1KernelsMatchTheReferenceModel) {
 // A noisy red plane with weights between 0 and 1, once beside constant green, blue and
 // alpha and once beside noise in them: green, blue and alpha come out as their constants,
 // and red comes out the same both times, bit for bit.
-TEST_F(KernelTest, Test1ChannelsStayIndependent) {
+TEST_P(KernelTest, Test1ChannelsStayIndependent) {
   const std::uint16_t constants[] = {0, 21000, 65535};  // green, blue, alpha
   for (const char* kernel : kTest1Kernels) {
     const KernelCase c{kernel, {FramePattern::Kind::Noise, 9}, 2, 1.0e-6f, 0.0f, 7, 5};

@@ -15,7 +15,7 @@ const char* const kTest2Kernels[] = {"PS2T0", "PS2T1", "PS2T2"};
 // Noise, smooth data and an impulse; `H2` 0, small enough for weights between 0 and 1 on
 // noise, and 1; `offset` 0 and 1. 8 x 6 and 7 x 5 pixel frames: every window reaches
 // past the borders, and at width 7 the last output texel's samples lie past the row end.
-TEST_F(KernelTest, Test2KernelsMatchTheReferenceModel) {
+TEST_P(KernelTest, Test2KernelsMatchTheReferenceModel) {
   struct Data {
     FramePattern Frames;
     float H2;
@@ -38,7 +38,7 @@ TEST_F(KernelTest, Test2KernelsMatchTheReferenceModel) {
   }
 }
 
-TEST_F(KernelTest, Test2ConstantFramesGiveTheConstant) {
+TEST_P(KernelTest, Test2ConstantFramesGiveTheConstant) {
   for (const char* kernel : kTest2Kernels) {
     const KernelCase c{kernel, {Kind::Constant, 51234}, 3};
     reference::KernelOutput output = Run(ShippedKernels(), c, FrameSet(c));
@@ -50,7 +50,7 @@ TEST_F(KernelTest, Test2ConstantFramesGiveTheConstant) {
 
 // With every weight but the self-candidate's underflowing, output texel (X, Y) holds
 // samples 4X + `offset` .. 4X + `offset` + 3 of row Y of the centre frame, red to alpha.
-TEST_F(KernelTest, Test2UnderflowingWeightsGiveTheCentreSamplesInChannelOrder) {
+TEST_P(KernelTest, Test2UnderflowingWeightsGiveTheCentreSamplesInChannelOrder) {
   for (const char* kernel : kTest2Kernels) {
     for (int offset : {0, 1}) {
       const KernelCase c{kernel, {Kind::Noise, 5}, 2, 1.0e4f, static_cast<float>(offset)};
@@ -72,7 +72,7 @@ TEST_F(KernelTest, Test2UnderflowingWeightsGiveTheCentreSamplesInChannelOrder) {
 // With `H2` = 0 output sample 0 of texel (0, 0), r = 1, is the plain mean of columns -1..1
 // and rows -1..1 of every frame: stage 0 reads column 0 and row 0 again, the wrapping
 // stages read the last column (3W - 1) and the last row.
-TEST_F(KernelTest, Test2AtTheCornerStageZeroClampsAndTheOtherStagesWrap) {
+TEST_P(KernelTest, Test2AtTheCornerStageZeroClampsAndTheOtherStagesWrap) {
   for (const char* kernel : {"PS2T0", "PS2T1"}) {
     const KernelCase c{kernel, {Kind::Constant, 0}, 1, 0.0f};
     std::vector<reference::Frame> frames = FrameSet(c);

@@ -7,7 +7,7 @@ namespace {
 
 const char* const kTest3Kernels[] = {"PS3T0", "PS3T1", "PS3T2"};
 
-TEST_F(KernelTest, Test3KernelsMatchTheReferenceModel) {
+TEST_P(KernelTest, Test3KernelsMatchTheReferenceModel) {
   int turn = 0;
   for (const char* kernel : kTest3Kernels) {
     for (int r = 1; r <= 4; ++r) {
@@ -20,7 +20,7 @@ TEST_F(KernelTest, Test3KernelsMatchTheReferenceModel) {
 
 // Frames whose x components are all a and y components all b: every patch distance is 0
 // within a plane, so output texels are (a, b, a, b) exactly unless the planes mix.
-TEST_F(KernelTest, Test3PlanesNeverMix) {
+TEST_P(KernelTest, Test3PlanesNeverMix) {
   const std::uint16_t a = 12000;
   const std::uint16_t b = 53000;
   for (const char* kernel : kTest3Kernels) {

@@ -21,7 +21,7 @@ const Test4Kernel kTest4Kernels[] = {
     {"PS4ODDT0", {1, 3}},  {"PS4ODDT1", {1, 3}},  {"PS4ODDT2", {1, 3}},  {"PS4ODDT3", {1, 3}},
 };
 
-TEST_F(KernelTest, Test4KernelsMatchTheReferenceModel) {
+TEST_P(KernelTest, Test4KernelsMatchTheReferenceModel) {
   int turn = 0;
   for (const Test4Kernel& kernel : kTest4Kernels) {
     for (int r : kernel.Radii) {
@@ -36,7 +36,7 @@ TEST_F(KernelTest, Test4KernelsMatchTheReferenceModel) {
 // pixels, 24 samples a row). Where no patch of a sample's window reaches past the left
 // or right border both give the same value; near those borders they differ, because
 // stage 0 clamps whole texels of two samples for Test4 and single samples for Test2.
-TEST_F(KernelTest, Test4EqualsTest2ExceptAtTheLeftAndRightBorders) {
+TEST_P(KernelTest, Test4EqualsTest2ExceptAtTheLeftAndRightBorders) {
   struct Pair {
     const char* Test4;
     const char* Test2;
@@ -81,7 +81,7 @@ TEST_F(KernelTest, Test4EqualsTest2ExceptAtTheLeftAndRightBorders) {
 // impulse (full scale at the middle sample of the middle line of the centre frame) so
 // gives 1 / ((2r + 1)^2 (2t + 1)) where it lies within r sample columns and r lines of
 // the output sample and 0 elsewhere: a walk that starts or ends one sample off shows.
-TEST_F(KernelTest, Test4WalksVisitExactlyTheCentredWindow) {
+TEST_P(KernelTest, Test4WalksVisitExactlyTheCentredWindow) {
   for (const Test4Kernel& kernel : kTest4Kernels) {
     const int r = kernel.Radii[0];
     const KernelCase c{kernel.Name, {Kind::Impulse, 0}, r, 0.0f};

@@ -1,5 +1,6 @@
 #include "validation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "d3d9/adapter_choice.h"
@@ -26,18 +27,38 @@ ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder) {
   return ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION, recorder.Sink()));
 }
 
+namespace {
+
+// The first adapter of `kind`, or of any other kind when `same` is false.
+UINT FirstAdapter(IDirect3D9& d3d, D3DADAPTERKIND kind, bool same) {
+  const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);
+  const auto found = std::find_if(adapters.begin(), adapters.end(), [&](const auto& adapter) {
+    return (adapter.Kind == kind) == same;
+  });
+  EXPECT_NE(found, adapters.end()) << "no adapter for the test";
+  return static_cast<UINT>(found - adapters.begin());
+}
+
+}  // namespace
+
 UINT ChooseTestAdapter(IDirect3D9& d3d) {
   const char* choice = std::getenv("TALUVIC_TEST_ADAPTER");
-  const AdapterChoice chosen =
-      ChooseAdapter(GetAdapterIdentifiers(d3d), choice != nullptr ? choice : "");
+  if (choice == nullptr) {
+    return FirstAdapter(d3d, D3DADAPTERKIND::Processor, false);
+  }
+  const AdapterChoice chosen = ChooseAdapter(GetAdapterIdentifiers(d3d), choice);
   EXPECT_TRUE(chosen.Adapter) << chosen.Error;
   return chosen.Adapter.value_or(D3DADAPTER_DEFAULT);
+}
+
+UINT CpuDeviceAdapter(IDirect3D9& d3d) {
+  return FirstAdapter(d3d, D3DADAPTERKIND::Processor, true);
 }
 
 void ValidatedDeviceTest::SetUp() {
   d3d = CreateValidatedDirect3D9(validation);
   ASSERT_TRUE(d3d) << "no Vulkan instance";
-  const UINT adapter = ChooseTestAdapter(*d3d);
+  const UINT adapter = Adapter(*d3d);
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, nullptr,
                               D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED |

@@ -1,6 +1,6 @@
 // Tests that touch a GPU run with the Vulkan validation layer on; any message it gives
-// fails the test. Adapter: D3DADAPTER_DEFAULT, or TALUVIC_TEST_ADAPTER (an index or a
-// device UUID) when set.
+// fails the test. Adapter: the first Vulkan adapter, or TALUVIC_TEST_ADAPTER (an index
+// or a device UUID) when set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@ ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder);
 
 // The adapter tests run on; fails the test when there is none.
 UINT ChooseTestAdapter(IDirect3D9& d3d);
+// The CPU device's adapter.
+UINT CpuDeviceAdapter(IDirect3D9& d3d);
 
 // A fixture with a validated device created as the host creates it (multithreaded).
 // When the fixture goes, after everything the test made, it releases the device and the
@@ -41,6 +43,8 @@ class ValidatedDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override;
   ~ValidatedDeviceTest() override;
+  // The adapter the device is made on: ChooseTestAdapter's unless a fixture says.
+  virtual UINT Adapter(IDirect3D9& direct3d) { return ChooseTestAdapter(direct3d); }
 
   ValidationRecorder validation;
   ComPtr<IDirect3D9> d3d;

@@ -134,9 +134,7 @@ int main(int argc, char** argv) {
   }
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
   if (IsCpuAdapter(adapter)) {
-    std::fprintf(stderr,
-                 "taluvic-cli: note: %s is a CPU implementation of Vulkan, not a GPU; its rates "
-                 "measure the processor\n",
+    std::fprintf(stderr, "taluvic-cli: note: %s is not a GPU; its rates measure the processor\n",
                  adapter.Description.c_str());
   }
   TCliResults results(options, adapter.Description, FormatUuid(adapter.DeviceIdentifier));

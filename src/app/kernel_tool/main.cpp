@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
                 std::to_string(largestFrame.Width) + "x" + std::to_string(largestFrame.Height));
   }
   ComPtr<IDirect3DPixelShader9> shader;
-  hr = device->CreatePixelShader({kernel->Name, kernel->Words}, shader.ReleaseAndGetAddressOf());
+  hr = device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},
+                                 shader.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
     return Fail(options.Kernel + ": " + Failure("CreatePixelShader", hr));
   }

@@ -1,5 +1,6 @@
 #include "d3d9/vulkan/direct3d.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -7,21 +8,35 @@
 #include <string>
 
 #include "d3d9/com_ptr.h"
+#include "d3d9/cpu/adapter.h"
 #include "d3d9/vulkan/device.h"
 
 VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance)
-    : instance_(std::move(instance)), survey_(SurveyAdapters(instance_->Get())) {}
+    : instance_(std::move(instance)), survey_(SurveyAdapters(instance_->Get())) {
+  const auto cpuImplementations = std::find_if(
+      survey_.Adapters.begin(), survey_.Adapters.end(),
+      [](const Adapter& adapter) { return adapter.Identifier.Kind > D3DADAPTERKIND::Processor; });
+  cpuDevice_ = static_cast<UINT>(cpuImplementations - survey_.Adapters.begin());
+}
+
+const Adapter* VulkanDirect3D9::VulkanAdapter(UINT adapter) const {
+  if (adapter == cpuDevice_) {
+    return nullptr;
+  }
+  return &survey_.Adapters[adapter < cpuDevice_ ? adapter : adapter - 1];
+}
 
 UINT VulkanDirect3D9::GetAdapterCount() {
-  return static_cast<UINT>(survey_.Adapters.size());
+  return static_cast<UINT>(survey_.Adapters.size()) + 1;
 }
 
 HRESULT VulkanDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
                                               D3DADAPTER_IDENTIFIER9* identifier) {
-  if (adapter >= survey_.Adapters.size() || identifier == nullptr) {
+  if (adapter >= GetAdapterCount() || identifier == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  *identifier = survey_.Adapters[adapter].Identifier;
+  const Adapter* vulkan = VulkanAdapter(adapter);
+  *identifier = vulkan != nullptr ? vulkan->Identifier : CpuAdapterIdentifier();
   return D3D_OK;
 }
 
@@ -31,12 +46,15 @@ std::vector<D3DLEFTOUTADAPTER> VulkanDirect3D9::GetLeftOutAdapters() {
 
 HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviorFlags,
                                       D3DPRESENT_PARAMETERS*, IDirect3DDevice9** device) {
-  if (adapter >= survey_.Adapters.size() || type != D3DDEVTYPE_HAL || device == nullptr) {
+  if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL || device == nullptr) {
     return D3DERR_INVALIDCALL;
   }
+  const bool multithreaded = (behaviorFlags & D3DCREATE_MULTITHREADED) != 0;
+  const Adapter* vulkan = VulkanAdapter(adapter);
   const HRESULT result =
-      VulkanDevice::Create(ComPtr<IDirect3D9>(this), survey_.Adapters[adapter],
-                           (behaviorFlags & D3DCREATE_MULTITHREADED) != 0, device);
+      vulkan == nullptr
+          ? CreateCpuDevice(ComPtr<IDirect3D9>(this), multithreaded, device)
+          : VulkanDevice::Create(ComPtr<IDirect3D9>(this), *vulkan, multithreaded, device);
   if (SUCCEEDED(result) && fault_) {
     (*device)->InjectFault(fault_->Call, fault_->Nth, fault_->Code);
   }

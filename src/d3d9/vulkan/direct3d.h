@@ -1,4 +1,5 @@
-// The Direct3D object of Vulkan devices: the instance and its adapters.
+// The Direct3D object: the Vulkan instance and its adapters, and the CPU device, which
+// comes after the GPUs and before Vulkan's own CPU implementations.
 #pragma once
 
 #include <memory>
@@ -26,7 +27,11 @@ class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
   void PlanFault(const PlannedFault& fault) { fault_ = fault; }
 
  private:
+  // The survey's adapter behind adapter `adapter`, or null for the CPU device.
+  const Adapter* VulkanAdapter(UINT adapter) const;
+
   std::unique_ptr<Instance> instance_;
   AdapterSurvey survey_;
+  UINT cpuDevice_;  // its adapter index
   std::optional<PlannedFault> fault_;
 };

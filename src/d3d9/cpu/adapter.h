@@ -1,0 +1,11 @@
+// The CPU device as an adapter: what it calls itself, and how it is made.
+#pragma once
+
+#include "d3d9/com_ptr.h"
+#include "d3d9/d3d9.h"
+
+// "<processor name> (<threads> threads, <SIMD target>)", kind Processor, and a UUID of its
+// own that stays the same from run to run.
+D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier();
+
+HRESULT CreateCpuDevice(ComPtr<IDirect3D9> direct3d, bool multithreaded, IDirect3DDevice9** device);

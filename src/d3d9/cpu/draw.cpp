@@ -1,0 +1,180 @@
+// The CPU device's draw: the kernel's native form over every texel of the render target.
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "d3d9/cpu/device.h"
+#include "d3d9/cpu/pixel_shader.h"
+#include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/texture.h"
+#include "d3d9/cpu/vertex_buffer.h"
+
+namespace {
+
+constexpr UINT kVertexStride = 16;
+// Window positions per axis a kernel may loop over (the pixel program profile's limit).
+constexpr int kMaxLoopCount = 255;
+
+struct Vertex {
+  float X, Y, Z, Rhw;
+};
+
+bool IsPointSampled(const SamplerState& state) {
+  return state.MagFilter == D3DTEXF_POINT && state.MinFilter == D3DTEXF_POINT &&
+         state.MipFilter == D3DTEXF_NONE;
+}
+
+}  // namespace
+
+// The quads the host draws: a strip of two triangles over a rectangle of whole texels of
+// the target (the whole of it in a frame pass, blocks of it when a run's output is
+// checked), first and last vertex opposite, and not culled.
+std::optional<CpuDevice::TargetRect> CpuDevice::DrawnRectangle(UINT startVertex) const {
+  const std::vector<std::uint8_t>& bytes = stream_->Bytes();
+  const std::size_t offset = streamOffset_ + std::size_t{startVertex} * kVertexStride;
+  if (offset + 4 * sizeof(Vertex) > bytes.size()) {
+    return std::nullopt;
+  }
+  std::array<Vertex, 4> v;
+  std::memcpy(v.data(), bytes.data() + offset, sizeof(v));
+  const auto [left, right] = std::minmax({v[0].X, v[1].X, v[2].X, v[3].X});
+  const auto [top, bottom] = std::minmax({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
+  const float w = static_cast<float>(renderTarget_->Desc().Width);
+  const float h = static_cast<float>(renderTarget_->Desc().Height);
+  auto corner = [&](const Vertex& p) {
+    return (p.X == left || p.X == right) && (p.Y == top || p.Y == bottom);
+  };
+  const bool whole = left >= 0.0f && top >= 0.0f && right <= w && bottom <= h && left < right &&
+                     top < bottom && left == std::floor(left) && right == std::floor(right) &&
+                     top == std::floor(top) && bottom == std::floor(bottom);
+  const bool opposite = v[0].X != v[3].X && v[0].Y != v[3].Y && v[1].X != v[2].X &&
+                        v[1].Y != v[2].Y && (v[1].X != v[0].X || v[1].Y != v[0].Y) &&
+                        (v[1].X != v[3].X || v[1].Y != v[3].Y);
+  if (!whole || !std::all_of(v.begin(), v.end(), corner) || !opposite) {
+    return std::nullopt;
+  }
+  // Screen y grows downwards: a positive cross product is a clockwise first triangle.
+  const float cross = (v[1].X - v[0].X) * (v[2].Y - v[0].Y) - (v[1].Y - v[0].Y) * (v[2].X - v[0].X);
+  if (cull_ != D3DCULL_NONE && (cull_ == D3DCULL_CCW) != (cross > 0.0f)) {
+    return std::nullopt;
+  }
+  return TargetRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                    static_cast<int>(bottom)};
+}
+
+HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+  if (type != D3DPT_TRIANGLESTRIP || primitiveCount != 2 || renderTarget_ == nullptr ||
+      shader_ == nullptr || stream_ == nullptr || !pretransformed_ ||
+      renderTarget_->Desc().Format != D3DFMT_A16B16G16R16) {
+    return D3DERR_INVALIDCALL;
+  }
+  const std::optional<TargetRect> rect = DrawnRectangle(startVertex);
+  if (!rect) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DNATIVEPIXELSHADER& kernel = shader_->Kernel();
+  CpuTexture* const first = textures_[0];
+  for (int stage = 0; stage < kernel.Frames; ++stage) {
+    const CpuTexture* texture = textures_[stage];
+    if (texture == nullptr || texture == renderTarget_ ||
+        texture->Desc().Format != kernel.FrameFormat ||
+        texture->Desc().Width != first->Desc().Width ||
+        texture->Desc().Height != first->Desc().Height || !IsPointSampled(samplerStates_[stage])) {
+      return D3DERR_INVALIDCALL;
+    }
+  }
+  const NativeGeometry geometry = kernel.Geometry(registers_);
+  if (geometry.Columns < 1 || geometry.Columns > 2 * kMaxLoopCount + 1 || geometry.Lines < 1 ||
+      geometry.Lines > kMaxLoopCount) {
+    return D3DERR_INVALIDCALL;
+  }
+
+  // What one output row is: lines of the frames, each a span of stream positions whose
+  // results land woven into the row.
+  const int width = static_cast<int>(first->Desc().Width);
+  const int height = static_cast<int>(first->Desc().Height);
+  const int channels = first->Channels();
+  const int stride = kernel.SampleColumns ? 1 : channels;
+  const int linesPerRow = kernel.LinesPerRow;
+  const int rows = static_cast<int>(renderTarget_->Desc().Height);
+  const int span = 4 * static_cast<int>(renderTarget_->Desc().Width) / linesPerRow;
+  const int spanStart = geometry.Shift * channels;
+
+  // Every position a patch of a candidate or of the reference reaches.
+  const int lastColumn = geometry.FirstColumn + geometry.Columns - 1;
+  const int lastLine = geometry.FirstLine + geometry.Lines - 1;
+  const int leftmost = spanStart + (std::min(geometry.FirstColumn, 0) - 1) * stride;
+  const int rightmost =
+      spanStart + span - 1 + cpu_simd::kMaxLanes + (std::max(lastColumn, 0) + 1) * stride;
+  const int top = std::min(geometry.FirstLine, 0) - 1;
+  const int bottom = rows * linesPerRow - 1 + std::max(lastLine, 0) + 1;
+  const FrameMargins margins{std::max(0, -leftmost), std::max(0, rightmost - width * channels + 1),
+                             std::max(0, -top), std::max(0, bottom - height + 1)};
+
+  std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
+  try {
+    for (int stage = 0; stage < kernel.Frames; ++stage) {
+      CpuTexture& texture = *textures_[stage];
+      const SamplerAddress address{samplerStates_[stage].AddressU, samplerStates_[stage].AddressV};
+      // A texture bound to an earlier stage that reads it otherwise keeps that stage's form.
+      bool shared = false;
+      for (int earlier = 0; earlier < stage; ++earlier) {
+        shared = shared || (textures_[earlier] == &texture &&
+                            (samplerStates_[earlier].AddressU != address.U ||
+                             samplerStates_[earlier].AddressV != address.V));
+      }
+      SampledFrame& frame = shared ? stageFrames_[stage] : texture.Sampled();
+      frame.Update({texture.Samples(), width, height, channels, texture.Version()}, address,
+                   margins);
+      frames[stage] = frame.Lines();
+    }
+    const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
+    const std::size_t threadFloats = lineFloats * linesPerRow;
+    const std::size_t threads = tbb::this_task_arena::max_concurrency();
+    if (results_.size() < threads * threadFloats) {
+      results_.resize(threads * threadFloats);
+    }
+    const std::size_t rowSamples = 4 * std::size_t{renderTarget_->Desc().Width};
+    // Rows are filtered whole; a rectangle narrower than the target keeps its columns only.
+    const bool wholeRows =
+        rect->Left == 0 && rect->Right == static_cast<int>(renderTarget_->Desc().Width);
+    if (!wholeRows && rowScratch_.size() < threads * rowSamples) {
+      rowScratch_.resize(threads * rowSamples);
+    }
+
+    const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
+                                  geometry};
+    std::uint16_t* const target = renderTarget_->Samples();
+    tbb::parallel_for(tbb::blocked_range<int>(rect->Top, rect->Bottom),
+                      [&](const tbb::blocked_range<int>& range) {
+                        const std::size_t thread = tbb::this_task_arena::current_thread_index();
+                        float* const results = results_.data() + thread * threadFloats;
+                        std::array<const float*, 2> lines{results, results + lineFloats};
+                        for (int row = range.begin(); row < range.end(); ++row) {
+                          for (int b = 0; b < linesPerRow; ++b) {
+                            cpu_simd::FilterSpan(job, linesPerRow * row + b, spanStart, span,
+                                                 results + b * lineFloats);
+                          }
+                          std::uint16_t* const out = target + row * rowSamples;
+                          if (wholeRows) {
+                            cpu_simd::StoreSamples(lines.data(), linesPerRow, span, out);
+                          } else {
+                            std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
+                            cpu_simd::StoreSamples(lines.data(), linesPerRow, span, scratch);
+                            std::memcpy(out + 4 * rect->Left, scratch + 4 * rect->Left,
+                                        4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
+                          }
+                        }
+                      });
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  renderTarget_->Changed();
+  return D3D_OK;
+}

@@ -1,0 +1,85 @@
+#include "d3d9/cpu/sampled_frame.h"
+
+#include <oneapi/tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstring>
+
+int ResolveTexel(int index, int size, DWORD address) {
+  switch (address) {
+    case D3DTADDRESS_CLAMP:
+      return std::clamp(index, 0, size - 1);
+    case D3DTADDRESS_MIRROR: {
+      int folded = index % (2 * size);
+      folded = folded < 0 ? folded + 2 * size : folded;
+      return folded < size ? folded : 2 * size - 1 - folded;
+    }
+    default: {
+      const int wrapped = index % size;
+      return wrapped < 0 ? wrapped + size : wrapped;
+    }
+  }
+}
+
+namespace {
+
+// Rounded down, for negative positions too.
+int FloorDivide(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+void SampledFrame::Update(const Source& source, SamplerAddress address,
+                          const FrameMargins& margins) {
+  if (source.Version == version_ && address == address_ && margins == margins_) {
+    return;
+  }
+  const int samples = source.Width * source.Channels;
+  pitch_ = margins.Left + samples + margins.Right;
+  const int lines = margins.Above + source.Height + margins.Below;
+  const std::size_t size = static_cast<std::size_t>(pitch_) * lines;
+  if (storage_.size() < size) {
+    storage_.resize(size);
+  }
+  version_ = source.Version;
+  address_ = address;
+  margins_ = margins;
+
+  // The frame's own lines first; a margin line is a copy of the line it reads.
+  float* const line0 = storage_.data() + margins.Above * pitch_;
+  tbb::parallel_for(0, source.Height,
+                    [&](int y) { BuildLine(source, address, y, line0 + y * pitch_); });
+  for (int y = -margins.Above; y < source.Height + margins.Below; ++y) {
+    if (y < 0 || y >= source.Height) {
+      const int from = ResolveTexel(y, source.Height, address.V);
+      std::memcpy(line0 + y * pitch_, line0 + from * pitch_, pitch_ * sizeof(float));
+    }
+  }
+}
+
+void SampledFrame::BuildLine(const Source& source, SamplerAddress address, int line,
+                             float* out) const {
+  const int channels = source.Channels;
+  const int samples = source.Width * channels;
+  const std::uint16_t* row = source.Samples + static_cast<std::size_t>(line) * samples;
+  float* const first = out + margins_.Left;
+  cpu_simd::ToFloat(row, samples, first);
+  // The address mode acts on whole texels; the channel stays.
+  auto margin = [&](int position) {
+    const int texel = FloorDivide(position, channels);
+    const int channel = position - texel * channels;
+    const int from = ResolveTexel(texel, source.Width, address.U);
+    first[position] = first[from * channels + channel];
+  };
+  for (int p = -margins_.Left; p < 0; ++p) {
+    margin(p);
+  }
+  for (int p = samples; p < samples + margins_.Right; ++p) {
+    margin(p);
+  }
+}
+
+cpu_simd::FrameLines SampledFrame::Lines() const {
+  return {storage_.data() + margins_.Above * pitch_ + margins_.Left, pitch_};
+}

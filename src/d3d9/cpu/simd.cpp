@@ -1,0 +1,363 @@
+// Compiled once per SIMD target (Highway's foreach_target); the functions of simd.h
+// dispatch to the best target the processor supports.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "d3d9/cpu/simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <string_view>
+
+#include "d3d9/cpu/simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace cpu_simd {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using VF = hn::Vec<DF>;
+
+// 2^f on [-0.5, 0.5]: interpolation at the Chebyshev nodes, relative error 2.6e-9, and
+// exactly 1 at 0.
+HWY_INLINE VF Exp2Fraction(DF d, VF f) {
+  VF p = hn::Set(d, 1.546144469646172e-4f);
+  p = hn::MulAdd(p, f, hn::Set(d, 1.3400428177419153e-3f));
+  p = hn::MulAdd(p, f, hn::Set(d, 9.61805667852609e-3f));
+  p = hn::MulAdd(p, f, hn::Set(d, 5.550327226670944e-2f));
+  p = hn::MulAdd(p, f, hn::Set(d, 0.24022650922288827f));
+  p = hn::MulAdd(p, f, hn::Set(d, 0.6931472067028321f));
+  return hn::MulAdd(p, f, hn::Set(d, 1.0f));
+}
+
+// Weights below 2^-100 are given as 2^-100: beside the self-candidate's weight of 1 they
+// vanish in rounding all the same, and no sum ever meets a denormal, which would cost
+// the processor a slow path.
+constexpr float kSmallestExponent = -100.0f;
+
+// 2^x for x <= 0, to about one ulp down to kSmallestExponent; exactly 1 at 0.
+HWY_INLINE VF Exp2(DF d, VF x) {
+  x = hn::Max(x, hn::Set(d, kSmallestExponent));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  // AVX-512 rounds and scales by a power of two in one instruction each.
+  const VF n{_mm512_roundscale_ps(x.raw, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)};
+  return VF{_mm512_scalef_ps(Exp2Fraction(d, hn::Sub(x, n)).raw, n.raw)};
+#else
+  const hn::RebindToSigned<DF> di;
+  // Adding 1.5 * 2^23 rounds to an integer n, held in the low bits of the sum.
+  const VF magic = hn::Set(d, 12582912.0f);
+  const VF shifted = hn::Add(x, magic);
+  const VF n = hn::Sub(shifted, magic);
+  // 2^n from n + 127 in the exponent field.
+  const auto biased = hn::Add(hn::BitCast(di, shifted), hn::Set(di, 127 - 0x4B400000));
+  return hn::Mul(Exp2Fraction(d, hn::Sub(x, n)), hn::BitCast(d, hn::ShiftLeft<23>(biased)));
+#endif
+}
+
+// The reference patch of a span of output samples, R[row + 1][column + 1].
+struct Patch {
+  VF R00, R01, R02, R10, R11, R12, R20, R21, R22;
+};
+
+// The weight sum and the weighted sum of each lane.
+struct Sums {
+  VF Weight;
+  VF Weighted;
+};
+
+// The patch distance times `H2` times the exponent factor is Centre times (centre term
+// + Corner times the corner terms + Edge times the edge terms).
+struct Weights {
+  VF Corner, Edge, Centre;
+};
+
+HWY_INLINE VF Square(VF reference, VF candidate) {
+  const VF difference = hn::Sub(reference, candidate);
+  return hn::Mul(difference, difference);
+}
+HWY_INLINE VF AddSquare(VF sum, VF reference, VF candidate) {
+  const VF difference = hn::Sub(reference, candidate);
+  return hn::MulAdd(difference, difference, sum);
+}
+
+// One candidate per lane: its patch's rows as (left, centre, right) of rows -1, 0, +1.
+// The nine terms are grouped by weight, which changes only rounding.
+HWY_INLINE void Accumulate(DF d, const Patch& r, const Weights& w, VF c00, VF c01, VF c02, VF c10,
+                           VF c11, VF c12, VF c20, VF c21, VF c22, Sums& sums) {
+  VF corner = Square(r.R00, c00);
+  corner = AddSquare(corner, r.R02, c02);
+  corner = AddSquare(corner, r.R20, c20);
+  corner = AddSquare(corner, r.R22, c22);
+  VF edge = Square(r.R01, c01);
+  edge = AddSquare(edge, r.R10, c10);
+  edge = AddSquare(edge, r.R12, c12);
+  edge = AddSquare(edge, r.R21, c21);
+  const VF terms = hn::MulAdd(corner, w.Corner, hn::MulAdd(edge, w.Edge, Square(r.R11, c11)));
+  const VF weight = Exp2(d, hn::Mul(terms, w.Centre));
+  sums.Weight = hn::Add(sums.Weight, weight);
+  sums.Weighted = hn::MulAdd(weight, c11, sums.Weighted);
+}
+
+// The candidate whose patch centre row starts at `c1` (rows `c0` above, `c2` below).
+HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float* c0,
+                             const float* c1, const float* c2, std::ptrdiff_t s, Sums& sums) {
+  Accumulate(d, r, w, hn::LoadU(d, c0 - s), hn::LoadU(d, c0), hn::LoadU(d, c0 + s),
+             hn::LoadU(d, c1 - s), hn::LoadU(d, c1), hn::LoadU(d, c1 + s), hn::LoadU(d, c2 - s),
+             hn::LoadU(d, c2), hn::LoadU(d, c2 + s), sums);
+}
+
+// The candidates of one window line, `columns` of them from the one whose patch centre is
+// at `c`. Neighbouring candidates share two of their three patch columns, so each step
+// loads only the new right-hand column and keeps the others in registers; three steps
+// at a time, each value keeps its register.
+HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* c,
+                           std::ptrdiff_t pitch, std::ptrdiff_t s, int columns, Sums& sums) {
+  const float* c0 = c - pitch - s;  // the left column, line above
+  auto column = [&](const float* at, VF& above, VF& centre, VF& below) HWY_ATTR {
+    above = hn::LoadU(d, at);
+    centre = hn::LoadU(d, at + pitch);
+    below = hn::LoadU(d, at + 2 * pitch);
+  };
+  VF a0, a1, a2, b0, b1, b2, e0, e1, e2;
+  column(c0, a0, a1, a2);
+  column(c0 + s, b0, b1, b2);
+  int k = 0;
+  for (; k + 3 <= columns; k += 3) {
+    column(c0 + 2 * s, e0, e1, e2);
+    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
+    column(c0 + 3 * s, a0, a1, a2);
+    Accumulate(d, r, w, b0, e0, a0, b1, e1, a1, b2, e2, a2, sums);
+    column(c0 + 4 * s, b0, b1, b2);
+    Accumulate(d, r, w, e0, a0, b0, e1, a1, b1, e2, a2, b2, sums);
+    c0 += 3 * s;
+  }
+  for (; k < columns; ++k) {
+    column(c0 + 2 * s, e0, e1, e2);
+    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
+    a0 = b0;
+    a1 = b1;
+    a2 = b2;
+    b0 = e0;
+    b1 = e1;
+    b2 = e2;
+    c0 += s;
+  }
+}
+
+Weights WeightsFor(DF d, float h2) {
+  // `patchWeights` 0.07, 0.12 and 0.2, and -2^24 * log2(e), the exponent factor.
+  return {hn::Set(d, 0.07f / 0.2f), hn::Set(d, 0.12f / 0.2f), hn::Set(d, 0.2f * h2 * -24204406.0f)};
+}
+
+template <int kFrames, bool kFrameInnermost>
+void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* out) {
+  const DF d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const std::ptrdiff_t s = job.Stride;
+  const NativeGeometry& g = job.Geometry;
+  const Weights w = WeightsFor(d, g.H2);
+  const FrameLines& centre = job.Frames[kFrames / 2];
+  const int lastLine = g.FirstLine + g.Lines;
+  for (int i = 0; i < count; i += lanes) {
+    const int x = first + i;
+    const float* r0 = centre.Line(line - 1) + x;
+    const float* r1 = centre.Line(line) + x;
+    const float* r2 = centre.Line(line + 1) + x;
+    const Patch r{hn::LoadU(d, r0 - s), hn::LoadU(d, r0), hn::LoadU(d, r0 + s),
+                  hn::LoadU(d, r1 - s), hn::LoadU(d, r1), hn::LoadU(d, r1 + s),
+                  hn::LoadU(d, r2 - s), hn::LoadU(d, r2), hn::LoadU(d, r2 + s)};
+    Sums sums{hn::Zero(d), hn::Zero(d)};
+    const int column = x + g.FirstColumn * job.Stride;
+    // With one frame the two orders are one.
+    if constexpr (kFrameInnermost && kFrames > 1) {
+      for (int dy = g.FirstLine; dy < lastLine; ++dy) {
+        for (int k = 0; k < g.Columns; ++k) {
+          for (int f = 0; f < kFrames; ++f) {
+            const FrameLines& frame = job.Frames[f];
+            const float* c1 = frame.Line(line + dy) + column + k * s;
+            AddCandidate(d, r, w, c1 - frame.Pitch, c1, c1 + frame.Pitch, s, sums);
+          }
+        }
+      }
+    } else {
+      for (int f = 0; f < kFrames; ++f) {
+        const FrameLines& frame = job.Frames[f];
+        for (int dy = g.FirstLine; dy < lastLine; ++dy) {
+          WindowLine(d, r, w, frame.Line(line + dy) + column, frame.Pitch, s, g.Columns, sums);
+        }
+      }
+    }
+    // The reciprocal of the weight sum first, then the product, as the kernels do.
+    hn::StoreU(hn::Mul(sums.Weighted, hn::Div(hn::Set(d, 1.0f), sums.Weight)), d, out + i);
+  }
+}
+
+template <bool kFrameInnermost>
+void FilterSpanOrdered(const FilterJob& job, int line, int first, int count, float* out) {
+  switch (job.FrameCount) {
+    case 1:
+      return FilterSpanFor<1, kFrameInnermost>(job, line, first, count, out);
+    case 3:
+      return FilterSpanFor<3, kFrameInnermost>(job, line, first, count, out);
+    case 5:
+      return FilterSpanFor<5, kFrameInnermost>(job, line, first, count, out);
+    default:
+      return FilterSpanFor<7, kFrameInnermost>(job, line, first, count, out);
+  }
+}
+
+void FilterSpanAny(const FilterJob& job, int line, int first, int count, float* out) {
+  if (job.FrameInnermost) {
+    FilterSpanOrdered<true>(job, line, first, count, out);
+  } else {
+    FilterSpanOrdered<false>(job, line, first, count, out);
+  }
+}
+
+void ToFloatAny(const std::uint16_t* samples, std::size_t count, float* out) {
+  const DF d;
+  const hn::Rebind<std::uint16_t, DF> d16;
+  const hn::Rebind<std::int32_t, DF> d32;
+  const VF scale = hn::Set(d, 65535.0f);
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const auto wide = hn::PromoteTo(d32, hn::LoadU(d16, samples + i));
+    hn::StoreU(hn::Div(hn::ConvertTo(d, wide), scale), d, out + i);
+  }
+  for (; i < count; ++i) {
+    out[i] = static_cast<float>(samples[i]) / 65535.0f;
+  }
+}
+
+HWY_INLINE hn::Vec<hn::Rebind<std::uint16_t, DF>> ToUnorm16(DF d, VF value) {
+  const hn::Rebind<std::uint16_t, DF> d16;
+  return hn::DemoteTo(d16, hn::NearestInt(hn::Mul(value, hn::Set(d, 65535.0f))));
+}
+
+std::uint16_t ToUnorm16(float value) {
+  const float scaled = value * 65535.0f + 0.5f;
+  return static_cast<std::uint16_t>(scaled <= 0.0f ? 0.0f : scaled >= 65535.0f ? 65535.0f : scaled);
+}
+
+void StoreSamplesAny(const float* const* lines, int lineCount, int count, std::uint16_t* out) {
+  const DF d;
+  const hn::Rebind<std::uint16_t, DF> d16;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  int j = 0;
+  if (lineCount == 1) {
+    for (; j + lanes <= count; j += lanes) {
+      hn::StoreU(ToUnorm16(d, hn::LoadU(d, lines[0] + j)), d16, out + j);
+    }
+  } else if (lineCount == 2) {
+    for (; j + lanes <= count; j += lanes) {
+      hn::StoreInterleaved2(ToUnorm16(d, hn::LoadU(d, lines[0] + j)),
+                            ToUnorm16(d, hn::LoadU(d, lines[1] + j)), d16,
+                            out + std::ptrdiff_t{2} * j);
+    }
+  }
+  for (; j < count; ++j) {
+    for (int b = 0; b < lineCount; ++b) {
+      out[lineCount * j + b] = ToUnorm16(lines[b][j]);
+    }
+  }
+}
+
+// Keeps the compiler from treating `v` as unchanged between iterations, at no cost.
+HWY_INLINE void Opaque(VF& v) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+  asm volatile("" : "+v"(v.raw));
+#else
+  (void)v;
+#endif
+}
+
+float CeilingLoopAny(std::int64_t iterations) {
+  const DF d;
+  const VF step = hn::Set(d, 1.0f / 65535.0f);
+  const VF base = hn::Mul(hn::Iota(d, 0.0f), step);
+  const VF next = hn::Add(base, step);
+  const Patch r{base, next, base, next, base, next, base, next, base};
+  VF c0 = base, c1 = base, c2 = next, c3 = base, c4 = next, c5 = next, c6 = next, c7 = base,
+     c8 = base;
+  const Weights w = WeightsFor(d, 1.0f);
+  Sums sums{hn::Zero(d), hn::Zero(d)};
+  for (std::int64_t i = 0; i < iterations; ++i) {
+    Opaque(c0);
+    Opaque(c1);
+    Opaque(c2);
+    Opaque(c3);
+    Opaque(c4);
+    Opaque(c5);
+    Opaque(c6);
+    Opaque(c7);
+    Opaque(c8);
+    Accumulate(d, r, w, c0, c1, c2, c3, c4, c5, c6, c7, c8, sums);
+  }
+  return hn::GetLane(hn::SumOfLanes(d, hn::Add(sums.Weight, sums.Weighted)));
+}
+
+void Exp2Any(const float* exponents, std::size_t count, float* out) {
+  const DF d;
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t i = 0; i + lanes <= count; i += lanes) {
+    hn::StoreU(Exp2(d, hn::LoadU(d, exponents + i)), d, out + i);
+  }
+}
+
+int LanesAny() {
+  return static_cast<int>(hn::Lanes(DF()));
+}
+
+const char* TargetNameAny() {
+  return hwy::TargetName(HWY_TARGET);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cpu_simd
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace cpu_simd {
+
+HWY_EXPORT(ToFloatAny);
+HWY_EXPORT(FilterSpanAny);
+HWY_EXPORT(StoreSamplesAny);
+HWY_EXPORT(CeilingLoopAny);
+HWY_EXPORT(Exp2Any);
+HWY_EXPORT(LanesAny);
+HWY_EXPORT(TargetNameAny);
+
+void ToFloat(const std::uint16_t* samples, std::size_t count, float* out) {
+  HWY_DYNAMIC_DISPATCH(ToFloatAny)(samples, count, out);
+}
+
+void FilterSpan(const FilterJob& job, int line, int first, int count, float* out) {
+  HWY_DYNAMIC_DISPATCH(FilterSpanAny)(job, line, first, count, out);
+}
+
+void StoreSamples(const float* const* lines, int lineCount, int count, std::uint16_t* out) {
+  HWY_DYNAMIC_DISPATCH(StoreSamplesAny)(lines, lineCount, count, out);
+}
+
+float CeilingLoop(std::int64_t iterations) {
+  return HWY_DYNAMIC_DISPATCH(CeilingLoopAny)(iterations);
+}
+
+void Exp2(const float* exponents, std::size_t count, float* out) {
+  HWY_DYNAMIC_DISPATCH(Exp2Any)(exponents, count, out);
+}
+
+int Lanes() {
+  return HWY_DYNAMIC_DISPATCH(LanesAny)();
+}
+
+const char* TargetName() {
+  const std::string_view name = HWY_DYNAMIC_DISPATCH(TargetNameAny)();
+  if (name.starts_with("AVX3")) {
+    return "AVX-512";
+  }
+  return HWY_DYNAMIC_DISPATCH(TargetNameAny)();
+}
+
+}  // namespace cpu_simd
+#endif

@@ -1,0 +1,348 @@
+// The CPU device behind the layer: its place among the adapters, the draws it refuses,
+// the address modes of every stage, object lifetimes and frame passes that allocate
+// nothing. Its kernels' results are the kernel tests' (tests/kernels), on both devices.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <regex>
+#include <vector>
+
+#include "app/kernel_tool/frame_patterns.h"
+#include "app/kernel_tool/kernel_run.h"
+#include "benchmark.h"
+#include "d3d9/adapter_choice.h"
+#include "d3d9/cpu/simd.h"
+#include "device_state.h"
+#include "kernels/shipped_kernels.h"
+#include "recorded_messages.h"
+#include "run_geometry.h"
+#include "validation.h"
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+}  // namespace
+
+// Every allocation of the program passes here, so a test can see that a stretch of code
+// made none.
+void* operator new(std::size_t size) {
+  ++Allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+TEST(CpuDeviceAdapter, ComesAfterTheGpusAndBeforeVulkansCpuImplementations) {
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  ASSERT_TRUE(d3d);
+  const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(*d3d);
+  int found = 0;
+  for (std::size_t i = 0; i < adapters.size(); ++i) {
+    if (adapters[i].Kind == D3DADAPTERKIND::Processor) {
+      ++found;
+      EXPECT_TRUE(IsCpuAdapter(adapters[i]));
+      EXPECT_TRUE(std::regex_match(adapters[i].Description,
+                                   std::regex(R"(.+ \([1-9][0-9]* threads, [A-Za-z0-9_-]+\))")))
+          << adapters[i].Description;
+      EXPECT_EQ(FormatUuid(adapters[i].DeviceIdentifier), "74616c75-7669-632d-6370-752d64657600");
+    }
+    for (std::size_t j = i + 1; j < adapters.size(); ++j) {
+      EXPECT_LE(adapters[i].Kind, adapters[j].Kind) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+// The similarity weight's 2^x against the exact value: within two ulp over the range
+// where a weight can matter, exactly 1 at 0, and 2^-100 below that.
+TEST(CpuDeviceArithmetic, Exp2IsWithinTwoUlp) {
+  std::vector<float> exponents;
+  for (int i = 0; i < (1 << 20); ++i) {
+    exponents.push_back(-100.0f * static_cast<float>(i) / (1 << 20));
+  }
+  exponents.insert(exponents.end(), {0.0f, -0.0f, -100.0f, -150.0f});
+  exponents.resize((exponents.size() + cpu_simd::kMaxLanes - 1) / cpu_simd::kMaxLanes *
+                   cpu_simd::kMaxLanes);
+  std::vector<float> weights(exponents.size());
+  cpu_simd::Exp2(exponents.data(), exponents.size(), weights.data());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < (1 << 20); ++i) {
+    const double exact = std::exp2(static_cast<double>(exponents[i]));
+    const double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
+    worst = std::max(worst, std::abs(weights[i] - exact) / ulp);
+  }
+  EXPECT_LE(worst, 2.0);
+  const std::size_t tail = 1 << 20;
+  EXPECT_EQ(weights[tail], 1.0f);
+  EXPECT_EQ(weights[tail + 1], 1.0f);
+  EXPECT_EQ(weights[tail + 2], std::ldexp(1.0f, -100));
+  EXPECT_EQ(weights[tail + 3], std::ldexp(1.0f, -100));
+}
+
+struct Vertex {
+  float X, Y, Z, Rhw;
+};
+
+// The CPU device with the host's fixed state, PS2T0 and PS2T1, a 24 x 3 L16 frame set,
+// a 6 x 3 target and the quad over it; Draw() draws as the host does.
+class CpuDrawTest : public ValidatedDeviceTest {
+ protected:
+  static constexpr int kFrameWidth = 8;  // pixels: 24 samples, 6 output texels a row
+  static constexpr int kFrameHeight = 3;
+
+  UINT Adapter(IDirect3D9& direct3d) override { return CpuDeviceAdapter(direct3d); }
+
+  void SetUp() override {
+    shaders.clear();
+    frames.clear();
+    ValidatedDeviceTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(SetFixedDeviceState(*device).Failed());
+    for (const char* name : {"PS2T0", "PS2T1"}) {
+      const KernelResource* kernel = FindResource(name, kPixelShaderType);
+      ASSERT_TRUE(kernel);
+      ASSERT_EQ(device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},
+                                          shaders.emplace_back().ReleaseAndGetAddressOf()),
+                D3D_OK);
+    }
+    const reference::FamilyLayout layout =
+        reference::LayoutFor(reference::Family::Test2, kFrameWidth, kFrameHeight);
+    for (int stage = 0; stage < 3; ++stage) {
+      frames.push_back(Texture(layout.InputWidth, layout.InputHeight, D3DFMT_L16, 0));
+    }
+    target = Texture(layout.OutputWidth, layout.OutputHeight, D3DFMT_A16B16G16R16,
+                     D3DUSAGE_RENDERTARGET);
+    target->GetSurfaceLevel(0, targetSurface.ReleaseAndGetAddressOf());
+    ASSERT_EQ(CreateQuad(*device, static_cast<float>(layout.OutputWidth),
+                         static_cast<float>(layout.OutputHeight), quad),
+              D3D_OK);
+    FillConstants(constants, 0, {layout.InputWidth, layout.InputHeight}, 1, 1.0f, 0.0f);
+    device->SetRenderTarget(0, targetSurface.Get());
+    device->SetStreamSource(0, quad.Get(), 0, kQuadVertexStride);
+    device->SetPixelShader(shaders[0].Get());
+    device->SetPixelShaderConstantF(0, constants.F[0].data(), 4);
+    device->SetPixelShaderConstantI(0, constants.I[0].data(), 1);
+    device->SetTexture(0, frames[0].Get());
+  }
+
+  ComPtr<IDirect3DTexture9> Texture(int width, int height, D3DFORMAT format, DWORD usage) {
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, usage, format, D3DPOOL_DEFAULT,
+                                    texture.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    return texture;
+  }
+
+  HRESULT Draw() { return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2); }
+
+  void SetQuad(const Vertex (&vertices)[4]) {
+    void* data = nullptr;
+    quad->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices, sizeof(vertices));
+    quad->Unlock();
+  }
+
+  std::vector<ComPtr<IDirect3DPixelShader9>> shaders;
+  std::vector<ComPtr<IDirect3DTexture9>> frames;
+  ComPtr<IDirect3DTexture9> target;
+  ComPtr<IDirect3DSurface9> targetSurface;
+  ComPtr<IDirect3DVertexBuffer9> quad;
+  TKernelConstants constants;
+};
+
+// Every draw the host never asks for is refused, and leaves the target alone.
+TEST_F(CpuDrawTest, RefusesEveryDrawButRectanglesOfTheTargetWithTheKernelsFrames) {
+  ASSERT_EQ(Draw(), D3D_OK);
+  struct Misuse {
+    const char* What;
+    std::function<HRESULT()> Do;
+  };
+  const float w = 6.0f, h = 3.0f;
+  const Misuse misuses[] = {
+      {"one triangle", [this] { return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1); }},
+      {"a quad past the target's edge",
+       [&] {
+         SetQuad({{0, 0, 0, 1}, {w + 1, 0, 0, 1}, {0, h, 0, 1}, {w + 1, h, 0, 1}});
+         return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+       }},
+      {"a quad off the texel grid",
+       [&] {
+         SetQuad({{0.5f, 0, 0, 1}, {w, 0, 0, 1}, {0.5f, h, 0, 1}, {w, h, 0, 1}});
+         return Draw();
+       }},
+      {"corners in an order that leaves a hole",
+       [&] {
+         SetQuad({{0, 0, 0, 1}, {w, h, 0, 1}, {0, h, 0, 1}, {w, 0, 0, 1}});
+         return Draw();
+       }},
+      {"the quad culled",
+       [this] {
+         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+         return Draw();
+       }},
+      {"vertices past the buffer",
+       [this] { return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2); }},
+      {"no kernel",
+       [this] {
+         device->SetPixelShader(nullptr);
+         return Draw();
+       }},
+      {"a stage the kernel reads left empty",
+       [this] {
+         device->SetPixelShader(shaders[1].Get());
+         device->SetTexture(1, frames[1].Get());
+         return Draw();
+       }},
+      {"a frame of another format",
+       [this] {
+         frames[0] = Texture(12, 3, D3DFMT_G16R16, 0);
+         device->SetTexture(0, frames[0].Get());
+         return Draw();
+       }},
+      {"frames of two sizes",
+       [this] {
+         device->SetPixelShader(shaders[1].Get());
+         frames[2] = Texture(23, 3, D3DFMT_L16, 0);
+         for (DWORD stage = 0; stage < 3; ++stage) {
+           device->SetTexture(stage, frames[stage].Get());
+         }
+         return Draw();
+       }},
+      {"linear filtering",
+       [this] {
+         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+         return Draw();
+       }},
+      {"a window of no positions",
+       [this] {
+         const int zero[4] = {};
+         device->SetPixelShaderConstantI(0, zero, 1);
+         return Draw();
+       }},
+      {"a frame released while bound",
+       [this] {
+         frames[0].Reset();
+         return Draw();
+       }},
+  };
+  for (const Misuse& misuse : misuses) {
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(misuse.Do(), D3DERR_INVALIDCALL) << misuse.What;
+  }
+  const std::uint32_t spirv[] = {0x07230203};
+  ComPtr<IDirect3DPixelShader9> shader;
+  EXPECT_EQ(device->CreatePixelShader({"PROBE", spirv}, shader.ReleaseAndGetAddressOf()),
+            D3DERR_INVALIDCALL)
+      << "a program without a native form";
+}
+
+// Each stage follows its own address modes: with `H2` 0 and r = 1, output sample 0 of
+// texel (0, 0) of PS2T1 is the mean of columns -1..1 and rows -1..1 of its three frames.
+// Only stage 1 holds anything but zeros, so it is a ninth of that stage's 3 x 3 samples,
+// the column and row -1 resolved by the modes set on stage 1.
+TEST(CpuDeviceSampling, EachStageFollowsItsOwnAddressModes) {
+  struct Case {
+    D3DTEXTUREADDRESS U, V;
+    int Left, Above;  // the column and row that -1 reads
+  };
+  const int width = 24, height = 3;
+  const Case cases[] = {{D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, 0, 0},
+                        {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, width - 1, 0},
+                        {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, 0, height - 1},
+                        {D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, 0, height - 1}};
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  ASSERT_TRUE(d3d);
+  ComPtr<IDirect3DDevice9> device;
+  ASSERT_EQ(d3d->CreateDevice(CpuDeviceAdapter(*d3d), D3DDEVTYPE_HAL, nullptr, 0, nullptr,
+                              device.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  const KernelResource* kernel = FindResource("PS2T1", kPixelShaderType);
+  ComPtr<IDirect3DPixelShader9> shader;
+  ASSERT_EQ(device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},
+                                      shader.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  const reference::Frame zeros{width, height, 1, std::vector<std::uint16_t>(width * height)};
+  std::vector<reference::Frame> frames{zeros, zeros, zeros};
+  for (int i = 0; i < width * height; ++i) {
+    frames[1].Samples[i] = static_cast<std::uint16_t>(1000 * (i / width) + 10 * (i % width));
+  }
+  for (const Case& c : cases) {
+    device->SetSamplerState(1, D3DSAMP_ADDRESSU, c.U);
+    device->SetSamplerState(1, D3DSAMP_ADDRESSV, c.V);
+    reference::KernelOutput output;
+    const KernelJob job{shader.Get(), reference::Family::Test2, frames, {1, 0.0f, 0.0f}, 6, 3};
+    ASSERT_EQ(RunKernel(*device, job, output), "");
+    double sum = 0.0;
+    for (int y : {c.Above, 0, 1}) {
+      for (int x : {c.Left, 0, 1}) {
+        sum += frames[1].At(x, y, 0);
+      }
+    }
+    EXPECT_NEAR(output.At(0, 0, 0), sum / 27.0, 0.5 + 1e-3) << c.U << " " << c.V;
+  }
+}
+
+// Objects keep what they were made from: the device its Direct3D object, a texture or a
+// kernel its device; the last release of each lets go.
+TEST(CpuDeviceLifetime, ObjectsHoldWhatTheyWereMadeFrom) {
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(CpuDeviceAdapter(*d3d), D3DDEVTYPE_HAL, nullptr,
+                              D3DCREATE_MULTITHREADED, nullptr, &device),
+            D3D_OK);
+  EXPECT_EQ(d3d->Release(), 1u);  // the device's
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_L16, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+  EXPECT_EQ(texture->Release(), 1u);  // the surface's
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(locked.Pitch, 8);
+  EXPECT_EQ(static_cast<std::uint16_t*>(locked.pBits)[15], 0) << "zero-filled";
+  EXPECT_EQ(device->Release(), 1u);  // the texture's
+  EXPECT_EQ(surface->Release(), 0u);
+}
+
+// After a run's setup its frame passes allocate nothing: frames are resolved into lines
+// kept from pass to pass, and each thread's results have their place.
+TEST(CpuDeviceFramePass, AllocatesNothing) {
+  TRecordedMessages messages;
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  ASSERT_TRUE(d3d);
+  TBenchmark benchmark(messages, d3d, CpuDeviceAdapter(*d3d), {});
+  ASSERT_TRUE(benchmark.HasDevice());
+  struct Run {
+    int Row, Radius, Temporal;
+  };
+  for (const Run& run : {Run{0, 1, 0}, Run{1, 3, 2}, Run{2, 4, 1}, Run{3, 2, 2}, Run{3, 1, 1}}) {
+    const TFramePass pass = benchmark.KernelPass()
+                                .SetupRun({TestInfos[run.Row], 24, 10, run.Radius, run.Temporal})
+                                .Pass;
+    ASSERT_TRUE(pass);
+    const long before = Allocations;
+    for (int32_t frameNo = 0; frameNo < 8; ++frameNo) {
+      ASSERT_FALSE(pass(frameNo).Failed());
+    }
+    EXPECT_EQ(Allocations - before, 0) << benchmark.KernelPass().KernelResourceName();
+  }
+}
+
+}  // namespace
