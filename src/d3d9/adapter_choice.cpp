@@ -101,6 +101,11 @@ std::string_view AdapterKindName(D3DADAPTERKIND kind) {
   return "other";
 }
 
+std::string NotAGpuNote(const D3DADAPTER_IDENTIFIER9& identifier) {
+  return identifier.Description +
+         " is a CPU implementation of Vulkan, not a GPU; its rates measure the processor";
+}
+
 std::vector<std::string> FormatAdapterList(IDirect3D9& d3d) {
   std::vector<std::string> lines;
   const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);

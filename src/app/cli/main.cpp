@@ -75,10 +75,7 @@ int main(int argc, char** argv) {
   }
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
   if (IsCpuAdapter(adapter)) {
-    std::fprintf(stderr,
-                 "taluvic-cli: note: %s is a CPU implementation of Vulkan, not a GPU; its rates "
-                 "measure the processor\n",
-                 adapter.Description.c_str());
+    std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
   const QString jsonFile = QString::fromStdString(options.JsonFile);
   if (!jsonFile.isEmpty() && !CanWrite(jsonFile)) {
@@ -99,6 +96,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TJsonReport> json;
   if (!jsonFile.isEmpty()) {
     json = std::make_unique<TJsonReport>(
+        "taluvic-cli",
         TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
                               QString::fromStdString(adapter.Description),
                               QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},

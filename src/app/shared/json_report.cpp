@@ -30,8 +30,11 @@ QJsonObject RunJson(const TRunResult& run, const TRunKey& key) {
 
 }  // namespace
 
-TJsonReport::TJsonReport(TAdapter adapter, double sampleSeconds, QString version)
-    : FAdapter(std::move(adapter)), FSampleSeconds(sampleSeconds), FVersion(std::move(version)) {}
+TJsonReport::TJsonReport(QString program, TAdapter adapter, double sampleSeconds, QString version)
+    : FProgram(std::move(program)),
+      FAdapter(std::move(adapter)),
+      FSampleSeconds(sampleSeconds),
+      FVersion(std::move(version)) {}
 
 QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
   const TSweepPlan& plan = sweep.Plan;
@@ -60,7 +63,7 @@ QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
   }
   QJsonObject json{
       {"schemaVersion", kSchemaVersion},
-      {"program", "taluvic-cli"},
+      {"program", FProgram},
       {"version", FVersion},
       {"status", SweepStatusName(sweep.Status)},
       {"adapter", QJsonObject{{"index", FAdapter.Index},

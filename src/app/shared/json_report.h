@@ -17,7 +17,8 @@ class TJsonReport {
     QString Uuid;
   };
 
-  TJsonReport(TAdapter adapter, double sampleSeconds, QString version);
+  // `program` is the front end that measured: "taluvic" or "taluvic-cli".
+  TJsonReport(QString program, TAdapter adapter, double sampleSeconds, QString version);
 
   QJsonObject ToJson(const TSweepResult& sweep) const;
   // Writes atomically: the file is either the old one or the whole new one.
@@ -25,6 +26,7 @@ class TJsonReport {
   QString Write(const QString& fileName, const TSweepResult& sweep) const;
 
  private:
+  QString FProgram;
   TAdapter FAdapter;
   double FSampleSeconds;
   QString FVersion;
