@@ -2,14 +2,20 @@
 // adapter with the validation layer on.
 #include "main_form.h"
 
+#include "adapter_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "recorded_messages.h"
@@ -22,6 +28,7 @@ constexpr int kTimeoutMs = 120'000;
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
     const UINT adapter = ChooseTestAdapter(*d3d);
@@ -147,13 +154,122 @@ TEST_F(MainFormTest, AnIdleCloseClosesAtOnce) {
   EXPECT_TRUE(Form->close());
 }
 
+// The design's row keeps its geometry in the wider window; the report takes the room
+// below it.
 TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
-  EXPECT_EQ(Form->Button2->geometry(), QRect(556, 4, 75, 25));
-  Form->resize(900, 500);
-  EXPECT_EQ(Form->Button1->geometry(), QRect(900 - 160, 4, 75, 25));
-  EXPECT_EQ(Form->Button2->geometry(), QRect(900 - 80, 4, 75, 25));
-  EXPECT_EQ(Form->Memo1->geometry(), QRect(0, 30, 900, 470));
-  EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+  for (const int width : {1000, 900, 1366}) {
+    Form->resize(width, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->Button1->geometry(), QRect(width - 160, 4, 75, 25));
+    EXPECT_EQ(Form->Button2->geometry(), QRect(width - 80, 4, 75, 25));
+    EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+    EXPECT_GE(Form->Memo1->mapTo(Form.get(), QPoint(0, 0)).y(), 30);
+    EXPECT_GT(Form->Memo1->width(), width - 40);
+  }
+}
+
+// The test adapter twice, under two names and kinds: the window must measure on the one
+// the user chose.
+class TTwoAdapters final : public IDirect3D9 {
+ public:
+  TTwoAdapters(ComPtr<IDirect3D9> real, UINT adapter) : FReal(std::move(real)), FAdapter(adapter) {}
+
+  UINT AddRef() override { return ++FReferences; }
+  UINT Release() override {
+    const UINT left = --FReferences;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  UINT GetAdapterCount() override { return 2; }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
+                               D3DADAPTER_IDENTIFIER9* identifier) override {
+    if (adapter > 1) {
+      return D3DERR_INVALIDCALL;
+    }
+    const HRESULT result = FReal->GetAdapterIdentifier(FAdapter, flags, identifier);
+    identifier->Description = adapter == 0 ? "First adapter" : "Second adapter";
+    identifier->Kind = adapter == 0 ? D3DADAPTERKIND::Discrete : D3DADAPTERKIND::Cpu;
+    identifier->DeviceIdentifier[15] = static_cast<std::uint8_t>(adapter);
+    return result;
+  }
+  std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() override { return {}; }
+  HRESULT CreateDevice(UINT, D3DDEVTYPE type, HWND window, DWORD flags,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
+    return FReal->CreateDevice(FAdapter, type, window, flags, parameters, device);
+  }
+
+ private:
+  ComPtr<IDirect3D9> FReal;
+  UINT FAdapter;
+  UINT FReferences = 1;
+};
+
+TEST(MainFormAdapters, ChoosingAnAdapterRunsTheSweepOnItAndIsRemembered) {
+  QSettings().clear();
+  ValidationRecorder validation;
+  TRecordedMessages messages;
+  auto real = CreateValidatedDirect3D9(validation);
+  ASSERT_TRUE(real);
+  const UINT adapter = ChooseTestAdapter(*real);
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(new TTwoAdapters(real, adapter));
+  const TSweepOptions quick{.Schedule = {1}, .SampleSeconds = 0.001};
+  {
+    TMainForm form(messages, d3d, D3DADAPTER_DEFAULT, quick);
+    ASSERT_EQ(form.AdapterChooser->count(), 2);
+    EXPECT_EQ(form.AdapterChooser->itemText(0), "First adapter (discrete GPU)");
+    EXPECT_EQ(form.AdapterChooser->currentIndex(), 0);
+    EXPECT_TRUE(form.Note->isHidden());
+
+    form.AdapterChooser->setCurrentIndex(1);
+    EXPECT_EQ(form.AdapterChooser->itemText(1), "Second adapter (CPU Vulkan implementation)");
+    EXPECT_FALSE(form.Note->isHidden());
+    EXPECT_TRUE(form.Note->text().startsWith("Second adapter is a CPU implementation of Vulkan"));
+    form.ComboBox1->setCurrentIndex(2);
+    form.CustomSize->setText("16x8");
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Button1->isEnabled(); }, kTimeoutMs));
+    const TSweepResult& result = *form.Benchmark().Controller().Result();
+    EXPECT_EQ(result.Status, TSweepStatus::Complete);
+    EXPECT_EQ(result.AdapterDescription, "Second adapter");
+    EXPECT_TRUE(form.Memo1->toPlainText().contains("[Second adapter  16x8]"));
+  }
+  // The next window opens with the last choices.
+  TMainForm form(messages, d3d, D3DADAPTER_DEFAULT, quick);
+  EXPECT_EQ(form.AdapterChooser->currentIndex(), 1);
+  EXPECT_EQ(form.ComboBox1->currentText(), "Custom");
+  EXPECT_EQ(form.CustomSize->text(), "16x8");
+  EXPECT_EQ(form.Benchmark().KernelPass().AdapterDescription(), "Second adapter");
+  EXPECT_TRUE(messages.Shown.empty());
+  ExpectNoValidationMessages(validation);
+}
+
+// A size that is no size or that the adapter cannot take is explained before Start, and
+// Start says so again and measures nothing.
+TEST_F(MainFormTest, ARefusedSizeNeverStarts) {
+  const struct {
+    QString Text;
+    std::string Refusal;
+  } cases[] = {
+      {"16x", "'16x' is not a frame size: give the width and height as WxH, e.g. 1280x720"},
+      {"90000x8", "90000x8 is too large for this adapter: the largest frames are "},
+  };
+  Form->ComboBox1->setCurrentIndex(2);
+  for (const auto& c : cases) {
+    Form->CustomSize->setText(c.Text);
+    EXPECT_TRUE(Form->Note->text().contains(QString::fromStdString(c.Refusal)))
+        << Form->Note->text().toStdString();
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].first, "Frame size");
+    EXPECT_EQ(Messages.Shown[0].second.rfind(c.Refusal, 0), 0u) << Messages.Shown[0].second;
+    Messages.Shown.clear();
+    EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
+    EXPECT_EQ(Form->Benchmark().Controller().Result(), nullptr);
+    EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  }
 }
 
 TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {
@@ -173,6 +289,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // The window remembers its choices: here, never in the user's own settings.
+  const QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QCoreApplication::setOrganizationName("taluvic-tests");
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   QGuiApplication::setDesktopFileName("taluvic");
+  QCoreApplication::setOrganizationName("taluvic");
+  QCoreApplication::setApplicationName("taluvic");
   TMessageBoxMessages messages;
   TMainForm form(messages, ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION)),
                  D3DADAPTER_DEFAULT, {.DecimalSeparator = SystemDecimalSeparator()});
