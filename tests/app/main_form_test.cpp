@@ -3,6 +3,7 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "sweep_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -27,13 +29,13 @@ constexpr int kTimeoutMs = 120'000;
 
 class MainFormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open({.SampleSeconds = 0.05}); }
+  void Open(TSweepOptions options) {
     QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
     const UINT adapter = ChooseTestAdapter(*d3d);
-    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter,
-                                       TSweepOptions{.SampleSeconds = 0.05});
+    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options));
     Form->show();
   }
   ~MainFormTest() override {
@@ -88,6 +90,42 @@ TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
   EXPECT_TRUE(Form->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, kTimeoutMs));
   EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
+}
+
+// A whole sweep of one test, quickly: tiny frames, short samples.
+class QuickSweepTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    Open({.Schedule = {1}, .SampleSeconds = 0.001});
+    Form->ComboBox1->setCurrentIndex(2);
+    Form->CustomSize->setText("16x8");
+  }
+  void RunSweep() {
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  }
+};
+
+TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
+  TRunController& controller = Form->Benchmark().Controller();
+  std::vector<QString> shown;  // as each run starts
+  QObject::connect(&controller, &TRunController::RunStarted,
+                   [&] { shown.push_back(Form->Progress->Text->text()); });
+  RunSweep();
+  ASSERT_EQ(shown.size(), 12u);
+  const QString test = QString::fromStdString(controller.Plan().Test(0).Name);
+  for (int k = 0; k < 12; ++k) {
+    const QString run = QString("%1  t=%2  r=%3  ·  run %4 of 12  ·  ")
+                            .arg(test)
+                            .arg(k / 4)
+                            .arg(k % 4 + 1)
+                            .arg(k + 1);
+    EXPECT_TRUE(shown[k].startsWith(run)) << shown[k].toStdString();
+    EXPECT_EQ(shown[k].contains("left"), k > 0) << shown[k].toStdString();
+  }
+  EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12, "))
+      << Form->Progress->Text->text().toStdString();
+  EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
 }
 
 // Closes the window when the worker has posted the nth run's result, before the

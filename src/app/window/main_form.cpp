@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "frame_limits.h"
 #include "report_font.h"
+#include "sweep_progress.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
                                              : std::vector<D3DADAPTER_IDENTIFIER9>{})),
       Note(new QLabel),
       Tabs(new QTabWidget),
+      Progress(new TSweepProgress),
       FMessages(messages),
       FD3D(std::move(d3d)),
       FOptions(std::move(options)),
@@ -81,6 +83,7 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
   layout->addWidget(CreateTopRow());
   layout->addWidget(Note);
   layout->addWidget(Tabs, 1);
+  layout->addWidget(Progress);
   setTabOrder(Memo1, ComboBox1);
   setTabOrder(ComboBox1, Button1);
   setTabOrder(Button1, Button2);
@@ -152,6 +155,7 @@ void TMainForm::CreateBenchmark(UINT adapter) {
   connect(&controller, &TRunController::MeasuringChanged, this, &TMainForm::SetMeasuring);
   connect(&controller, &TRunController::SweepEnded, this, &TMainForm::SweepEnded);
   connect(&controller, &TRunController::CloseReady, this, &QWidget::close);
+  Progress->Follow(controller);
   UpdateNote();
 }
 

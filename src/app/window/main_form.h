@@ -13,9 +13,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TAdapterChooser;
+class TSweepProgress;
 
 // The benchmark's window. The top row keeps the design's frame-size list, Start and Stop,
-// with the adapter chooser between them; under it a note on the choices, then the report.
+// with the adapter chooser between them; under it a note on the choices, then the report,
+// and the progress at the foot.
 // A close while measuring stops the sweep first and closes once it has ended.
 class TMainForm : public QWidget {
  public:
@@ -33,6 +35,7 @@ class TMainForm : public QWidget {
   TAdapterChooser* AdapterChooser;
   QLabel* Note;  // what the user should know before Start: not a GPU, a size refused
   QTabWidget* Tabs;
+  TSweepProgress* Progress;
 
   TBenchmark& Benchmark() { return *FBenchmark; }
 
