@@ -3,11 +3,13 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "sweep_chart.h"
 #include "sweep_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -19,6 +21,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXYSeries>
+#include <QXYSeries>
 
 #include "recorded_messages.h"
 #include "validation.h"
@@ -126,6 +130,51 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
   EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12, "))
       << Form->Progress->Text->text().toStdString();
   EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
+}
+
+// The points of a chart's lines (the measured runs) or of its marks named `marks`.
+QList<QPointF> ChartPoints(QChart* chart, const QString& marks = {}) {
+  QList<QPointF> points;
+  for (QAbstractSeries* series : chart->series()) {
+    const bool line = series->type() == QAbstractSeries::SeriesTypeLine;
+    if (marks.isEmpty() ? line : !line && series->name() == marks) {
+      points += static_cast<QXYSeries*>(series)->points();
+    }
+  }
+  return points;
+}
+
+TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksAFailedOne) {
+  RunSweep();
+  ASSERT_EQ(Form->Chart->Charts().size(), 1u);
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
+  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3);  // t = 0, 1, 2; nothing marked
+
+  // The second run fails: the first is a point, the second a mark at its radius.
+  TRunController& controller = Form->Benchmark().Controller();
+  const QMetaObject::Connection fault =
+      QObject::connect(&controller, &TRunController::RunEnded, [&](int run) {
+        if (run == 0) {
+          Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 1,
+                                                         D3DERR_DEVICELOST);
+        }
+      });
+  RunSweep();
+  QObject::disconnect(fault);
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].first, "D3DError");
+  Messages.Shown.clear();
+  QChart* chart = Form->Chart->Charts()[0];
+  const double rate = controller.Result()->Runs[0].Rate;
+  EXPECT_EQ(ChartPoints(chart), QList<QPointF>{QPointF(1, rate)});
+  const QList<QPointF> failed = ChartPoints(chart, "failed");
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0].x(), 2);
+
+  // Candidate samples per second: 3 samples a pixel of 16x8 frames, 9 candidates at r = 1.
+  Form->Chart->Measure->setCurrentIndex(1);
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]),
+            QList<QPointF>{QPointF(1, rate * 3 * 16 * 8 * 9)});
 }
 
 // Closes the window when the worker has posted the nth run's result, before the

@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "frame_limits.h"
 #include "report_font.h"
+#include "sweep_chart.h"
 #include "sweep_progress.h"
 
 namespace {
@@ -56,6 +57,7 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
                                              : std::vector<D3DADAPTER_IDENTIFIER9>{})),
       Note(new QLabel),
       Tabs(new QTabWidget),
+      Chart(new TSweepChart),
       Progress(new TSweepProgress),
       FMessages(messages),
       FD3D(std::move(d3d)),
@@ -76,6 +78,7 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
   Note->setWordWrap(true);
   Note->setContentsMargins(kRowMargin, 0, kRowMargin, kRowMargin);
   Tabs->addTab(CreateReportPage(), "Report");
+  Tabs->addTab(Chart, "Chart");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -149,9 +152,13 @@ void TMainForm::CreateBenchmark(UINT adapter) {
   connect(&controller, &TRunController::Cleared, this, [this] {
     Memo1->clear();
     FReport.Reset();
+    ShowChart();
   });
   connect(&controller, &TRunController::RunStarted, this, &TMainForm::AppendNewLines);
-  connect(&controller, &TRunController::RunEnded, this, &TMainForm::AppendNewLines);
+  connect(&controller, &TRunController::RunEnded, this, [this] {
+    AppendNewLines();
+    ShowChart();
+  });
   connect(&controller, &TRunController::MeasuringChanged, this, &TMainForm::SetMeasuring);
   connect(&controller, &TRunController::SweepEnded, this, &TMainForm::SweepEnded);
   connect(&controller, &TRunController::CloseReady, this, &QWidget::close);
@@ -225,6 +232,10 @@ void TMainForm::AppendNewLines() {
   for (const std::string& line : FReport.NewLines(*FBenchmark->Controller().Result())) {
     Memo1->appendPlainText(QString::fromStdString(line));
   }
+}
+
+void TMainForm::ShowChart() {
+  Chart->Show(*FBenchmark->Controller().Result());
 }
 
 void TMainForm::SweepEnded() {

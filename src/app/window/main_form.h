@@ -13,11 +13,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TAdapterChooser;
+class TSweepChart;
 class TSweepProgress;
 
 // The benchmark's window. The top row keeps the design's frame-size list, Start and Stop,
-// with the adapter chooser between them; under it a note on the choices, then the report,
-// and the progress at the foot.
+// with the adapter chooser between them; under it a note on the choices, then the report and
+// the chart of the sweep, and the progress at the foot.
 // A close while measuring stops the sweep first and closes once it has ended.
 class TMainForm : public QWidget {
  public:
@@ -35,6 +36,7 @@ class TMainForm : public QWidget {
   TAdapterChooser* AdapterChooser;
   QLabel* Note;  // what the user should know before Start: not a GPU, a size refused
   QTabWidget* Tabs;
+  TSweepChart* Chart;
   TSweepProgress* Progress;
 
   TBenchmark& Benchmark() { return *FBenchmark; }
@@ -61,6 +63,7 @@ class TMainForm : public QWidget {
   void Button2Click();
   void SetMeasuring(bool measuring);
   void AppendNewLines();
+  void ShowChart();
   void SweepEnded();
 
  protected:
