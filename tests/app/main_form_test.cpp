@@ -3,6 +3,7 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "history_view.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,25 +23,80 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXYSeries>
+#include <QTreeWidget>
 #include <QXYSeries>
 
+#include <map>
+
 #include "recorded_messages.h"
+#include "sweep_report.h"
 #include "validation.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120'000;
 
+// A complete sweep of one test on 16x8 frames, as a store would give it back.
+TStoredResult StoredSweep(double rate) {
+  TSweepResult sweep(TSweepPlan({1}), 16, 8, "16x8", "Stored adapter");
+  for (TRunResult& run : sweep.Runs) {
+    run.Status = TRunStatus::Measured;
+    run.Rate = rate++;
+  }
+  sweep.Status = TSweepStatus::Complete;
+  return {sweep, QJsonObject{{"status", "complete"}}};
+}
+
+// The results store as the History tab sees it, in memory. With Unavailable set, every
+// call fails with it.
+class TFakeHistory final : public TSweepHistory {
+ public:
+  std::vector<TStoredSweep> Sweeps{
+      {2, "2026-12-15T08:10:00Z", "Stored adapter", "16x8", "complete"},
+      {1, "2026-12-14T17:00:00Z", "Stored adapter", "16x8", "complete"}};
+  std::map<int64_t, TStoredResult> Results{{1, StoredSweep(100)}, {2, StoredSweep(200)}};
+  std::vector<QJsonObject> Added;
+  std::string Unavailable;
+
+  std::vector<TStoredSweep> List() override {
+    Check();
+    return Sweeps;
+  }
+  TStoredResult Load(int64_t id) override {
+    Check();
+    return Results.at(id);
+  }
+  std::vector<std::string> Compare(int64_t baselineId, int64_t id) override {
+    Check();
+    return {"sweep " + std::to_string(id) + " against sweep " + std::to_string(baselineId)};
+  }
+  int64_t Add(const QJsonObject& document) override {
+    Check();
+    Added.push_back(document);
+    const int64_t id = Sweeps.front().Id + 1;
+    Sweeps.insert(Sweeps.begin(),
+                  {id, "now", "added", "16x8", document["status"].toString().toStdString()});
+    return id;
+  }
+
+ private:
+  void Check() const {
+    if (!Unavailable.empty()) {
+      throw TSweepHistoryError(Unavailable);
+    }
+  }
+};
+
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override { Open({.SampleSeconds = 0.05}); }
-  void Open(TSweepOptions options) {
+  void Open(TSweepOptions options, TSweepHistory* history = nullptr) {
     QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
     const UINT adapter = ChooseTestAdapter(*d3d);
-    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options));
+    Form =
+        std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options), history);
     Form->show();
   }
   ~MainFormTest() override {
@@ -175,6 +232,22 @@ TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksAFailedOne) {
   Form->Chart->Measure->setCurrentIndex(1);
   EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]),
             QList<QPointF>{QPointF(1, rate * 3 * 16 * 8 * 9)});
+}
+
+TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
+  TFakeHistory history;
+  Form.reset();
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &history);
+  Form->ComboBox1->setCurrentIndex(2);
+  Form->CustomSize->setText("16x8");
+  RunSweep();
+  ASSERT_EQ(history.Added.size(), 1u);
+  EXPECT_EQ(history.Added[0]["program"].toString(), "taluvic");
+  EXPECT_EQ(history.Added[0]["status"].toString(), "complete");
+  EXPECT_EQ(history.Added[0]["frameSize"].toObject()["width"].toInt(), 16);
+  ASSERT_EQ(Form->History->List->topLevelItemCount(), 3);
+  EXPECT_EQ(Form->History->List->topLevelItem(0)->text(0), "3");
+  Form.reset();  // before the history goes
 }
 
 // Closes the window when the worker has posted the nth run's result, before the
@@ -357,6 +430,46 @@ TEST_F(MainFormTest, ARefusedSizeNeverStarts) {
     EXPECT_EQ(Form->Benchmark().Controller().Result(), nullptr);
     EXPECT_EQ(Form->windowTitle(), "Taluvic");
   }
+}
+
+TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
+  TRecordedMessages messages;
+  TFakeHistory history;
+  THistoryView view(messages, &history, ",");
+  ASSERT_EQ(view.List->topLevelItemCount(), 2);
+  EXPECT_EQ(view.List->topLevelItem(0)->text(0), "2");
+  EXPECT_TRUE(view.Report->toPlainText().isEmpty());
+  EXPECT_FALSE(view.SaveButton->isEnabled());
+
+  view.List->setCurrentItem(view.List->topLevelItem(1));
+  QStringList report;
+  for (const std::string& line : ReportLines(history.Results.at(1).Sweep, ",")) {
+    report << QString::fromStdString(line);
+  }
+  EXPECT_EQ(view.Report->toPlainText(), report.join('\n'));
+  EXPECT_TRUE(view.Report->toPlainText().contains("100,00fps"));
+  ASSERT_EQ(view.Chart->Charts().size(), 1u);
+  EXPECT_EQ(ChartPoints(view.Chart->Charts()[0]).size(), 12);
+  EXPECT_TRUE(view.SaveButton->isEnabled());
+
+  view.Baseline->setCurrentIndex(1);  // after "no baseline": sweep 2
+  EXPECT_EQ(view.Comparison->toPlainText(), "sweep 1 against sweep 2");
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
+  TRecordedMessages messages;
+  TFakeHistory history;
+  history.Unavailable = "cannot open '/nowhere/results.db': unable to open database file";
+  THistoryView view(messages, &history, ".");
+  view.Refresh();
+  view.Keep(QJsonObject{{"status", "complete"}});
+  EXPECT_EQ(
+      messages.Shown,
+      (std::vector<std::pair<std::string, std::string>>{{"Results store", history.Unavailable}}));
+  EXPECT_FALSE(view.State->isHidden());
+  EXPECT_TRUE(view.State->text().endsWith(QString::fromStdString(history.Unavailable)));
+  EXPECT_EQ(view.List->topLevelItemCount(), 0);
 }
 
 TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {

@@ -79,11 +79,15 @@ QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
 }
 
 QString TJsonReport::Write(const QString& fileName, const TSweepResult& sweep) const {
+  return WriteJsonFile(fileName, ToJson(sweep));
+}
+
+QString WriteJsonFile(const QString& fileName, const QJsonObject& json) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     return file.errorString();
   }
-  file.write(QJsonDocument(ToJson(sweep)).toJson());
+  file.write(QJsonDocument(json).toJson());
   if (!file.commit()) {
     return file.errorString();
   }

@@ -16,9 +16,13 @@
 #include "application_icon.h"
 #include "d3d9/adapter_choice.h"
 #include "frame_limits.h"
+#include "history_view.h"
+#include "json_report.h"
+#include "report_actions.h"
 #include "report_font.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
+#include "sweep_report.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ const QString kCustomSizeKey = "customFrameSize";
 }  // namespace
 
 TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter,
-                     TSweepOptions options, QWidget* parent)
+                     TSweepOptions options, TSweepHistory* history, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Memo1(new QPlainTextEdit),
@@ -57,7 +61,10 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
                                              : std::vector<D3DADAPTER_IDENTIFIER9>{})),
       Note(new QLabel),
       Tabs(new QTabWidget),
+      CopyButton(new QPushButton("Copy report")),
+      SaveButton(new QPushButton("Save JSON...")),
       Chart(new TSweepChart),
+      History(new THistoryView(messages, history, options.DecimalSeparator)),
       Progress(new TSweepProgress),
       FMessages(messages),
       FD3D(std::move(d3d)),
@@ -79,6 +86,7 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
   Note->setContentsMargins(kRowMargin, 0, kRowMargin, kRowMargin);
   Tabs->addTab(CreateReportPage(), "Report");
   Tabs->addTab(Chart, "Chart");
+  Tabs->addTab(History, "History");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +139,19 @@ QWidget* TMainForm::CreateReportPage() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(kRowMargin, kRowMargin, kRowMargin, kRowMargin);
+  bar->addStretch(1);
+  bar->addWidget(CopyButton);
+  bar->addWidget(SaveButton);
+  layout->addLayout(bar);
+  CopyButton->setEnabled(false);
+  SaveButton->setEnabled(false);
+  connect(CopyButton, &QPushButton::clicked, this, [this] {
+    CopyReport(ReportLines(*FBenchmark->Controller().Result(), FOptions.DecimalSeparator));
+  });
+  connect(SaveButton, &QPushButton::clicked, this,
+          [this] { SaveJsonAs(this, FMessages, CurrentDocument()); });
   return page;
 }
 
@@ -145,6 +166,7 @@ void TMainForm::RestoreChoices(UINT adapter) {
 
 void TMainForm::CreateBenchmark(UINT adapter) {
   FBenchmark.reset();  // the old device goes before the new one is made
+  FAdapter = adapter;
   FBenchmark = std::make_unique<TBenchmark>(FMessages, FD3D, adapter, FOptions);
   Button1->setEnabled(FBenchmark->HasDevice());
 
@@ -240,9 +262,19 @@ void TMainForm::ShowChart() {
 
 void TMainForm::SweepEnded() {
   AppendNewLines();
+  History->Keep(CurrentDocument());
   if (const TRunResult* failure = FBenchmark->Controller().Result()->Failure()) {
     FMessages.Show("D3DError", failure->Message);
   }
+}
+
+QJsonObject TMainForm::CurrentDocument() const {
+  const D3DADAPTER_IDENTIFIER9& adapter = AdapterChooser->Identifier();
+  const TJsonReport report("taluvic",
+                           {static_cast<int>(FAdapter), QString::fromStdString(adapter.Description),
+                            QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
+                           FOptions.SampleSeconds, TALUVIC_VERSION);
+  return report.ToJson(*FBenchmark->Controller().Result());
 }
 
 void TMainForm::Button2Click() {
@@ -255,6 +287,8 @@ void TMainForm::SetMeasuring(bool measuring) {
   ComboBox1->setEnabled(!measuring);
   CustomSize->setEnabled(!measuring && ComboBox1->currentIndex() == kCustomSizeIndex);
   AdapterChooser->setEnabled(!measuring);
+  CopyButton->setEnabled(!measuring);
+  SaveButton->setEnabled(!measuring);
   setWindowTitle(measuring ? kMeasuringCaption : kIdleCaption);
 }
 

@@ -5,6 +5,7 @@
 
 #include "benchmark.h"
 #include "report_follower.h"
+#include "sweep_history.h"
 
 class QComboBox;
 class QLabel;
@@ -13,20 +14,21 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TAdapterChooser;
+class THistoryView;
 class TSweepChart;
 class TSweepProgress;
 
 // The benchmark's window. The top row keeps the design's frame-size list, Start and Stop,
 // with the adapter chooser between them; under it a note on the choices, then the report and
-// the chart of the sweep, and the progress at the foot.
+// the chart of the sweep and the history of stored sweeps, and the progress at the foot.
 // A close while measuring stops the sweep first and closes once it has ended.
 class TMainForm : public QWidget {
  public:
   // Opens the device on the adapter chosen last time, or on `adapter`, with the state
   // every run relies on (FormCreate). When it cannot be created the user has been told
-  // why and Start stays disabled.
+  // why and Start stays disabled. Every sweep that ends is kept in `history`, when given.
   TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options,
-            QWidget* parent = nullptr);
+            TSweepHistory* history = nullptr, QWidget* parent = nullptr);
 
   QPlainTextEdit* Memo1;
   QComboBox* ComboBox1;  // the two presets, then "Custom"
@@ -36,7 +38,10 @@ class TMainForm : public QWidget {
   TAdapterChooser* AdapterChooser;
   QLabel* Note;  // what the user should know before Start: not a GPU, a size refused
   QTabWidget* Tabs;
+  QPushButton* CopyButton;  // the current sweep's report
+  QPushButton* SaveButton;  // its result file
   TSweepChart* Chart;
+  THistoryView* History;
   TSweepProgress* Progress;
 
   TBenchmark& Benchmark() { return *FBenchmark; }
@@ -65,6 +70,8 @@ class TMainForm : public QWidget {
   void AppendNewLines();
   void ShowChart();
   void SweepEnded();
+  // The current sweep as its result file has it.
+  QJsonObject CurrentDocument() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,6 +80,7 @@ class TMainForm : public QWidget {
   TUserMessages& FMessages;
   ComPtr<IDirect3D9> FD3D;
   TSweepOptions FOptions;
+  UINT FAdapter = D3DADAPTER_DEFAULT;  // the benchmark's
   std::unique_ptr<TBenchmark> FBenchmark;
   TReportFollower FReport;
 };
