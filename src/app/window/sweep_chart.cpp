@@ -128,7 +128,7 @@ QChart* TSweepChart::TestChart(int32_t testPos) const {
   auto* y = new QLogValueAxis;
   y->setBase(10);
   y->setRange(bottom, top);
-  y->setLabelFormat("%.3g");
+  y->setLabelFormat("%g");
   y->setTitleText(Measure->currentText().toLower());
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
