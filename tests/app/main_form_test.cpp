@@ -299,6 +299,22 @@ TEST(MainFormClose, ACloseWhileAResultIsQueuedClosesAndIsNotRemembered) {
   ExpectNoValidationMessages(validation);
 }
 
+// The last run's result is queued when the close comes: the sweep completes with it, its
+// report, chart and progress are whole, and then the window closes.
+TEST_F(QuickSweepTest, ACloseWhileTheLastResultIsQueuedCompletesTheSweepThenCloses) {
+  {
+    TCloseOnQueuedFinish closer(*Form, 12);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, kTimeoutMs));
+  }
+  const TRunController& controller = Form->Benchmark().Controller();
+  EXPECT_FALSE(controller.Measuring());
+  EXPECT_EQ(controller.Result()->Status, TSweepStatus::Complete);
+  EXPECT_TRUE(Form->Memo1->toPlainText().contains("TotalScore"));
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
+  EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12"));
+}
+
 TEST_F(MainFormTest, AFailedRunIsShownOnceInAMessageBox) {
   Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_DEVICELOST);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
