@@ -50,6 +50,7 @@ void TSweepChart::Show(std::optional<TSweepResult> sweep) {
 
 std::vector<QChart*> TSweepChart::Charts() const {
   std::vector<QChart*> charts;
+  charts.reserve(FCharts->count());
   for (int i = 0; i < FCharts->count(); ++i) {
     charts.push_back(static_cast<QChartView*>(FCharts->itemAt(i)->widget())->chart());
   }
