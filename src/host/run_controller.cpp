@@ -105,11 +105,9 @@ void TRunController::EndRun(TRunResult result) {
   emit RunEnded(FRunIndex);
   if (status == TRunStatus::Failed) {
     EndSweep(TSweepStatus::Failed);
-  } else if (status == TRunStatus::Stopped) {
-    EndSweep(TSweepStatus::Stopped);
-  } else if (FRunIndex + 1 == FPlan.RunCount()) {
+  } else if (status == TRunStatus::Measured && FRunIndex + 1 == FPlan.RunCount()) {
     EndSweep(TSweepStatus::Complete);
-  } else if (FStopRequested) {
+  } else if (status == TRunStatus::Stopped || FStopRequested) {
     EndSweep(TSweepStatus::Stopped);
   } else {
     ++FRunIndex;

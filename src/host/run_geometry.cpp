@@ -12,16 +12,12 @@ TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameH
 }
 
 TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
-  switch (test.OutputLayout) {
-    case 0:
-      return {(frameWidth + 3) / 4 * 3, frameHeight};
-    case 1:
-      return {(frameWidth + 1) / 2 * 3, frameHeight};
-    case 2:
-      return {(frameWidth + 1) / 2 * 3, (frameHeight + 1) / 2};
-    default:
-      return {3 * frameWidth, frameHeight};
+  // Layout 2 (Test4) packs 2 x 2 blocks of output samples into a texel, layout 0 four
+  // samples of one row; the catalogue uses no other.
+  if (test.OutputLayout == 2) {
+    return {(frameWidth + 1) / 2 * 3, (frameHeight + 1) / 2};
   }
+  return {(frameWidth + 3) / 4 * 3, frameHeight};
 }
 
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {

@@ -18,6 +18,7 @@ void AddFinalTable(const TSweepResult& sweep, const std::string& decimalSeparato
   for (int32_t t = 0; t <= kMaxTemporal; ++t) {
     for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
       std::vector<double> row;
+      row.reserve(tests);
       for (int32_t p = 0; p < tests; ++p) {
         row.push_back(sweep.Run({p, t, r}).Rate);
       }
@@ -25,6 +26,7 @@ void AddFinalTable(const TSweepResult& sweep, const std::string& decimalSeparato
     }
   }
   std::vector<double> totals;
+  totals.reserve(tests);
   for (int32_t p = 0; p < tests; ++p) {
     totals.push_back(sweep.TotalScore(p));
   }

@@ -1,25 +1,39 @@
 #include "reference/family.h"
 
+#include "host/run_geometry.h"
+
 namespace reference {
 
-FamilyLayout LayoutFor(Family family, int frameWidth, int frameHeight) {
-  const int w = frameWidth;
-  const int h = frameHeight;
-  switch (family) {
-    case Family::Test1:
-      return {4, (3 * w + 3) / 4, h, (w + 3) / 4 * 3, h};
-    case Family::Test2:
-      return {1, 3 * w, h, (w + 3) / 4 * 3, h};
-    case Family::Test3:
-      return {2, (3 * w + 1) / 2, h, (w + 3) / 4 * 3, h};
-    case Family::Test4:
-      return {2, (3 * w + 1) / 2, h, (w + 1) / 2 * 3, (h + 1) / 2};
+namespace {
+
+// Families are numbered as the catalogue's rows.
+const TTestInfo& CatalogueRow(Family family) {
+  return TestInfos[static_cast<size_t>(family)];
+}
+
+int SamplesPerTexel(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_L16:
+      return 1;
+    case D3DFMT_G16R16:
+      return 2;
+    default:
+      return 4;
   }
-  return {};
+}
+
+}  // namespace
+
+FamilyLayout LayoutFor(Family family, int frameWidth, int frameHeight) {
+  const TTestInfo& test = CatalogueRow(family);
+  const TTextureSize input = InputSize(test, frameWidth, frameHeight);
+  const TTextureSize output = OutputSize(test, frameWidth, frameHeight);
+  return {SamplesPerTexel(test.InputFormat), input.Width, input.Height, output.Width,
+          output.Height};
 }
 
 bool UsesDeltaRegisters(Family family) {
-  return family == Family::Test4;
+  return CatalogueRow(family).Mode == 1;
 }
 
 }  // namespace reference

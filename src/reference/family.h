@@ -1,8 +1,10 @@
-// The four kernel families and the texture sizes each uses for a frame of W x H pixels.
+// The four kernel families and the texture sizes each uses for a frame of W x H pixels,
+// as the test catalogue gives them.
 #pragma once
 
 namespace reference {
 
+// In the order of the catalogue's rows.
 enum class Family { Test1, Test2, Test3, Test4 };
 
 struct FamilyLayout {

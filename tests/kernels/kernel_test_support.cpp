@@ -8,10 +8,10 @@
 
 namespace {
 
-KernelName NameOf(const KernelCase& c) {
-  std::optional<KernelName> name = ParseKernelName(c.Kernel);
+KernelIdentity NameOf(const KernelCase& c) {
+  std::optional<KernelIdentity> name = ParseKernelName(c.Kernel);
   EXPECT_TRUE(name) << c.Kernel << " is not a kernel name";
-  return name.value_or(KernelName{});
+  return name.value_or(KernelIdentity{});
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn) {
 }
 
 std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
-  const KernelName name = NameOf(c);
+  const KernelIdentity name = NameOf(c);
   const reference::FamilyLayout layout =
       reference::LayoutFor(name.Family, c.FrameWidth, c.FrameHeight);
   const int count = 2 * name.TemporalRadius + 1;
@@ -79,7 +79,7 @@ KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
   if (!shader) {
     return output;
   }
-  const KernelName name = NameOf(c);
+  const KernelIdentity name = NameOf(c);
   const reference::FamilyLayout layout =
       reference::LayoutFor(name.Family, c.FrameWidth, c.FrameHeight);
   const KernelJob job{shader,

@@ -1,38 +1,34 @@
 #include "app/kernel_tool/kernel_names.h"
 
-std::optional<KernelName> ParseKernelName(std::string_view name) {
-  using reference::Family;
-  struct Pattern {
-    std::string_view Prefix;
-    Family Which;
-    KernelName::Radii Radii;
-    int LargestT;
-  };
-  const Pattern patterns[] = {
-      {"PS1T", Family::Test1, KernelName::Radii::Any, 2},
-      {"PS2T", Family::Test2, KernelName::Radii::Any, 2},
-      {"PS3T", Family::Test3, KernelName::Radii::Any, 2},
-      {"PS4EVENT", Family::Test4, KernelName::Radii::Even, 3},
-      {"PS4ODDT", Family::Test4, KernelName::Radii::Odd, 3},
-  };
-  for (const Pattern& p : patterns) {
-    if (name.size() == p.Prefix.size() + 1 && name.starts_with(p.Prefix)) {
-      int t = name.back() - '0';
-      if (t >= 0 && t <= p.LargestT) {
-        return KernelName{p.Which, t, p.Radii};
+#include "host/run_geometry.h"
+
+std::optional<KernelIdentity> ParseKernelName(std::string_view name) {
+  // Every name the catalogue gives a kernel: its rows, their temporal radii, and for the
+  // Test4 layout the parity of r.
+  for (size_t row = 0; row < TestInfos.size(); ++row) {
+    const TTestInfo& test = TestInfos[row];
+    for (int32_t t = 0; t <= LargestKernelTemporal(test); ++t) {
+      for (const int32_t r : {1, 2}) {
+        if (KernelName(test, r, t) != name) {
+          continue;
+        }
+        const KernelIdentity::Radii radii = test.Mode == 0 ? KernelIdentity::Radii::Any
+                                            : r == 1       ? KernelIdentity::Radii::Odd
+                                                           : KernelIdentity::Radii::Even;
+        return KernelIdentity{static_cast<reference::Family>(row), t, radii};
       }
     }
   }
   return std::nullopt;
 }
 
-bool ServesSpatialRadius(const KernelName& kernel, int r) {
+bool ServesSpatialRadius(const KernelIdentity& kernel, int r) {
   switch (kernel.SpatialRadii) {
-    case KernelName::Radii::Even:
+    case KernelIdentity::Radii::Even:
       return r % 2 == 0;
-    case KernelName::Radii::Odd:
+    case KernelIdentity::Radii::Odd:
       return r % 2 == 1;
-    case KernelName::Radii::Any:
+    case KernelIdentity::Radii::Any:
       return true;
   }
   return false;

@@ -7,13 +7,13 @@
 
 #include "reference/family.h"
 
-struct KernelName {
+struct KernelIdentity {
   reference::Family Family;
   int TemporalRadius;
   enum class Radii { Any, Even, Odd } SpatialRadii;
 };
 
-std::optional<KernelName> ParseKernelName(std::string_view name);
+std::optional<KernelIdentity> ParseKernelName(std::string_view name);
 
 // Whether the kernel computes the centred window for spatial radius r.
-bool ServesSpatialRadius(const KernelName& kernel, int r);
+bool ServesSpatialRadius(const KernelIdentity& kernel, int r);

@@ -66,7 +66,7 @@ KernelToolCommandLine ParseKernelToolOptions(std::span<const std::string_view> a
       if (!options.Kernel.empty()) {
         return fail(Quoted("kernel", argument, "is a second kernel name; give one"));
       }
-      std::optional<KernelName> name = ParseKernelName(argument);
+      std::optional<KernelIdentity> name = ParseKernelName(argument);
       if (!name) {
         return fail(Quoted("kernel", argument,
                            "is not a kernel name (PS1T0..PS3T2, PS4EVENT0..3, PS4ODDT0..3)"));
@@ -131,7 +131,7 @@ KernelToolCommandLine ParseKernelToolOptions(std::span<const std::string_view> a
     return fail(
         Quoted("--radius", std::to_string(options.Parameters.SpaceRadius),
                "does not suit " + options.Kernel + ", whose radii are " +
-                   (options.Name.SpatialRadii == KernelName::Radii::Even ? "even" : "odd")));
+                   (options.Name.SpatialRadii == KernelIdentity::Radii::Even ? "even" : "odd")));
   }
   const std::size_t frames = 2 * options.Name.TemporalRadius + 1;
   if (!options.InputFiles.empty() && patternGiven) {

@@ -15,7 +15,7 @@ struct KernelToolOptions {
   bool Help = false;
   bool ListAdapters = false;
   std::string Kernel;  // resource name
-  KernelName Name{};
+  KernelIdentity Name{};
   std::string Adapter;  // empty (the default adapter), an index or a device UUID
   int FrameWidth = 32;  // pixels; a frame row holds 3 x FrameWidth samples
   int FrameHeight = 8;
