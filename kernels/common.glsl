@@ -7,8 +7,10 @@
 // (fetches / 65535, exponentials / 65535, 0, 0), which a 16-bit target stores as the
 // integers themselves.
 
-// The host writes registers by number: c0..c15 as float4, i0 and i1 as int4.
-layout(set = 0, binding = 0, std140) uniform Constants {
+// The host writes registers by number: c0..c15 as float4, i0 and i1 as int4. A storage
+// buffer, not a uniform block: on lavapipe (Mesa 22.3) each submission of a draw that reads
+// a uniform block costs about 30 ms and keeps about 4 MB for good.
+layout(set = 0, binding = 0, std430) readonly buffer Constants {
   vec4 c[16];
   ivec4 i[2];
 };

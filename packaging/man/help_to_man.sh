@@ -7,7 +7,9 @@
 # blank line, then option lines indented and starting with "-" (the option, two or
 # more spaces, its text; further indented lines continue it), and paragraphs such as
 # "Exit status: ..." that become sections of their own (a paragraph without such a
-# heading continues the section before it). An "Options:" heading is skipped.
+# heading continues the section before it). In a section, an indented line with a gap of
+# two or more spaces is an item like an option line ("  0   the sweep completed"). An
+# "Options:" heading is skipped.
 # TEMPLATE holds the rest of the page and the lines @SYNOPSIS@, @DESCRIPTION@,
 # @OPTIONS@ and @SECTIONS@ where the parts from --help go; @VERSION@ anywhere is
 # replaced by VERSION.
@@ -87,15 +89,22 @@ where == "DESCRIPTION" {
   if (where == "") fail("an indented line that continues nothing: " $0)
   line = $0
   sub(/^[ ]+/, "", line)
-  part[where] = part[where] textline(line)
+  if (where == "SECTIONS" && match(line, /[ ][ ]+/)) {
+    part[where] = part[where] ".TP\n\\fB" roff(substr(line, 1, RSTART - 1)) "\\fR\n" \
+                  textline(substr(line, RSTART + RLENGTH))
+  } else {
+    part[where] = part[where] textline(line)
+  }
   next
 }
 {
   if (where == "SECTIONS") {
     part["SECTIONS"] = part["SECTIONS"] textline($0)
-  } else if (match($0, /^[A-Z][a-z ]*: /)) {
-    part["SECTIONS"] = part["SECTIONS"] ".SH " toupper(substr($0, 1, RLENGTH - 2)) "\n" \
-                       textline(substr($0, RLENGTH + 1))
+  } else if (match($0, /^[A-Z][a-z ]*:( |$)/)) {
+    heading = substr($0, 1, index($0, ":") - 1)
+    text = substr($0, RLENGTH + 1)
+    part["SECTIONS"] = part["SECTIONS"] ".SH " toupper(heading) "\n" \
+                       (text == "" ? "" : textline(text))
   } else if (part["SECTIONS"] != "") {
     part["SECTIONS"] = part["SECTIONS"] ".PP\n" textline($0)
   } else {

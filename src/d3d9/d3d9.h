@@ -55,7 +55,7 @@ class IDirect3DPixelShader9 : public IUnknown {};
 // A compiled pixel program as the program carries it: its resource name and its SPIR-V.
 // A Vulkan device runs the words; a device without SPIR-V picks its own form by name.
 // The SPIR-V is a GLSL 4.50 fragment shader with this interface:
-//   layout(set = 0, binding = 0, std140) uniform Constants { vec4 c[16]; ivec4 i[2]; };
+//   layout(set = 0, binding = 0, std430) readonly buffer Constants { vec4 c[16]; ivec4 i[2]; };
 //   layout(set = 1, binding = k) uniform sampler2D ...;   sampler stage k, k = 0 to 6
 //   layout(location = 0) out vec4 ...;
 // and floor(gl_FragCoord.xy) is the integer texel position in the render target.

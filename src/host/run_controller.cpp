@@ -40,6 +40,10 @@ void TRunController::Stop() {
   if (FThread) {
     FStopRequested = true;
     FThread->Terminate();
+  } else if (FResult && FResult->Status == TSweepStatus::Running) {
+    // Asked while the run is being set up (from a slot of RunStarted): its worker stops
+    // as soon as it exists.
+    FStopRequested = true;
   }
 }
 
@@ -71,6 +75,9 @@ void TRunController::SetupRun() {
         QCoreApplication::postEvent(this, event);
       },
       FOptions.SampleSeconds);
+  if (FStopRequested) {
+    FThread->Terminate();
+  }
 }
 
 bool TRunController::event(QEvent* event) {

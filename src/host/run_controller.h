@@ -42,9 +42,9 @@ class TRunController : public QObject {
   // and nothing starts); otherwise begins the sweep with the first scheduled run and
   // returns an empty text. Does nothing while measuring.
   std::string Start(int32_t frameWidth, int32_t frameHeight, const std::string& sizeText);
-  // Stop: asks the running worker to terminate; without one it does nothing. A stop
-  // that reaches the worker after its run has finished still ends the sweep once that
-  // run's result is in, instead of being lost.
+  // Stop: asks the running worker to terminate; without a sweep under way it does
+  // nothing. A stop that reaches the worker after its run has finished, or comes while
+  // a run is being set up, still ends the sweep once that run's result is in.
   void Stop();
   // A request to close the window: true when it may close now. While measuring it stops
   // the sweep and returns false; CloseReady follows once the sweep has ended, however it

@@ -1,8 +1,15 @@
 // Runs the shipped taluvic-cli on the test adapter with the validation layer on:
 // small frames, short samples.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +17,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -43,21 +55,29 @@ TCliRun Finish(QProcess& process) {
   return run;
 }
 
-TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
-  QProcess process;
+void Start(QProcess& process, const QStringList& args, const QString& locale = "C",
+           const QString& fault = {}) {
   QProcessEnvironment env = Environment(locale);
   if (!fault.isEmpty()) {
     env.insert("TALUVIC_FAULT", fault);
   }
   process.setProcessEnvironment(env);
   process.start(TALUVIC_CLI, args);
+}
+
+TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
+  QProcess process;
+  Start(process, args, locale, fault);
   return Finish(process);
 }
 
 QJsonObject ReadJson(const QString& fileName) {
   QFile file(fileName);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
-  return QJsonDocument::fromJson(file.readAll()).object();
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return document.object();
 }
 
 size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -133,32 +153,6 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
   EXPECT_EQ(run.Lines[4 * 24 + 13], std::string(11 + 4 * 12, '-'));
   EXPECT_TRUE(std::regex_match(run.Lines.back(), std::regex(R"(TotalScore ( *\d+,){3} *\d+)")))
       << run.Lines.back();
-}
-
-TEST(CliEndToEnd, InterruptStopsAfterTheCurrentFrameAndKeepsTheLines) {
-  QTemporaryDir dir;
-  const QString jsonFile = dir.filePath("result.json");
-  QProcess process;
-  process.setProcessEnvironment(Environment("C"));
-  process.start(TALUVIC_CLI, {"--size", "12x6", "--json", jsonFile});
-  // The first run's line arrives after about four seconds of samples.
-  QByteArray out;
-  while (!out.contains("Radius(1,0)") && process.waitForReadyRead(kTimeoutMs)) {
-    out += process.readAllStandardOutput();
-  }
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-  const TCliRun run = Finish(process);
-  EXPECT_EQ(run.ExitCode, 130) << run.Errors;
-  const std::string printed = out.toStdString() + [&] {
-    std::string rest;
-    for (const auto& line : run.Lines) {
-      rest += line + "\n";
-    }
-    return rest;
-  }();
-  EXPECT_EQ(printed.rfind("Test2 Ver.110227A Start\nRadius(1,0)", 0), 0u) << printed;
-  EXPECT_EQ(printed.find("TotalScore"), std::string::npos);
-  EXPECT_EQ(ReadJson(jsonFile)["status"].toString(), "stopped");
 }
 
 // The lines of standard error but the note that the adapter is not a GPU.
@@ -253,10 +247,580 @@ TEST(CliEndToEnd, ListsAdapters) {
   EXPECT_NE(run.Lines[0].find("[default]"), std::string::npos);
 }
 
+// A one-test sweep: a start line, 3 blocks of 7 lines, a total and a blank; then the
+// adapter line, 12 rows, the rule and the totals row.
+const QStringList kOneTest = kQuick + QStringList{"--tests", "1"};
+constexpr size_t kOneTestLines = 24 + 15;
+
+std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, size_t first) {
+  return {lines.begin() + static_cast<ptrdiff_t>(std::min(first, lines.size())), lines.end()};
+}
+
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& text) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  });
+}
+
+size_t CountContaining(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// `original` with every rate multiplied by `factor`.
+void WriteScaledRates(const QString& original, const QString& scaled, double factor) {
+  QJsonObject json = ReadJson(original);
+  QJsonArray tests = json["tests"].toArray();
+  for (auto test = tests.begin(); test != tests.end(); ++test) {
+    QJsonObject testJson = test->toObject();
+    QJsonArray runs = testJson["runs"].toArray();
+    for (auto run = runs.begin(); run != runs.end(); ++run) {
+      QJsonObject runJson = run->toObject();
+      runJson["fps"] = runJson["fps"].toDouble() * factor;
+      *run = runJson;
+    }
+    testJson["runs"] = runs;
+    *test = testJson;
+  }
+  json["tests"] = tests;
+  QFile file(scaled);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(json).toJson());
+}
+
+TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
+  QTemporaryDir dir;
+  QProcessEnvironment env = Environment("C");
+  env.insert("XDG_DATA_HOME", dir.filePath("data"));
+  const auto run = [&](const QStringList& args) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(TALUVIC_CLI, args);
+    return Finish(process);
+  };
+  const QString first = dir.filePath("first.json");
+  ASSERT_EQ(run(kOneTest + QStringList{"--json", first}).ExitCode, 0);
+  EXPECT_TRUE(QFile::exists(dir.filePath("data/taluvic/results.sqlite")));
+
+  // The rates of two tiny sweeps differ by much more than 5%.
+  const TCliRun second = run(kOneTest + QStringList{"--compare", "last", "--tolerance", "99"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Errors;
+  ASSERT_GT(second.Lines.size(), kOneTestLines);
+  EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
+  const std::vector<std::string> comparison = LinesFrom(second.Lines, kOneTestLines);
+  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 1) << second.Errors;
+  EXPECT_EQ(comparison[1].rfind("Comparison of this sweep with the baseline sweep 1", 0), 0u);
+  EXPECT_EQ(CountContaining(comparison, "Test2 Ver.110227A  Radius("), 12u);
+  EXPECT_EQ(CountContaining(comparison, "slower"), 1u);  // the heading only
+  EXPECT_EQ(comparison.back().rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+
+  const TCliRun history = run({"--history"});
+  ASSERT_EQ(history.ExitCode, 0) << history.Errors;
+  ASSERT_EQ(history.Lines.size(), 2u + 2 * 2);
+  EXPECT_TRUE(std::regex_match(history.Lines[2],
+                               std::regex(R"( 2  \S+ \S+  12x6  1      complete  \d+k?)")))
+      << history.Lines[2];
+  EXPECT_EQ(history.Lines[4].rfind(" 1  ", 0), 0u) << history.Lines[4];
+  for (const std::string& line : history.Lines) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+
+  const QString exported = dir.filePath("exported.json");
+  const TCliRun exportRun = run({"--export", "1", "--json", exported});
+  ASSERT_EQ(exportRun.ExitCode, 0) << exportRun.Errors;
+  const QJsonObject original = ReadJson(first);
+  const QJsonObject copy = ReadJson(exported);
+  for (const char* field : {"schemaVersion", "status", "frameSize", "tests"}) {
+    EXPECT_EQ(copy[field], original[field]) << field;
+  }
+  EXPECT_EQ(copy["adapter"].toObject()["uuid"], original["adapter"].toObject()["uuid"]);
+}
+
+TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  const QString measured = dir.filePath("measured.json");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", measured, "--no-store"}).ExitCode, 0);
+
+  // Measuring nothing, the ratios are exact: every run at half the baseline's rate.
+  const QString doubled = dir.filePath("doubled.json");
+  WriteScaledRates(measured, doubled, 2.0);
+  const TCliRun files = RunCli({"--compare", doubled, "--against", measured});
+  EXPECT_EQ(files.ExitCode, 4) << files.Errors;
+  EXPECT_EQ(CountContaining(files.Lines, "  0.500  slower"), 12u);
+  EXPECT_NE(files.Errors.find("12 of 12 runs slower than the baseline by more than 5%: Test2 "
+                              "Ver.110227A Radius(1,0), Test2 Ver.110227A Radius(2,0)"),
+            std::string::npos)
+      << files.Errors;
+  EXPECT_EQ(RunCli({"--compare", measured, "--against", measured}).ExitCode, 0);
+
+  // After a sweep: the report, the file and the store are all there, then the verdict.
+  const QString far = dir.filePath("far.json");
+  WriteScaledRates(measured, far, 100.0);
+  const QString swept = dir.filePath("swept.json");
+  const TCliRun sweep =
+      RunCli(kOneTest + QStringList{"--compare", far, "--json", swept, "--results-db", store});
+  EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
+  ASSERT_GT(sweep.Lines.size(), kOneTestLines);
+  EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
+  EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
+  EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
+  EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);
+}
+
+TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {
+  QTemporaryDir dir;
+  const QString baseline = dir.filePath("baseline.json");
+  const QString store = dir.filePath("results.sqlite");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--json", baseline, "--results-db", store}).ExitCode, 0);
+  const std::vector<std::pair<QStringList, std::string>> cases = {
+      {{"--size", "14x6", "--compare", baseline},
+       "taluvic-cli: --compare: the baseline's frame size is 12x6, this one's 14x6\n"},
+      {{"--size", "12x6", "--tests", "2", "--compare", "1", "--results-db", store},
+       "taluvic-cli: --compare: the baseline ran the tests 1, this one 2\n"},
+      {{"--size", "12x6", "--tests", "1,2", "--compare", "last", "--results-db", store},
+       "taluvic-cli: --compare: no stored sweep of "},
+      {{"--compare", "9", "--results-db", store},
+       "taluvic-cli: --compare: no stored sweep has the id 9\n"},
+  };
+  for (const auto& [args, expected] : cases) {
+    const TCliRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(run.Lines.empty()) << args.join(' ').toStdString();
+    EXPECT_NE(run.Errors.find(expected), std::string::npos) << run.Errors;
+    EXPECT_EQ(CountContaining(run.Errors, "--compare"), 1u) << run.Errors;
+  }
+}
+
+TEST(CliResults, TwoSweepsWritingAtOnceAreBothStored) {
+  QTemporaryDir dir;
+  const QStringList args = kOneTest + QStringList{"--results-db", dir.filePath("results.sqlite")};
+  QProcess one;
+  QProcess two;
+  Start(one, args);
+  Start(two, args);
+  const TCliRun first = Finish(one);
+  const TCliRun second = Finish(two);
+  EXPECT_EQ(first.ExitCode, 0) << first.Errors;
+  EXPECT_EQ(second.ExitCode, 0) << second.Errors;
+  EXPECT_EQ(first.Errors.find("warning"), std::string::npos) << first.Errors;
+  EXPECT_EQ(second.Errors.find("warning"), std::string::npos) << second.Errors;
+  const TCliRun history = RunCli({"--history", "--results-db", dir.filePath("results.sqlite")});
+  EXPECT_EQ(history.Lines.size(), 2u + 2 * 2);
+}
+
+// A sweep whose store cannot be written: the report and the file are whole, and one
+// warning says why the result was not stored.
+void ExpectStoreWarning(const QString& store, const std::string& why) {
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("result.json");
+  const TCliRun run = RunCli(kOneTest + QStringList{"--json", jsonFile, "--results-db", store});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Lines.size(), kOneTestLines);
+  EXPECT_EQ(run.Lines.back().rfind("TotalScore ", 0), 0u);
+  EXPECT_EQ(ReadJson(jsonFile)["status"].toString(), "complete");
+  EXPECT_EQ(CountContaining(run.Errors, "warning"), 1u) << run.Errors;
+  EXPECT_NE(run.Errors.find("taluvic-cli: warning: the result was not stored in '" +
+                            store.toStdString() + "': " + why),
+            std::string::npos)
+      << run.Errors;
+}
+
+TEST(CliResults, AStoreThatIsNotADatabaseOnlyWarns) {
+  QTemporaryDir dir;
+  const QString notes = dir.filePath("notes.txt");
+  QFile file(notes);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(8192, 'n'));
+  file.close();
+  ExpectStoreWarning(notes, "file is not a database");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray(8192, 'n'));
+  ExpectStoreWarning(notes + "/results.sqlite", "cannot create '" + notes.toStdString() + "'");
+}
+
+TEST(CliResults, AStoreThatIsAReadOnlyFileOnlyWarns) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  ASSERT_EQ(RunCli(kOneTest + QStringList{"--results-db", store}).ExitCode, 0);
+  ASSERT_EQ(::chmod(store.toLocal8Bit().constData(), 0444), 0);
+  // The superuser writes read-only files: make the file immutable too.
+  struct TImmutable {
+    QString File;
+    bool Set = false;
+    ~TImmutable() {
+      if (Set) {
+        QProcess::execute("chattr", {"-i", File});
+      }
+    }
+  } immutable{store};
+  if (::access(store.toLocal8Bit().constData(), W_OK) == 0) {
+    immutable.Set = QProcess::execute("chattr", {"+i", store}) == 0;
+    if (!immutable.Set) {
+      GTEST_SKIP() << "running as the superuser without chattr: no file is read-only";
+    }
+  }
+  ExpectStoreWarning(store, "attempt to write a readonly database");
+}
+
+// taluvic-cli as a child of its own, for the ways of ending: standard output on a pipe the
+// test reads and may close, or on a given file; standard error in a file; the signals at
+// their defaults, as an interactive shell leaves them.
+class TCliProcess {
+ public:
+  TCliProcess(const QStringList& args, const std::string& errorFile, const char* outputFile) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!std::string_view(*entry).starts_with("LC_ALL=")) {
+        env.emplace_back(*entry);
+      }
+    }
+    env.emplace_back("TALUVIC_VALIDATION=1");
+    env.emplace_back("LC_ALL=C");
+    std::vector<std::string> argv{TALUVIC_CLI};
+    for (const QString& arg : args) {
+      argv.push_back(arg.toStdString());
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeEnds[2] = {-1, -1};
+    if (outputFile != nullptr) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile, O_WRONLY, 0);
+    } else {
+      EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+      FOutput = pipeEnds[0];
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      sigaddset(&signalSet, signalNumber);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    EXPECT_EQ(posix_spawn(&FPid, TALUVIC_CLI, &actions, &attributes, Pointers(argv).data(),
+                          Pointers(env).data()),
+              0);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) {
+      close(pipeEnds[1]);
+    }
+  }
+  ~TCliProcess() {
+    CloseOutput();
+    if (FPid > 0) {
+      Wait();
+    }
+  }
+  TCliProcess(const TCliProcess&) = delete;
+  TCliProcess& operator=(const TCliProcess&) = delete;
+
+  // Reads standard output until a line starts with the prefix, or to its end without one.
+  void ReadUntil(const std::string& prefix) {
+    while (FOutput >= 0) {
+      const size_t newline = FPending.find('\n');
+      if (newline != std::string::npos) {
+        FLines.push_back(FPending.substr(0, newline));
+        FPending.erase(0, newline + 1);
+        if (!prefix.empty() && FLines.back().starts_with(prefix)) {
+          return;
+        }
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t count = read(FOutput, buffer, sizeof buffer);
+      if (count <= 0) {
+        CloseOutput();
+        return;
+      }
+      FPending.append(buffer, static_cast<size_t>(count));
+    }
+  }
+  void ReadToEnd() { ReadUntil({}); }
+  void CloseOutput() {
+    if (FOutput >= 0) {
+      close(FOutput);
+      FOutput = -1;
+    }
+  }
+  void Send(int signalNumber) const { kill(FPid, signalNumber); }
+  // Returns once the process blocks the signal (its own thread waits for it), or has ended.
+  void WaitUntilBlocked(int signalNumber) const { WaitForStatusBit("SigBlk:", signalNumber, true); }
+  // Returns once the process has taken the signal sent to it, or has ended.
+  void WaitUntilTaken(int signalNumber) const { WaitForStatusBit("ShdPnd:", signalNumber, false); }
+  // The exit status, or minus the number of the signal that killed the process.
+  int Wait() {
+    int status = 0;
+    EXPECT_EQ(waitpid(std::exchange(FPid, -1), &status, 0) > 0, true);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  const std::vector<std::string>& Lines() const { return FLines; }
+
+ private:
+  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+      pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  void WaitForStatusBit(const std::string& field, int signalNumber, bool set) const {
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid != 0) {
+        return;
+      }
+      std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) {
+          const uint64_t mask = std::stoull(line.substr(field.size()), nullptr, 16);
+          if (((mask >> (signalNumber - 1)) & 1) == (set ? 1u : 0u)) {
+            return;
+          }
+        }
+      }
+      usleep(1000);
+    }
+  }
+
+  pid_t FPid = -1;
+  int FOutput = -1;  // the read end of the pipe on standard output
+  std::string FPending;
+  std::vector<std::string> FLines;
+};
+
+std::string ReadText(const std::string& fileName) {
+  std::ifstream file(fileName);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The runs a one-test report printed as "Radius(r,t) <rate>fps" lines, by (r, t).
+std::map<std::pair<int, int>, double> PrintedRuns(const std::vector<std::string>& lines) {
+  const std::regex radiusLine(R"(Radius\((\d),(\d)\) *(\d+\.\d\d)fps)");
+  std::map<std::pair<int, int>, double> runs;
+  for (const std::string& line : lines) {
+    if (line.starts_with("[")) {
+      break;  // the final table
+    }
+    std::smatch match;
+    if (std::regex_match(line, match, radiusLine)) {
+      runs[{std::stoi(match[1]), std::stoi(match[2])}] = std::stod(match[3]);
+    }
+  }
+  return runs;
+}
+
+// However the sweep ends, the status is as documented and the file holds every run whose
+// rate the report printed; `unprinted` more when the line of a measured run could not be
+// written.
+TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
+  struct TEnding {
+    const char* Name;
+    const char* Output;  // standard output's file; a pipe when null
+    std::function<void(TCliProcess&)> End;
+    int ExitCode;
+    const char* OutputError = nullptr;  // the one line on standard error, when output is lost
+    size_t Unprinted = 0;
+  };
+  const auto afterTheFirstRun = [](int signalNumber, int count) {
+    return [=](TCliProcess& cli) {
+      cli.ReadUntil("Radius(");
+      for (int k = 0; k < count; ++k) {
+        cli.Send(signalNumber);
+        cli.WaitUntilTaken(signalNumber);
+      }
+    };
+  };
+  const TEnding endings[] = {
+      {"SIGINT before the device is made", nullptr,
+       [](TCliProcess& cli) {
+         cli.WaitUntilBlocked(SIGINT);
+         cli.Send(SIGINT);
+       },
+       130},
+      {"SIGINT mid-run", nullptr, afterTheFirstRun(SIGINT, 1), 130},
+      {"SIGINT twice", nullptr, afterTheFirstRun(SIGINT, 2), 130},
+      {"SIGTERM", nullptr, afterTheFirstRun(SIGTERM, 1), 143},
+      {"SIGHUP", nullptr, afterTheFirstRun(SIGHUP, 1), 129},
+      {"standard output closed", nullptr,
+       [](TCliProcess& cli) {
+         cli.ReadUntil("Radius(");
+         cli.CloseOutput();
+       },
+       141, "Broken pipe", 1},
+      {"standard output on a full disk", "/dev/full", [](TCliProcess&) {}, 1,
+       "No space left on device"},
+  };
+  for (const TEnding& ending : endings) {
+    SCOPED_TRACE(ending.Name);
+    QTemporaryDir dir;
+    const QString jsonFile = dir.filePath("result.json");
+    const std::string errorFile = dir.filePath("stderr.txt").toStdString();
+    // Four samples of 0.25 s: each run takes a second, so the sweep is still going when
+    // the ending comes after its first run.
+    TCliProcess cli(
+        {"--size", "12x6", "--sample-seconds", "0.25", "--tests", "1", "--json", jsonFile},
+        errorFile, ending.Output);
+    ending.End(cli);
+    cli.ReadToEnd();
+    EXPECT_EQ(cli.Wait(), ending.ExitCode);
+    const std::string errors = ReadText(errorFile);
+    EXPECT_EQ(errors.find("Vulkan validation:"), std::string::npos) << errors;
+    if (ending.OutputError != nullptr) {
+      EXPECT_EQ(ErrorLines(errors),
+                std::vector<std::string>{std::string("taluvic-cli: cannot write "
+                                                     "to standard output: ") +
+                                         ending.OutputError});
+    }
+
+    const QJsonObject json = ReadJson(jsonFile);
+    EXPECT_EQ(json["status"].toString().toStdString(), "stopped");
+    const std::map<std::pair<int, int>, double> printed = PrintedRuns(cli.Lines());
+    size_t measured = 0;
+    size_t matched = 0;
+    for (const QJsonValue value : json["tests"].toArray()[0].toObject()["runs"].toArray()) {
+      const QJsonObject run = value.toObject();
+      if (run["status"].toString() != "measured") {
+        EXPECT_FALSE(run.contains("fps"));
+        continue;
+      }
+      ++measured;
+      const auto line = printed.find({run["r"].toInt(), run["t"].toInt()});
+      if (line != printed.end()) {
+        ++matched;
+        EXPECT_NEAR(run["fps"].toDouble(), line->second, 0.005 + 1e-9);
+      }
+    }
+    EXPECT_EQ(matched, printed.size());
+    EXPECT_EQ(measured, printed.size() + ending.Unprinted);
+  }
+}
+
+struct TNode {
+  struct stat Status;
+  std::string Content;  // of a regular file
+};
+
+TNode Inspect(const std::string& path) {
+  TNode node{};
+  EXPECT_EQ(lstat(path.c_str(), &node.Status), 0) << path;
+  if (S_ISREG(node.Status.st_mode)) {
+    node.Content = ReadText(path);
+  }
+  return node;
+}
+
+// What is at --json and is not a file the user may write is refused before the sweep, with
+// one line and status 2, and stays as it was.
+TEST(CliEndToEnd, JsonAtWhatIsNotAWritableFileIsRefusedAndLeftAsItWas) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "mknod needs root";
+  }
+  struct TCase {
+    const char* Name;
+    std::function<int(const char*)> Make;
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {"character device",
+       [](const char* path) { return mknod(path, S_IFCHR | 0666, makedev(1, 3)); },
+       "' is a character device, not a regular file"},
+      {"FIFO", [](const char* path) { return mkfifo(path, 0644); },
+       "' is a FIFO, not a regular file"},
+      {"directory", [](const char* path) { return mkdir(path, 0755); },
+       "' is a directory, not a regular file"},
+      {"symbolic link", [](const char* path) { return symlink("elsewhere.json", path); },
+       "' is a symbolic link, not a regular file; name the file it points to"},
+      // Root could write it; its mode says not to.
+      {"read-only file",
+       [](const char* path) {
+         std::ofstream(path) << "{}\n";
+         return chmod(path, 0444);
+       },
+       "': Permission denied (the file is read-only)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("result.json").toStdString();
+    ASSERT_EQ(c.Make(path.c_str()), 0) << std::strerror(errno);
+    const TNode before = Inspect(path);
+    const TCliRun run =
+        RunCli(kQuick + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Lines.empty());
+    const std::vector<std::string> errors = ErrorLines(run.Errors);
+    ASSERT_EQ(errors.size(), 1u) << run.Errors;
+    EXPECT_TRUE(errors[0].starts_with("taluvic-cli: --json: ") && errors[0].ends_with(c.Reason))
+        << errors[0];
+    const TNode after = Inspect(path);
+    EXPECT_EQ(after.Status.st_ino, before.Status.st_ino);
+    EXPECT_EQ(after.Status.st_mode, before.Status.st_mode);
+    EXPECT_EQ(after.Status.st_rdev, before.Status.st_rdev);
+    EXPECT_EQ(after.Content, before.Content);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"result.json"});
+  }
+}
+
+// A file that exists is replaced whole, keeps its mode and its owner, and nothing else is
+// left in its directory.
+TEST(CliEndToEnd, AFileThatExistsKeepsItsModeAndOwner) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("result.json").toStdString();
+  std::ofstream(path) << "old\n";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  const TNode before = Inspect(path);
+  const TCliRun run =
+      RunCli(kQuick + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(ReadJson(QString::fromStdString(path))["status"].toString(), "complete");
+  const TNode after = Inspect(path);
+  EXPECT_EQ(after.Status.st_mode, before.Status.st_mode);
+  EXPECT_EQ(after.Status.st_uid, before.Status.st_uid);
+  EXPECT_EQ(after.Status.st_gid, before.Status.st_gid);
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"result.json"});
+}
+
+TEST(CliEndToEnd, WithoutAVulkanDriverTheStatusIsNoUsableAdapter) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VK_DRIVER_FILES", "/nonexistent/driver.json");
+  env.insert("VK_ICD_FILENAMES", "/nonexistent/driver.json");
+  process.setProcessEnvironment(env);
+  process.start(TALUVIC_CLI, kQuick);
+  ASSERT_TRUE(process.waitForFinished(kTimeoutMs));
+  EXPECT_EQ(process.exitCode(), 3);
+  EXPECT_TRUE(process.readAllStandardError().startsWith("taluvic-cli: Vulkan is not available"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Sweeps that name no store keep their results here, not in the user's store.
+  const QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

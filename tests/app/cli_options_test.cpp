@@ -24,6 +24,20 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(parsed.Options->Tests, (std::vector<int32_t>{3, 0}));
   EXPECT_EQ(defaults.Options->Tests, (std::vector<int32_t>{1, 2, 3}));
 
+  EXPECT_FALSE(defaults.Options->NoStore);
+  EXPECT_EQ(defaults.Options->TolerancePercent, 5.0);
+  const auto results = ParseCliOptions({"--results-db", "r.sqlite", "--no-store", "--compare",
+                                        "last", "--against", "7", "--tolerance", "12.5"});
+  ASSERT_TRUE(results.Options) << results.Error;
+  EXPECT_EQ(results.Options->ResultsDb, "r.sqlite");
+  EXPECT_TRUE(results.Options->NoStore);
+  EXPECT_EQ(results.Options->Compare, "last");
+  EXPECT_EQ(results.Options->Against, "7");
+  EXPECT_EQ(results.Options->TolerancePercent, 12.5);
+  const auto exported = ParseCliOptions({"--export", "12", "--json", "12.json"});
+  ASSERT_TRUE(exported.Options) << exported.Error;
+  EXPECT_EQ(exported.Options->Export, 12);
+
   const auto tiny = ParseCliOptions({"--size", "1x1"});
   ASSERT_TRUE(tiny.Options);
   EXPECT_EQ(tiny.Options->SizeText(), "1x1");
@@ -47,6 +61,14 @@ TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
       {{"--tests", "2,2"}, "--tests: bad value '2,2'"},
       {{"--tests", "1,,2"}, "--tests: bad value '1,,2'"},
       {{"--tests", "-1"}, "--tests: bad value '-1'"},
+      {{"--export", "0"}, "--export: bad value '0'"},
+      {{"--export", "last"}, "--export: bad value 'last'"},
+      {{"--export", "3"}, "--export: needs --json FILE"},
+      {{"--tolerance", "-1"}, "--tolerance: bad value '-1'"},
+      {{"--tolerance", "100"}, "--tolerance: bad value '100'"},
+      {{"--against", "a.json"}, "--against: needs --compare BASELINE"},
+      {{"--history", "--compare", "a", "--against", "b"}, "each do one thing"},
+      {{"--history", "--list-adapters"}, "each do one thing"},
   };
   for (const auto& [args, expected] : cases) {
     const auto parsed = ParseCliOptions(args);

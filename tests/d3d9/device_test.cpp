@@ -233,6 +233,32 @@ TEST_F(DrawTest, UploadsThroughOneStagingTextureKeepTheirOwnContents) {
   }
 }
 
+// Draws take their texture descriptors from sets kept per distinct binding: more distinct
+// bindings than are kept at once, and textures replaced by new ones (which may get the old
+// ones' handles), must still read what each draw binds.
+TEST_F(DrawTest, EachDrawReadsTheTexturesBoundForIt) {
+  constexpr std::uint16_t kFrames = 9;  // 81 bindings of stages 0 and 1
+  auto frame = [&](std::uint16_t value) {
+    return Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                               std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, value)});
+  };
+  std::vector<ComPtr<IDirect3DTexture9>> frames(kFrames);
+  for (std::uint16_t round = 1; round <= 2; ++round) {
+    for (std::uint16_t i = 0; i < kFrames; ++i) {
+      frames[i] = frame(1000 * round + i);
+    }
+    for (std::uint16_t a = 0; a < kFrames; ++a) {
+      for (std::uint16_t b = 0; b < kFrames; ++b) {
+        device->SetTexture(0, frames[a].Get());
+        device->SetTexture(1, frames[b].Get());
+        const Texels result = Draw(0, kTargetWidth, kTargetHeight);
+        EXPECT_EQ(result.At(2, 2, 0), 1000 * round + a) << "round " << round;
+        EXPECT_EQ(result.At(2, 2, 1), 1000 * round + b) << "round " << round;
+      }
+    }
+  }
+}
+
 // The quad of the host is clockwise on screen: the front face of the original API.
 TEST_F(DrawTest, CullModeCullsTheCounterClockwiseFaceByDefault) {
   struct Case {

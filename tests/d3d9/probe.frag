@@ -3,7 +3,7 @@
 // stage 0 and of stage 1 a quarter texel past that texel's corner, and writes
 // (stage 0 .r, stage 1 .r, p.x / 65535, p.y / 65535). i0.x = 1: writes stage 0 at texel p.
 // c0.xy is 1 / the size of the sampled texture.
-layout(set = 0, binding = 0, std140) uniform Constants {
+layout(set = 0, binding = 0, std430) readonly buffer Constants {
   vec4 c[16];
   ivec4 i[2];
 };

@@ -186,6 +186,20 @@ TEST(RunController, AStopThatMissesTheWorkerStillStopsAfterReportingItsRun) {
   EXPECT_FALSE(sweep.Controller.Measuring());
 }
 
+TEST(RunController, AStopWhileARunIsSetUpStopsThatRun) {
+  TSweep sweep;
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+  QObject::connect(&sweep.Controller, &TRunController::RunStarted, [&](int runIndex) {
+    if (runIndex == 2) {
+      sweep.Controller.Stop();
+    }
+  });
+  sweep.Start();
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
+  EXPECT_EQ(sweep.Backend.Setups.size(), 3u);
+  EXPECT_EQ(sweep.Controller.Result()->Runs[2].Status, TRunStatus::Stopped);
+}
+
 TEST(RunController, ACloseWhileTheLastRunsResultIsQueuedClosesOnceItIsIn) {
   TSweep sweep({.Schedule = {1}});
   QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);

@@ -41,6 +41,40 @@ bool ParseSeconds(const std::string& text, double& seconds) {
   return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0;
 }
 
+bool ParsePercent(const std::string& text, double& percent) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, percent);
+  return ec == std::errc() && ptr == end && std::isfinite(percent) && percent >= 0.0 &&
+         percent < 100.0;
+}
+
+bool ParseId(const std::string& text, std::optional<int64_t>& id) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  id = value;
+  return ec == std::errc() && ptr == end && value >= 1;
+}
+
+// Options that only make sense with others, or not together; empty when all is well.
+std::string Inconsistency(const TCliOptions& options) {
+  const std::string help = "; see taluvic-cli --help";
+  if (options.Export && options.JsonFile.empty()) {
+    return "taluvic-cli: --export: needs --json FILE to write the sweep to" + help;
+  }
+  if (!options.Against.empty() && options.Compare.empty()) {
+    return "taluvic-cli: --against: needs --compare BASELINE" + help;
+  }
+  const int commands = int{options.History} + int{options.Export.has_value()} +
+                       int{!options.Against.empty()} + int{options.ListAdapters};
+  if (commands > 1) {
+    return "taluvic-cli: --history, --export, --compare with --against and --list-adapters "
+           "each do one thing: give one of them" +
+           help;
+  }
+  return {};
+}
+
 std::string BadValue(const std::string& option, const std::string& value,
                      const std::string& expected) {
   return "taluvic-cli: " + option + ": bad value '" + value + "' (expected " + expected +
@@ -81,6 +115,30 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       {"--sample-seconds",
        {[&](const std::string& v) { return ParseSeconds(v, options.SampleSeconds); },
         "a number of seconds greater than 0"}},
+      {"--results-db",
+       {[&](const std::string& v) {
+          options.ResultsDb = v;
+          return !v.empty();
+        },
+        "a file name"}},
+      {"--export",
+       {[&](const std::string& v) { return ParseId(v, options.Export); },
+        "a stored sweep's id, see --history"}},
+      {"--compare",
+       {[&](const std::string& v) {
+          options.Compare = v;
+          return !v.empty();
+        },
+        "a JSON result file, a stored sweep's id, or last"}},
+      {"--against",
+       {[&](const std::string& v) {
+          options.Against = v;
+          return !v.empty();
+        },
+        "a JSON result file, a stored sweep's id, or last"}},
+      {"--tolerance",
+       {[&](const std::string& v) { return ParsePercent(v, options.TolerancePercent); },
+        "a percentage from 0 to below 100"}},
   };
 
   for (size_t k = 0; k < args.size(); ++k) {
@@ -91,6 +149,10 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       options.Version = true;
     } else if (arg == "--list-adapters") {
       options.ListAdapters = true;
+    } else if (arg == "--history") {
+      options.History = true;
+    } else if (arg == "--no-store") {
+      options.NoStore = true;
     } else if (const auto option = valued.find(arg); option != valued.end()) {
       if (k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
@@ -104,6 +166,9 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "taluvic-cli: unknown option '" + arg + "'; see taluvic-cli --help"};
     }
   }
+  if (std::string error = Inconsistency(options); !error.empty()) {
+    return {std::nullopt, error};
+  }
   return {options, ""};
 }
 
@@ -114,9 +179,36 @@ std::string CliUsage() {
          "  --size WxH            frame size (default 720x480; 1440x1080 is the other preset)\n"
          "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
          "  --list-adapters       list the adapters and exit\n"
-         "  --json FILE           also write the results to FILE as JSON\n"
+         "  --json FILE           also write the results to FILE as JSON, whole after every run\n"
+         "                        (a regular file or a new one; it keeps its mode)\n"
          "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"
          "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
+         "  --results-db FILE     the store that keeps every sweep that measured a run\n"
+         "                        (default $XDG_DATA_HOME/taluvic/results.sqlite\n"
+         "                        or ~/.local/share/taluvic/results.sqlite)\n"
+         "  --no-store            do not store this sweep\n"
+         "  --history             list the stored sweeps, newest first, and exit\n"
+         "  --export ID --json FILE  write stored sweep ID to FILE as JSON and exit\n"
+         "  --compare BASELINE    after the sweep, compare its rates with BASELINE: a JSON\n"
+         "                        result file, a stored sweep's ID, or last (the latest\n"
+         "                        stored sweep of this adapter, frame size and tests)\n"
+         "  --tolerance PCT       a run slower than the baseline by more than PCT percent\n"
+         "                        fails the comparison (default 5)\n"
+         "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
+         "                        (last: the latest stored sweep)\n"
          "  --help                show this help and exit\n"
-         "  --version             show the version and exit\n";
+         "  --version             show the version and exit\n"
+         "\n"
+         "Signals: Ctrl-C, SIGTERM and SIGHUP stop the sweep after the current frame; a second\n"
+         "one quits at once. Either way the JSON file holds every run measured until then.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      the sweep completed\n"
+         "  1      the sweep failed: a device error, wrong output, or the report or the JSON\n"
+         "         file could not be written\n"
+         "  2      a bad command line, or a --json FILE that cannot be written\n"
+         "  3      no usable adapter: no Vulkan loader or driver, or no device\n"
+         "  4      slower than the baseline (--compare)\n"
+         "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
+         "         closed (a pipe whose reader has gone)\n";
 }

@@ -16,6 +16,13 @@ struct TCliOptions {
   std::string JsonFile;  // empty: no result file
   double SampleSeconds = 1.0;
   std::vector<int32_t> Tests{RunOrder.begin(), RunOrder.end()};  // catalogue rows, in order
+  std::string ResultsDb;  // the results store; empty: the default in the user's data directory
+  bool NoStore = false;
+  bool History = false;
+  std::optional<int64_t> Export;  // a stored sweep's id, written to JsonFile; nothing is measured
+  std::string Compare;            // the baseline: a JSON file, a stored sweep's id, or "last"
+  std::string Against;            // with Compare: the result compared; nothing is measured
+  double TolerancePercent = 5.0;
   bool Help = false;
   bool Version = false;
 

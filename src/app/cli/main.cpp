@@ -1,10 +1,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,28 +17,66 @@
 #include "interrupt.h"
 #include "json_report.h"
 #include "report_format.h"
+#include "result_file.h"
+#include "result_saver.h"
+#include "results_commands.h"
+#include "standard_output.h"
 #include "stderr_messages.h"
 #include "terminal_view.h"
 
 namespace {
 
+// One meaning each, stable for scripts; --help and the README list them.
 constexpr int kExitComplete = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
-constexpr int kExitInterrupted = 130;
+constexpr int kExitNoAdapter = 3;
 
-// Fails before the sweep, not after minutes of measuring, when the result file
-// cannot be written.
-bool CanWrite(const QString& fileName) {
-  QSaveFile file(fileName);
-  const bool ok = file.open(QIODevice::WriteOnly);
-  file.cancelWriting();
-  return ok;
+int EndedBySignal(int signalNumber) {
+  return 128 + signalNumber;
+}
+
+// A closed pipe ends the program as SIGPIPE would have; any other loss of standard output
+// fails it.
+int OutputStatus(const TStandardOutput& output) {
+  switch (output.Error()) {
+    case 0:
+      return kExitComplete;
+    case EPIPE:
+      return EndedBySignal(SIGPIPE);
+    default:
+      return kExitFailed;
+  }
+}
+
+int SweepStatus(const TSweepResult& sweep, int signalNumber, const TStandardOutput& output) {
+  if (sweep.Status == TSweepStatus::Failed) {
+    return kExitFailed;
+  }
+  if (sweep.Status == TSweepStatus::Stopped && signalNumber != 0) {
+    return EndedBySignal(signalNumber);
+  }
+  if (output.Error() != 0) {
+    return OutputStatus(output);
+  }
+  return sweep.Status == TSweepStatus::Complete ? kExitComplete : kExitFailed;
+}
+
+std::string StopNote(int signalNumber) {
+  if (signalNumber == SIGINT) {
+    return "stopping after the current frame (Ctrl-C again to quit now)";
+  }
+  return std::string(strsignal(signalNumber)) + ": stopping after the current frame";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: from here on a signal stops the sweep, it never ends the process
+  // unheard.
+  TSignalWatch signalWatch;
+  TStandardOutput output;
+
   const TCliParse parse = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parse.Options) {
     std::fprintf(stderr, "%s\n", parse.Error.c_str());
@@ -43,12 +84,24 @@ int main(int argc, char** argv) {
   }
   const TCliOptions& options = *parse.Options;
   if (options.Help) {
-    std::fputs(CliUsage().c_str(), stdout);
-    return kExitComplete;
+    output.Write(CliUsage());
+    return OutputStatus(output);
   }
   if (options.Version) {
-    std::printf("taluvic-cli %s\n", TALUVIC_VERSION);
-    return kExitComplete;
+    output.Write("taluvic-cli " TALUVIC_VERSION "\n");
+    return OutputStatus(output);
+  }
+  // Refused before the sweep, not after minutes of measuring.
+  std::shared_ptr<TResultFile> resultFile;
+  if (!options.JsonFile.empty() && !options.ListAdapters) {
+    resultFile = std::make_shared<TResultFile>(options.JsonFile);
+    if (const std::string refusal = resultFile->Refusal(); !refusal.empty()) {
+      std::fprintf(stderr, "taluvic-cli: --json: %s\n", refusal.c_str());
+      return kExitBadInput;
+    }
+  }
+  if (const std::optional<int> status = RunResultsCommand(options)) {
+    return *status;
   }
 
   QCoreApplication app(argc, argv);
@@ -57,16 +110,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "taluvic-cli: Vulkan is not available (no loader or no driver); install a "
                  "Vulkan driver, e.g. mesa-vulkan-drivers\n");
-    return kExitBadInput;
+    return kExitNoAdapter;
   }
   if (options.ListAdapters) {
     for (const std::string& line : FormatAdapterList(*d3d)) {
-      std::printf("%s\n", line.c_str());
+      output.Write(line + "\n");
     }
-    return kExitComplete;
+    return OutputStatus(output);
   }
 
   const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(*d3d);
+  if (adapters.empty()) {
+    std::fprintf(
+        stderr, "taluvic-cli: no adapter can run the benchmark; see taluvic-cli --list-adapters\n");
+    return kExitNoAdapter;
+  }
   const AdapterChoice choice = ChooseAdapter(adapters, options.Adapter);
   if (!choice.Adapter) {
     std::fprintf(stderr, "taluvic-cli: --adapter: %s; see taluvic-cli --list-adapters\n",
@@ -77,10 +135,26 @@ int main(int argc, char** argv) {
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
-  const QString jsonFile = QString::fromStdString(options.JsonFile);
-  if (!jsonFile.isEmpty() && !CanWrite(jsonFile)) {
-    std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s'\n", options.JsonFile.c_str());
+  TCliResults results(options, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
+  if (!results.Error().empty()) {
+    std::fprintf(stderr, "%s\n", results.Error().c_str());
     return kExitBadInput;
+  }
+
+  // The sweep should it end before its first run: stopped, nothing measured.
+  TSweepResult unstarted(TSweepPlan(options.Tests), options.FrameWidth, options.FrameHeight,
+                         options.SizeText(), adapter.Description);
+  unstarted.Status = TSweepStatus::Stopped;
+  const TJsonReport json(
+      "taluvic-cli",
+      TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
+                            QString::fromStdString(adapter.Description),
+                            QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
+      options.SampleSeconds, TALUVIC_VERSION);
+  std::optional<TResultSaver> saver;
+  if (resultFile) {
+    saver.emplace(json, resultFile, signalWatch);
+    saver->Prepare(unstarted);
   }
 
   TStderrMessages messages("taluvic-cli: ");
@@ -89,49 +163,37 @@ int main(int argc, char** argv) {
                         .SampleSeconds = options.SampleSeconds,
                         .DecimalSeparator = SystemDecimalSeparator()});
   if (!benchmark.HasDevice()) {
-    return kExitBadInput;
+    return kExitNoAdapter;
   }
   TRunController& controller = benchmark.Controller();
-  TTerminalView view(controller, isatty(STDERR_FILENO) != 0);
-  std::unique_ptr<TJsonReport> json;
-  if (!jsonFile.isEmpty()) {
-    json = std::make_unique<TJsonReport>(
-        "taluvic-cli",
-        TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
-                              QString::fromStdString(adapter.Description),
-                              QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
-        options.SampleSeconds, TALUVIC_VERSION);
-  }
-  // The results are on standard output whatever happens to the file.
+  // The file takes a run before the view prints it: a second signal may end the process
+  // between the two.
+  QObject::connect(&controller, &TRunController::RunEnded, [&] {
+    if (saver) {
+      saver->Save(*controller.Result());
+    }
+  });
+  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
-    int exitCode = kExitComplete;
     if (sweep.Status == TSweepStatus::Failed) {
       messages.Show("D3DError", sweep.Failure()->Message);
-      exitCode = kExitFailed;
-    } else if (sweep.Status == TSweepStatus::Stopped) {
-      exitCode = InterruptRequested() ? kExitInterrupted : kExitFailed;
     }
-    if (json) {
-      const QString error = json->Write(jsonFile, sweep);
-      if (!error.isEmpty()) {
-        std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n",
-                     options.JsonFile.c_str(), error.toStdString().c_str());
-        exitCode = exitCode == kExitComplete ? kExitFailed : exitCode;
-      }
+    int status = SweepStatus(sweep, signalWatch.Received(), output);
+    if (saver && !saver->SaveLast(sweep) && status == kExitComplete) {
+      status = kExitFailed;
     }
-    app.exit(exitCode);
+    const int comparison = results.AfterSweep(json.ToJson(sweep));
+    app.exit(status == kExitComplete ? comparison : status);
   });
 
-  InstallInterruptHandler();
   QTimer poll;
   bool stopAsked = false;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (InterruptRequested() && !stopAsked) {
+    if (const int signalNumber = signalWatch.Received(); signalNumber != 0 && !stopAsked) {
       stopAsked = true;
       view.ClearProgress();
-      std::fputs("taluvic-cli: stopping after the current frame (Ctrl-C again to quit now)\n",
-                 stderr);
+      std::fprintf(stderr, "taluvic-cli: %s\n", StopNote(signalNumber).c_str());
       controller.Stop();
     }
     view.UpdateProgress();
@@ -139,6 +201,15 @@ int main(int argc, char** argv) {
   poll.start(100);
 
   QTimer::singleShot(0, [&] {
+    if (const int signalNumber = signalWatch.Received(); signalNumber != 0) {
+      std::fprintf(stderr, "taluvic-cli: %s: stopped before the first run\n",
+                   strsignal(signalNumber));
+      if (saver) {
+        saver->SaveLast(unstarted);
+      }
+      app.exit(EndedBySignal(signalNumber));
+      return;
+    }
     const std::string refusal =
         controller.Start(options.FrameWidth, options.FrameHeight, options.SizeText());
     if (!refusal.empty()) {

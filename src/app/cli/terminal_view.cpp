@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
+TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress)
     : FController(controller),
+      FOutput(output),
       FReport(controller.Options().DecimalSeparator),
       FShowProgress(showProgress) {
   connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
@@ -19,9 +20,10 @@ TTerminalView::TTerminalView(TRunController& controller, bool showProgress)
 void TTerminalView::PrintNewLines() {
   for (const std::string& line : FReport.NewLines(*FController.Result())) {
     ClearProgress();
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (!FOutput.Write(line + "\n")) {
+      FController.Stop();
+      return;
+    }
   }
 }
 

@@ -5,13 +5,15 @@
 
 #include "report_follower.h"
 #include "run_controller.h"
+#include "standard_output.h"
 
 // The sweep in a terminal: report lines on standard output as they come, and,
 // when standard error is a terminal, one progress line there that each report
-// line clears first.
+// line clears first. When standard output is lost the sweep stops: nobody would see the
+// rest of the report.
 class TTerminalView : public QObject {
  public:
-  TTerminalView(TRunController& controller, bool showProgress);
+  TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress);
 
   // Redraws the progress line (run k of n, test, r, t, sample).
   void UpdateProgress();
@@ -21,6 +23,7 @@ class TTerminalView : public QObject {
   void PrintNewLines();
 
   TRunController& FController;
+  TStandardOutput& FOutput;
   TReportFollower FReport;
   bool FShowProgress;
   bool FProgressShown = false;

@@ -1,8 +1,6 @@
 #include "json_report.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
 
 #include "d3d9/result_text.h"
 #include "report_format.h"
@@ -76,20 +74,4 @@ QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
     json["error"] = QString::fromStdString(failure->Message);
   }
   return json;
-}
-
-QString TJsonReport::Write(const QString& fileName, const TSweepResult& sweep) const {
-  return WriteJsonFile(fileName, ToJson(sweep));
-}
-
-QString WriteJsonFile(const QString& fileName, const QJsonObject& json) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return file.errorString();
-  }
-  file.write(QJsonDocument(json).toJson());
-  if (!file.commit()) {
-    return file.errorString();
-  }
-  return {};
 }

@@ -9,10 +9,6 @@
 // length, and per test every run with its status (and its rate when measured, its error
 // when failed), the block scores and the total of what completed. Numbers do not depend
 // on the locale.
-// Writes `json` atomically: the file is either the old one or the whole new one.
-// Returns an error text, empty on success.
-QString WriteJsonFile(const QString& fileName, const QJsonObject& json);
-
 class TJsonReport {
  public:
   struct TAdapter {
@@ -25,8 +21,6 @@ class TJsonReport {
   TJsonReport(QString program, TAdapter adapter, double sampleSeconds, QString version);
 
   QJsonObject ToJson(const TSweepResult& sweep) const;
-  // As WriteJsonFile.
-  QString Write(const QString& fileName, const TSweepResult& sweep) const;
 
  private:
   QString FProgram;

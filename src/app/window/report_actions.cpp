@@ -3,8 +3,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonDocument>
 
-#include "json_report.h"
+#include "result_file.h"
 
 void CopyReport(const std::vector<std::string>& lines) {
   QString text;
@@ -20,9 +21,12 @@ void SaveJsonAs(QWidget* parent, TUserMessages& messages, const QJsonObject& doc
   if (fileName.isEmpty()) {
     return;
   }
-  const QString error = WriteJsonFile(fileName, document);
-  if (!error.isEmpty()) {
-    messages.Show("Save JSON",
-                  "cannot write '" + fileName.toStdString() + "': " + error.toStdString());
+  TResultFile file(fileName.toStdString());
+  std::string error = file.Refusal();
+  if (error.empty()) {
+    error = file.WriteLast(QJsonDocument(document).toJson().toStdString());
+  }
+  if (!error.empty()) {
+    messages.Show("Save JSON", error);
   }
 }

@@ -7,12 +7,10 @@
 
 HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
                              const VkPhysicalDeviceMemoryProperties& types,
-                             VkDeviceSize uniformAlignment, VkDeviceSize constantsSize,
-                             VkDescriptorSetLayout constantsLayout,
-                             VkDescriptorSetLayout texturesLayout) {
+                             VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
+                             VkDescriptorSetLayout constantsLayout) {
   device_ = device;
   queue_ = queue;
-  texturesLayout_ = texturesLayout;
 
   VkCommandPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
@@ -39,30 +37,18 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   }
   fence_ = Fence(device, fence);
 
-  VkDescriptorPoolSize textures{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
-                                kDraws * D3DMAXSAMPLERSTAGES};
-  VkDescriptorPoolCreateInfo texturesInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-  texturesInfo.maxSets = kDraws;
-  texturesInfo.poolSizeCount = 1;
-  texturesInfo.pPoolSizes = &textures;
-  VkDescriptorPool texturesPool;
-  result = vkCreateDescriptorPool(device, &texturesInfo, nullptr, &texturesPool);
-  if (result != VK_SUCCESS) {
-    return ToHresult(result);
-  }
-  texturesPool_ = DescriptorPool(device, texturesPool);
-
-  constantsStride_ = (constantsSize + uniformAlignment - 1) / uniformAlignment * uniformAlignment;
+  constantsStride_ =
+      (constantsSize + constantsAlignment - 1) / constantsAlignment * constantsAlignment;
   HRESULT hr = constants_.Create(device, types, constantsStride_ * kDraws,
-                                 VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+                                 VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
   if (FAILED(hr)) {
     return hr;
   }
-  VkDescriptorPoolSize uniform{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1};
+  VkDescriptorPoolSize storage{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, 1};
   VkDescriptorPoolCreateInfo constantsInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
   constantsInfo.maxSets = 1;
   constantsInfo.poolSizeCount = 1;
-  constantsInfo.pPoolSizes = &uniform;
+  constantsInfo.pPoolSizes = &storage;
   VkDescriptorPool constantsPool;
   result = vkCreateDescriptorPool(device, &constantsInfo, nullptr, &constantsPool);
   if (result != VK_SUCCESS) {
@@ -81,7 +67,7 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
   write.dstSet = constantsSet_;
   write.descriptorCount = 1;
-  write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+  write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC;
   write.pBufferInfo = &block;
   vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
   return D3D_OK;
@@ -97,20 +83,10 @@ VkCommandBuffer CommandBatch::Record() {
   return commands_;
 }
 
-HRESULT CommandBatch::AddDraw(DrawSlot* slot) {
-  VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-  info.descriptorPool = texturesPool_.Get();
-  info.descriptorSetCount = 1;
-  info.pSetLayouts = &texturesLayout_;
-  VkResult result = vkAllocateDescriptorSets(device_, &info, &slot->Textures);
-  if (result != VK_SUCCESS) {
-    return ToHresult(result);
-  }
+CommandBatch::DrawSlot CommandBatch::AddDraw() {
   const VkDeviceSize offset = constantsStride_ * draws_;
-  slot->Constants = static_cast<std::uint8_t*>(constants_.Data()) + offset;
-  slot->DynamicOffset = static_cast<uint32_t>(offset);
   ++draws_;
-  return D3D_OK;
+  return {static_cast<std::uint8_t*>(constants_.Data()) + offset, static_cast<uint32_t>(offset)};
 }
 
 HRESULT CommandBatch::SubmitAndWait() {
@@ -129,7 +105,6 @@ HRESULT CommandBatch::SubmitAndWait() {
     vkResetFences(device_, 1, &fence);
   }
   vkResetCommandBuffer(commands_, 0);
-  vkResetDescriptorPool(device_, texturesPool_.Get(), 0);
   draws_ = 0;
   ++number_;
   return ToHresult(result);

@@ -1,6 +1,6 @@
-// The commands recorded since the last submission, and what their draws need: descriptor
-// sets and constant blocks. Everything is made once and reused after each submission, so
-// recording a frame makes no Vulkan object.
+// The commands recorded since the last submission, and the constant registers of their
+// draws. Everything is made once and reused after each submission, so recording a frame
+// makes no Vulkan object.
 #pragma once
 
 #include <vulkan/vulkan.h>
@@ -15,21 +15,19 @@ class CommandBatch {
   static constexpr uint32_t kDraws = 64;
 
   HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
-                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize uniformAlignment,
-                 VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout,
-                 VkDescriptorSetLayout texturesLayout);
+                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize constantsAlignment,
+                 VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout);
 
   // The command buffer, begun.
   VkCommandBuffer Record();
   bool Full() const { return draws_ == kDraws; }
-  // Space for one draw: its constant block (to fill; bound at DynamicOffset of
-  // ConstantsSet) and its texture set.
+  // Space for one draw's constant registers: to fill, and to bind at DynamicOffset of
+  // ConstantsSet.
   struct DrawSlot {
     void* Constants;
     uint32_t DynamicOffset;
-    VkDescriptorSet Textures;
   };
-  HRESULT AddDraw(DrawSlot* slot);
+  DrawSlot AddDraw();
   VkDescriptorSet ConstantsSet() const { return constantsSet_; }
 
   // Objects used by recorded commands carry the number of the batch; they must not
@@ -45,8 +43,6 @@ class CommandBatch {
   CommandPool pool_;
   VkCommandBuffer commands_ = VK_NULL_HANDLE;
   Fence fence_;
-  DescriptorPool texturesPool_;
-  VkDescriptorSetLayout texturesLayout_ = VK_NULL_HANDLE;
   DescriptorPool constantsPool_;
   VkDescriptorSet constantsSet_ = VK_NULL_HANDLE;
   HostBuffer constants_;

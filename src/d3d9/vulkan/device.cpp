@@ -80,9 +80,13 @@ HRESULT VulkanDevice::Initialise() {
     return hr;
   }
   samplers_ = std::make_unique<SamplerCache>(device);
+  hr = textureSets_.Create(device, pipelines_.TexturesLayout());
+  if (FAILED(hr)) {
+    return hr;
+  }
   hr = batch_.Create(device, queue_, adapter_.QueueFamily, memoryTypes_,
-                     limits_.minUniformBufferOffsetAlignment, sizeof(ShaderConstants),
-                     pipelines_.ConstantsLayout(), pipelines_.TexturesLayout());
+                     limits_.minStorageBufferOffsetAlignment, sizeof(ShaderConstants),
+                     pipelines_.ConstantsLayout());
   if (FAILED(hr)) {
     return hr;
   }
@@ -128,6 +132,9 @@ void VulkanDevice::Forget(const VulkanTexture* texture) {
   }
   if (renderTarget_ == texture) {
     renderTarget_ = nullptr;
+  }
+  if (!texture->InSystemMemory()) {
+    textureSets_.Forget(texture->Image().SampledView());
   }
 }
 
@@ -348,40 +355,43 @@ HRESULT VulkanDevice::RecordDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT p
   if (FAILED(hr)) {
     return hr;
   }
-  std::array<VkDescriptorImageInfo, D3DMAXSAMPLERSTAGES> images;
+  TextureBinding binding;
   for (UINT stage = 0; stage < D3DMAXSAMPLERSTAGES; ++stage) {
-    hr = samplers_->Get(samplerStates_[stage], &images[stage].sampler);
+    hr = samplers_->Get(samplerStates_[stage], &binding[stage].Sampler);
+    if (FAILED(hr)) {
+      return hr;
+    }
+    const VulkanTexture* texture = textures_[stage];
+    binding[stage].View =
+        texture != nullptr ? texture->Image().SampledView() : unbound_.SampledView();
+  }
+  VkDescriptorSet textures;
+  if (!textureSets_.Find(binding, &textures)) {
+    // A set bound by recorded work must not be freed, so a full cache waits for that work.
+    if (textureSets_.Full()) {
+      hr = batch_.SubmitAndWait();
+      if (FAILED(hr)) {
+        return hr;
+      }
+      textureSets_.Clear();
+    }
+    hr = textureSets_.Add(binding, &textures);
     if (FAILED(hr)) {
       return hr;
     }
   }
-  CommandBatch::DrawSlot slot;
-  hr = batch_.AddDraw(&slot);
-  if (FAILED(hr)) {
-    return hr;
-  }
+  const CommandBatch::DrawSlot slot = batch_.AddDraw();
   std::memcpy(slot.Constants, &constants_, sizeof(constants_));
 
   VkCommandBuffer commands = batch_.Record();
   const uint64_t batch = batch_.Number();
-  std::array<VkWriteDescriptorSet, D3DMAXSAMPLERSTAGES> writes;
-  for (UINT stage = 0; stage < D3DMAXSAMPLERSTAGES; ++stage) {
-    VulkanTexture* texture = textures_[stage];
-    DeviceImage& image = texture != nullptr ? texture->Image() : unbound_;
-    image.Transition(commands, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    images[stage].imageView = image.SampledView();
-    images[stage].imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+  for (VulkanTexture* texture : textures_) {
+    (texture != nullptr ? texture->Image() : unbound_)
+        .Transition(commands, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     if (texture != nullptr) {
       texture->lastUse = batch;
     }
-    writes[stage] = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-    writes[stage].dstSet = slot.Textures;
-    writes[stage].dstBinding = stage;
-    writes[stage].descriptorCount = 1;
-    writes[stage].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    writes[stage].pImageInfo = &images[stage];
   }
-  vkUpdateDescriptorSets(device_.Get(), D3DMAXSAMPLERSTAGES, writes.data(), 0, nullptr);
   target.Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
 
   const VkExtent2D extent = target.Extent();
@@ -391,7 +401,7 @@ HRESULT VulkanDevice::RecordDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT p
   begin.renderArea = {{0, 0}, extent};
   vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
   vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-  const VkDescriptorSet sets[] = {batch_.ConstantsSet(), slot.Textures};
+  const VkDescriptorSet sets[] = {batch_.ConstantsSet(), textures};
   vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_.Layout(), 0, 2,
                           sets, 1, &slot.DynamicOffset);
   const VkBuffer vertices = stream_->Get();

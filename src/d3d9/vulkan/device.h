@@ -18,6 +18,7 @@
 #include "d3d9/vulkan/pipeline_library.h"
 #include "d3d9/vulkan/ref_counted.h"
 #include "d3d9/vulkan/sampler_cache.h"
+#include "d3d9/vulkan/texture_sets.h"
 #include "d3d9/vulkan/vk_handle.h"
 
 class VulkanTexture;
@@ -75,7 +76,7 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   HRESULT PlannedFault(D3DCALL call) { return faults_.Take(call); }
   // Runs the recorded batch if it uses an object whose last use was in batch lastUse.
   HRESULT Settle(uint64_t lastUse);
-  // An object going away is unbound wherever it is bound.
+  // An object going away is unbound wherever it is bound. No recorded work may use it.
   void Forget(const VulkanTexture* texture);
   void Forget(const VulkanVertexBuffer* buffer);
   void Forget(const VulkanPixelShader* shader);
@@ -94,6 +95,7 @@ class VulkanDevice final : public RefCounted<IDirect3DDevice9> {
   VkQueue queue_ = VK_NULL_HANDLE;
   PipelineLibrary pipelines_;
   std::unique_ptr<SamplerCache> samplers_;
+  TextureSets textureSets_;
   CommandBatch batch_;
   DeviceImage unbound_;  // sampled by stages without a texture
 

@@ -13,7 +13,7 @@ constexpr uint32_t kQuadVertexShader[] = {
 HRESULT PipelineLibrary::Create(VkDevice device) {
   device_ = device;
 
-  VkDescriptorSetLayoutBinding constants{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1,
+  VkDescriptorSetLayoutBinding constants{0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, 1,
                                          VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
   VkDescriptorSetLayoutCreateInfo constantsInfo{
       VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};

@@ -9,7 +9,8 @@
 #include "d3d9/d3d9_types.h"
 #include "d3d9/vulkan/vk_handle.h"
 
-// The pixel programs' uniform block: vec4 c[16]; ivec4 i[2] (std140).
+// The pixel programs' constant registers: vec4 c[16]; ivec4 i[2] (std430, which lays
+// them out as std140 does).
 struct ShaderConstants {
   float F[D3DMAXFLOATCONSTANTS][4];
   std::int32_t I[D3DMAXINTCONSTANTS][4];

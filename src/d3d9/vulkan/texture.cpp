@@ -95,8 +95,8 @@ HRESULT VulkanTexture::Create(VulkanDevice& device, UINT width, UINT height, DWO
 
 VulkanTexture::~VulkanTexture() {
   auto lock = device_->Lock();
-  device_->Forget(this);
   device_->Settle(lastUse);
+  device_->Forget(this);
 }
 
 HRESULT VulkanTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {

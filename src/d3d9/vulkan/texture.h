@@ -47,6 +47,7 @@ class VulkanTexture final : public RefCounted<IDirect3DTexture9> {
   VkFormat PixelFormat() const { return format_.Format; }
   bool InSystemMemory() const { return desc_.Pool == D3DPOOL_SYSTEMMEM; }
   DeviceImage& Image() { return image_; }
+  const DeviceImage& Image() const { return image_; }
   VkBuffer Memory() const { return memory_.Get(); }
   // The batch that last recorded a use of it.
   uint64_t lastUse = 0;

@@ -1,0 +1,35 @@
+// The JSON file as the sweep goes on.
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <string>
+
+#include "interrupt.h"
+#include "json_report.h"
+#include "result_file.h"
+
+// Rewrites the file whole after every run and at the end, and keeps the signal watch's last
+// words up to date: should a second signal end the process at once, its thread writes the
+// sweep as it stood after the last run, marked stopped. Failures are told on standard
+// error, each reason once.
+class TResultSaver {
+ public:
+  TResultSaver(TJsonReport report, std::shared_ptr<TResultFile> file, TSignalWatch& watch);
+
+  // The sweep as it stands: what a second signal writes from now on.
+  void Prepare(const TSweepResult& sweep);
+  // Prepare, and write the file now.
+  void Save(const TSweepResult& sweep);
+  // The final document; nothing is written after it. False when it could not be written.
+  bool SaveLast(const TSweepResult& sweep);
+
+ private:
+  QByteArray Render(const TSweepResult& sweep) const;
+  void Tell(const std::string& error);
+
+  TJsonReport FReport;
+  std::shared_ptr<TResultFile> FFile;
+  TSignalWatch& FWatch;
+  std::string FLastError;
+};

@@ -1,0 +1,220 @@
+#include "results_commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "comparison_table.h"
+#include "history_table.h"
+#include "result_json.h"
+#include "results_path.h"
+#include "results_store.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadCommandLine = 2;
+
+std::string StorePath(const TCliOptions& options) {
+  if (!options.ResultsDb.empty()) {
+    return options.ResultsDb;
+  }
+  std::string path = DefaultResultsPath();
+  if (path.empty()) {
+    throw TStoreError("no data directory: set XDG_DATA_HOME or HOME, or give --results-db");
+  }
+  return path;
+}
+
+// A result named on the command line.
+struct TNamedResult {
+  std::optional<TResultDocument> Document;
+  std::optional<int64_t> Id;  // when stored
+  std::string Name;           // "sweep 12", "'base.json'"
+  std::string Error;
+};
+
+// " '<path>'" to put in a message, or nothing when there is no path.
+std::string Quoted(const std::string& path) {
+  return path.empty() ? "" : " '" + path + "'";
+}
+
+bool IsId(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TNamedResult Stored(TResultsStore& store, int64_t id) {
+  std::optional<TResultDocument> document = store.Load(id);
+  if (!document) {
+    return {std::nullopt, id, "", "no stored sweep has the id " + std::to_string(id)};
+  }
+  return {std::move(document), id, "sweep " + std::to_string(id), ""};
+}
+
+// `name`: a stored sweep's id, a JSON file, or "last": the latest stored sweep that matches
+// `match` (stored before `before` when given), or with no match the latest of all.
+TNamedResult FindResult(const TCliOptions& options, const std::string& name,
+                        const TSweepMatch* match, std::optional<int64_t> before = {}) {
+  if (name != "last" && !IsId(name)) {
+    TResultRead read = ReadResultFile(QString::fromStdString(name));
+    return {std::move(read.Document), std::nullopt, "'" + name + "'", read.Error};
+  }
+  std::string path;
+  try {
+    path = StorePath(options);
+    TResultsStore store(path);
+    if (IsId(name)) {
+      int64_t id = 0;
+      if (std::from_chars(name.data(), name.data() + name.size(), id).ec != std::errc()) {
+        return {std::nullopt, std::nullopt, "", "no stored sweep has the id " + name};
+      }
+      return Stored(store, id);
+    }
+    const std::optional<int64_t> id = match ? store.Latest(*match, before) : store.Newest();
+    if (!id) {
+      return {std::nullopt, std::nullopt, "",
+              match ? "no stored sweep of " + match->AdapterName + " at " +
+                          std::to_string(match->FrameWidth) + "x" +
+                          std::to_string(match->FrameHeight) + " with the tests " +
+                          ScheduleText(match->Schedule) + " to compare with"
+                    : "no sweep is stored"};
+    }
+    return Stored(store, *id);
+  } catch (const TStoreError& error) {
+    return {std::nullopt, std::nullopt, "",
+            "cannot read the results store" + Quoted(path) + ": " + error.what()};
+  }
+}
+
+void PrintLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+// Prints the comparison; returns its exit status.
+int PrintComparison(const TResultDocument& baseline, const std::string& baselineName,
+                    const TResultDocument& current, const std::string& currentName,
+                    double tolerancePercent) {
+  if (const std::string why = Incomparable(baseline, current); !why.empty()) {
+    std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: %s\n", why.c_str());
+    return kExitBadCommandLine;
+  }
+  const TComparison comparison = Compare(baseline, current, tolerancePercent);
+  PrintLines(ComparisonLines(comparison, baselineName, currentName));
+  std::fflush(stdout);
+  if (comparison.SlowerCount > 0) {
+    std::fprintf(stderr, "taluvic-cli: %s\n", SlowerRunsLine(comparison).c_str());
+    return kExitSlowerThanBaseline;
+  }
+  return kExitDone;
+}
+
+int History(const TCliOptions& options) {
+  std::string path;
+  try {
+    path = StorePath(options);
+    TResultsStore store(path);
+    PrintLines(HistoryLines(store.History()));
+    return kExitDone;
+  } catch (const TStoreError& error) {
+    std::fprintf(stderr, "taluvic-cli: --history: cannot read the results store%s: %s\n",
+                 Quoted(path).c_str(), error.what());
+    return kExitFailed;
+  }
+}
+
+int Export(const TCliOptions& options) {
+  const TNamedResult sweep = FindResult(options, std::to_string(*options.Export), nullptr);
+  if (!sweep.Document) {
+    std::fprintf(stderr, "taluvic-cli: --export: %s\n", sweep.Error.c_str());
+    return kExitBadCommandLine;
+  }
+  const std::string error =
+      WriteResultFile(QString::fromStdString(options.JsonFile), *sweep.Document);
+  if (!error.empty()) {
+    std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n", options.JsonFile.c_str(),
+                 error.c_str());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int CompareTwo(const TCliOptions& options) {
+  const TNamedResult current = FindResult(options, options.Against, nullptr);
+  if (!current.Document) {
+    std::fprintf(stderr, "taluvic-cli: --against: %s\n", current.Error.c_str());
+    return kExitBadCommandLine;
+  }
+  const TSweepMatch match = MatchOf(*current.Document);
+  const TNamedResult baseline = FindResult(options, options.Compare, &match, current.Id);
+  if (!baseline.Document) {
+    std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
+    return kExitBadCommandLine;
+  }
+  return PrintComparison(*baseline.Document, baseline.Name, *current.Document, current.Name,
+                         options.TolerancePercent);
+}
+
+}  // namespace
+
+std::optional<int> RunResultsCommand(const TCliOptions& options) {
+  if (options.History) {
+    return History(options);
+  }
+  if (options.Export) {
+    return Export(options);
+  }
+  if (!options.Against.empty()) {
+    return CompareTwo(options);
+  }
+  return std::nullopt;
+}
+
+TCliResults::TCliResults(const TCliOptions& options, const std::string& adapterName,
+                         const std::string& adapterUuid)
+    : FOptions(options) {
+  if (options.Compare.empty()) {
+    return;
+  }
+  const TSweepMatch match{adapterName, adapterUuid, options.FrameWidth, options.FrameHeight,
+                          options.Tests};
+  TNamedResult baseline = FindResult(options, options.Compare, &match);
+  if (baseline.Document) {
+    baseline.Error = IncomparableShape(*baseline.Document, options.FrameWidth, options.FrameHeight,
+                                       options.Tests);
+  }
+  if (!baseline.Error.empty()) {
+    FError = "taluvic-cli: --compare: " + baseline.Error;
+    return;
+  }
+  FBaseline = std::move(baseline.Document);
+  FBaselineName = baseline.Name;
+}
+
+int TCliResults::AfterSweep(const QJsonObject& sweep) {
+  const TResultRead read = ResultFromJson(sweep);
+  if (!read.Document) {
+    std::fprintf(stderr, "taluvic-cli: warning: the result was not stored: %s\n",
+                 read.Error.c_str());
+    return kExitDone;
+  }
+  if (!FOptions.NoStore && read.Document->AnyMeasured()) {
+    std::string path;
+    try {
+      path = StorePath(FOptions);
+      TResultsStore(path).Add(*read.Document);
+    } catch (const TStoreError& error) {
+      const std::string where = path.empty() ? "" : " in '" + path + "'";
+      std::fprintf(stderr, "taluvic-cli: warning: the result was not stored%s: %s\n", where.c_str(),
+                   error.what());
+    }
+  }
+  if (!FBaseline) {
+    return kExitDone;
+  }
+  std::printf("\n");
+  return PrintComparison(*FBaseline, FBaselineName, *read.Document, "this sweep",
+                         FOptions.TolerancePercent);
+}

@@ -1,0 +1,157 @@
+#include "result_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) : FFd(fd) {}
+  ~TFileDescriptor() {
+    if (FFd >= 0) {
+      close(FFd);
+    }
+  }
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+  int Get() const { return FFd; }
+  // False, with errno set, when the close reports an error of the writes before it.
+  bool Close() { return close(std::exchange(FFd, -1)) == 0; }
+
+ private:
+  int FFd;
+};
+
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write " + Quoted(path) + ": " + std::strerror(error);
+}
+
+std::string NotRegular(const std::string& path, mode_t mode) {
+  const char* kind = S_ISDIR(mode)    ? "a directory"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISLNK(mode)  ? "a symbolic link"
+                                      : "a special file";
+  return Quoted(path) + " is " + kind + ", not a regular file" +
+         (S_ISLNK(mode) ? "; name the file it points to" : "");
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = write(fd, data.data(), data.size());
+    if (written < 0 && errno != EINTR) {
+      return false;
+    }
+    data.remove_prefix(written < 0 ? 0 : static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TResultFile::Directory() const {
+  const size_t slash = FPath.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : FPath.substr(0, slash);
+}
+
+// A name of its own in the file's directory, hidden, and made with O_EXCL so that nothing
+// already there (a link someone placed) is followed.
+int TResultFile::CreateTemporary(std::string& temporary) const {
+  const size_t slash = FPath.rfind('/');
+  const std::string base = slash == std::string::npos ? FPath : FPath.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = Directory() + "/." + base + "." + std::to_string(getpid()) + "." +
+                std::to_string(attempt) + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+std::string TResultFile::Refusal() const {
+  if (FPath.ends_with('/')) {
+    return Quoted(FPath) + " names a directory, not a file";
+  }
+  struct stat status {};
+  if (lstat(FPath.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) {
+      return NotRegular(FPath, status.st_mode);
+    }
+    if (faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0) {
+      return CannotWrite(FPath, errno);
+    }
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return CannotWrite(FPath, EACCES) + " (the file is read-only)";
+    }
+  } else if (errno != ENOENT) {
+    return CannotWrite(FPath, errno);
+  }
+  std::string temporary;
+  const TFileDescriptor file(CreateTemporary(temporary));
+  if (file.Get() < 0) {
+    return "cannot create a file in " + Quoted(Directory()) + ": " + std::strerror(errno);
+  }
+  unlink(temporary.c_str());
+  return {};
+}
+
+std::string TResultFile::Write(std::string_view document) {
+  const std::lock_guard lock(FMutex);
+  return FClosed ? std::string() : Replace(document);
+}
+
+std::string TResultFile::WriteLast(std::string_view document) {
+  const std::lock_guard lock(FMutex);
+  if (FClosed) {
+    return {};
+  }
+  FClosed = true;
+  return Replace(document);
+}
+
+std::string TResultFile::Replace(std::string_view document) const {
+  // Checked again at each write: what is at the path may have changed since the last.
+  struct stat target {};
+  const bool exists = lstat(FPath.c_str(), &target) == 0;
+  if (!exists && errno != ENOENT) {
+    return CannotWrite(FPath, errno);
+  }
+  if (exists && !S_ISREG(target.st_mode)) {
+    return NotRegular(FPath, target.st_mode);
+  }
+  std::string temporary;
+  TFileDescriptor file(CreateTemporary(temporary));
+  if (file.Get() < 0) {
+    return "cannot create a file in " + Quoted(Directory()) + ": " + std::strerror(errno);
+  }
+  if (exists) {
+    // The owner before the mode: a change of owner clears the set-ID bits.
+    if (fchown(file.Get(), target.st_uid, target.st_gid) != 0) {
+      (void)fchown(file.Get(), static_cast<uid_t>(-1), target.st_gid);
+    }
+  }
+  const bool written = (!exists || fchmod(file.Get(), target.st_mode & 07777) == 0) &&
+                       WriteAll(file.Get(), document) && fsync(file.Get()) == 0 && file.Close() &&
+                       rename(temporary.c_str(), FPath.c_str()) == 0;
+  if (!written) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    return CannotWrite(FPath, error);
+  }
+  return {};
+}

@@ -1,0 +1,47 @@
+// The descriptor sets that bind textures to the sampler stages: one per distinct binding,
+// written at its first draw and kept while its images live, so draws that bind what
+// earlier draws bound allocate and write no descriptor.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <array>
+#include <vector>
+
+#include "d3d9/d3d9_types.h"
+#include "d3d9/vulkan/vk_handle.h"
+
+struct StageBinding {
+  VkImageView View;
+  VkSampler Sampler;
+  bool operator==(const StageBinding&) const = default;
+};
+using TextureBinding = std::array<StageBinding, D3DMAXSAMPLERSTAGES>;
+
+class TextureSets {
+ public:
+  // A run binds at most five distinct sets (its five frame slots in each rotation), so
+  // this is room to spare.
+  static constexpr uint32_t kSets = 64;
+
+  HRESULT Create(VkDevice device, VkDescriptorSetLayout layout);
+
+  // The set made for this binding, if there is one.
+  bool Find(const TextureBinding& binding, VkDescriptorSet* set) const;
+  bool Full() const { return entries_.size() == kSets; }
+  // Makes and writes the set of a binding that has none; the cache must not be full.
+  HRESULT Add(const TextureBinding& binding, VkDescriptorSet* set);
+  // Frees the sets that bind the view, or every set. No recorded work may use them.
+  void Forget(VkImageView view);
+  void Clear();
+
+ private:
+  struct Entry {
+    TextureBinding Binding;
+    VkDescriptorSet Set;
+  };
+  VkDevice device_ = VK_NULL_HANDLE;
+  VkDescriptorSetLayout layout_ = VK_NULL_HANDLE;
+  DescriptorPool pool_;
+  std::vector<Entry> entries_;  // capacity kSets, reserved at creation
+};

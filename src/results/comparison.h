@@ -1,0 +1,47 @@
+// A sweep's rates against a baseline's: per run the ratio of the rates, per test the
+// totals, overall the geometric mean of the ratios, and which runs are slower than the
+// baseline by more than a tolerance.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "result_document.h"
+
+struct TRunComparison {
+  std::string Test;
+  int32_t R = 0;
+  int32_t T = 0;
+  std::optional<double> BaselineFps;
+  std::optional<double> Fps;
+  std::optional<double> Ratio;  // Fps / BaselineFps, when both were measured
+  bool Slower = false;          // by more than the tolerance
+};
+
+struct TTestComparison {
+  std::string Test;
+  std::optional<double> BaselineTotal;
+  std::optional<double> Total;
+};
+
+struct TComparison {
+  double TolerancePercent = 0.0;
+  std::vector<TRunComparison> Runs;
+  std::vector<TTestComparison> Tests;
+  std::optional<double> GeometricMean;  // of the runs' ratios
+  int32_t RatioCount = 0;
+  int32_t SlowerCount = 0;
+};
+
+// Why a sweep of this frame size and schedule cannot be compared with `baseline`, or
+// empty when it can.
+std::string IncomparableShape(const TResultDocument& baseline, int32_t frameWidth,
+                              int32_t frameHeight, const std::vector<int32_t>& schedule);
+// The same, and the schema versions must be equal too (a rate means what its schema says).
+std::string Incomparable(const TResultDocument& baseline, const TResultDocument& current);
+
+// Runs are paired by test position, r and t; the documents must be comparable.
+TComparison Compare(const TResultDocument& baseline, const TResultDocument& current,
+                    double tolerancePercent);

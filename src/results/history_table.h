@@ -1,0 +1,12 @@
+// The stored sweeps as a table for a terminal, newest first: a line of figures per sweep
+// and under it the adapter's name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "results_store.h"
+
+// At most `width` characters a line (the adapter's name is shortened when longer). Totals
+// of 100000 and more are given in thousands ("123k") so that four tests fit.
+std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history, size_t width = 80);

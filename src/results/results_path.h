@@ -1,0 +1,9 @@
+// Where the results store lives when the user names none.
+#pragma once
+
+#include <string>
+
+// $XDG_DATA_HOME/taluvic/results.sqlite, or ~/.local/share/taluvic/results.sqlite when
+// XDG_DATA_HOME is unset, empty or relative (which the XDG rules say to ignore).
+// Empty when neither that nor HOME is set.
+std::string DefaultResultsPath();

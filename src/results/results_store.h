@@ -1,0 +1,52 @@
+// The results store: every stored sweep of this machine in one SQLite file, shared by
+// the processes that write it (WAL journal, a busy timeout, one transaction per sweep).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "result_document.h"
+#include "sqlite_database.h"
+
+// What makes two sweeps comparable by `last`: the same adapter, frame size and schedule.
+struct TSweepMatch {
+  std::string AdapterName;
+  std::string AdapterUuid;
+  int32_t FrameWidth = 0;
+  int32_t FrameHeight = 0;
+  std::vector<int32_t> Schedule;
+};
+
+TSweepMatch MatchOf(const TResultDocument& document);
+
+// One line of the history.
+struct THistoryEntry {
+  int64_t Id = 0;
+  std::string Date;  // UTC, "2026-12-15T08:10:00Z": the start, or when it was stored
+  std::string Adapter;
+  int32_t FrameWidth = 0;
+  int32_t FrameHeight = 0;
+  std::vector<int32_t> Schedule;
+  std::string Status;
+  std::vector<std::optional<int64_t>> Totals;  // rounded, per test; none for a test not complete
+};
+
+// Every member throws TStoreError when the store cannot be opened, read or written.
+class TResultsStore {
+ public:
+  // Opens the store at `path`, creating it and its directory when missing, and brings
+  // its schema up to date.
+  explicit TResultsStore(const std::string& path);
+
+  int64_t Add(const TResultDocument& document);  // the new sweep's id
+  std::optional<TResultDocument> Load(int64_t id);
+  std::vector<THistoryEntry> History();  // newest first
+  // The newest sweep that matches, among those stored before `before` when given.
+  std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});
+  std::optional<int64_t> Newest();  // of all
+
+ private:
+  TSqliteDatabase FDatabase;
+};

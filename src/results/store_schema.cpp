@@ -1,0 +1,118 @@
+#include "store_schema.h"
+
+#include <array>
+
+namespace {
+
+// Hosts and adapters are shared by the sweeps measured on them; a sweep's tests, runs,
+// block scores and samples are its own. `position` keeps the order of the result file.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE host (
+  id INTEGER PRIMARY KEY,
+  processor TEXT,
+  logical_cores INTEGER,
+  memory_bytes INTEGER,
+  os TEXT,
+  kernel TEXT
+);
+CREATE TABLE adapter (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  uuid TEXT NOT NULL,
+  type TEXT,
+  vendor_id INTEGER,
+  device_id INTEGER,
+  driver_name TEXT,
+  driver_version TEXT,
+  api_version TEXT
+);
+CREATE TABLE sweep (
+  id INTEGER PRIMARY KEY,
+  host_id INTEGER REFERENCES host (id),
+  adapter_id INTEGER NOT NULL REFERENCES adapter (id),
+  adapter_index INTEGER,
+  schema_version INTEGER NOT NULL,
+  program TEXT NOT NULL,
+  version TEXT NOT NULL,
+  status TEXT NOT NULL,
+  error TEXT,
+  start_time TEXT,
+  stored_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
+  duration_seconds REAL,
+  frame_width INTEGER NOT NULL,
+  frame_height INTEGER NOT NULL,
+  sample_seconds REAL,
+  verified INTEGER,
+  schedule TEXT NOT NULL
+);
+CREATE INDEX sweep_by_shape ON sweep (frame_width, frame_height, schedule, adapter_id);
+CREATE TABLE test (
+  id INTEGER PRIMARY KEY,
+  sweep_id INTEGER NOT NULL REFERENCES sweep (id),
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  catalogue_row INTEGER NOT NULL,
+  total_score REAL,
+  total_rounded INTEGER,
+  UNIQUE (sweep_id, position)
+);
+CREATE TABLE block_score (
+  test_id INTEGER NOT NULL REFERENCES test (id),
+  t INTEGER NOT NULL,
+  score REAL NOT NULL,
+  rounded INTEGER NOT NULL,
+  PRIMARY KEY (test_id, t)
+);
+CREATE TABLE run (
+  id INTEGER PRIMARY KEY,
+  test_id INTEGER NOT NULL REFERENCES test (id),
+  position INTEGER NOT NULL,
+  r INTEGER NOT NULL,
+  t INTEGER NOT NULL,
+  status TEXT NOT NULL,
+  fps REAL,
+  candidates_per_second REAL,
+  worst_difference REAL,
+  samples_compared INTEGER,
+  error TEXT,
+  message TEXT,
+  UNIQUE (test_id, position)
+);
+CREATE TABLE sample (
+  run_id INTEGER NOT NULL REFERENCES run (id),
+  position INTEGER NOT NULL,
+  frames INTEGER NOT NULL,
+  seconds REAL NOT NULL,
+  fps REAL NOT NULL,
+  PRIMARY KEY (run_id, position)
+);
+)sql";
+
+constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1};
+
+}  // namespace
+
+int StoreSchemaVersion(TSqliteDatabase& database) {
+  TStatement version(database, "PRAGMA user_version");
+  version.Step();
+  return static_cast<int>(version.Integer(0));
+}
+
+void MigrateStore(TSqliteDatabase& database) {
+  if (StoreSchemaVersion(database) == kStoreSchemaVersion) {
+    return;
+  }
+  // Read again under the write lock: another process may have migrated meanwhile.
+  TWriteTransaction transaction(database);
+  const int version = StoreSchemaVersion(database);
+  if (version > kStoreSchemaVersion) {
+    throw TStoreError("the store has schema version " + std::to_string(version) +
+                      ", newer than this program's " + std::to_string(kStoreSchemaVersion) +
+                      "; use a newer taluvic or another --results-db");
+  }
+  for (int k = version; k < kStoreSchemaVersion; ++k) {
+    database.Execute(kMigrations[k]);
+  }
+  database.Execute("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
+  transaction.Commit();
+}

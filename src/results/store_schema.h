@@ -1,0 +1,13 @@
+// The results store's tables and their versions. The version is SQLite's user_version;
+// migration k takes a store from version k to k + 1 (version 0 is an empty file).
+#pragma once
+
+#include "sqlite_database.h"
+
+inline constexpr int kStoreSchemaVersion = 1;
+
+int StoreSchemaVersion(TSqliteDatabase& database);
+
+// Brings the store to kStoreSchemaVersion in one transaction. Throws TStoreError when
+// the store is newer than this program.
+void MigrateStore(TSqliteDatabase& database);

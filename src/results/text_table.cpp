@@ -1,0 +1,38 @@
+#include "text_table.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+std::string FixedNumber(double value, int decimals) {
+  std::array<char, 64> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                 std::chars_format::fixed, decimals)
+                       .ptr;
+  return {digits.data(), end};
+}
+
+std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& rows,
+                                    const std::vector<bool>& right) {
+  std::vector<size_t> widths(right.size(), 0);
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], row[c].size());
+    }
+  }
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      const std::string padding(widths[c] - row[c].size(), ' ');
+      line += (c == 0 ? "" : "  ") + (right[c] ? padding + row[c] : row[c] + padding);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Shortened(const std::string& text, size_t width) {
+  return text.size() <= width ? text : text.substr(0, width - std::min<size_t>(width, 3)) + "...";
+}

@@ -1,0 +1,16 @@
+// Plain text tables for a terminal: columns padded to their widest cell, numbers that do
+// not depend on the locale.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::string FixedNumber(double value, int decimals);  // "1234.50": a point, whatever the locale
+
+// `rows` (the first is the heading) as lines: the cells of a column padded to the widest,
+// numbers (right[column]) to the right, the columns two spaces apart, no trailing spaces.
+std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& rows,
+                                    const std::vector<bool>& right);
+
+// `text` cut to `width` characters, "..." marking the cut.
+std::string Shortened(const std::string& text, size_t width);

@@ -1,0 +1,144 @@
+#include "results_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+
+#include "fixtures.h"
+#include "store_schema.h"
+
+namespace {
+
+std::set<std::string> Tables(TSqliteDatabase& database) {
+  TStatement tables(database, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+  std::set<std::string> names;
+  while (tables.Step()) {
+    names.insert(tables.Text(0));
+  }
+  return names;
+}
+
+TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
+  QTemporaryDir dir;
+  // The directory of the store is made when missing.
+  const std::string path = dir.filePath("data/taluvic/results.sqlite").toStdString();
+  { TResultsStore created(path); }
+  { TResultsStore reopened(path); }
+
+  TSqliteDatabase database(path);
+  EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
+  EXPECT_EQ(Tables(database), (std::set<std::string>{"adapter", "block_score", "host", "run",
+                                                     "sample", "sweep", "test"}));
+  TStatement journal(database, "PRAGMA journal_mode");
+  ASSERT_TRUE(journal.Step());
+  EXPECT_EQ(journal.Text(0), "wal");
+}
+
+TEST(ResultsStore, MigratesAnEmptyFileAndRefusesANewerStore) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  {
+    TSqliteDatabase empty(path);
+    MigrateStore(empty);
+    EXPECT_EQ(StoreSchemaVersion(empty), kStoreSchemaVersion);
+    empty.Execute("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion + 1));
+  }
+  try {
+    TResultsStore newer(path);
+    FAIL() << "a newer store was opened";
+  } catch (const TStoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer than this program"), std::string::npos)
+        << error.what();
+  }
+}
+
+TEST(ResultsStore, GivesBackEachDocumentItStored) {
+  QTemporaryDir dir;
+  TResultsStore store(dir.filePath("results.sqlite").toStdString());
+  const TResultDocument complete = Fixture("complete.json");
+  const TResultDocument failed = Fixture("failed.json");
+  const int64_t first = store.Add(complete);
+  const int64_t second = store.Add(failed);
+  const int64_t third = store.Add(complete);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(store.Load(first), complete);
+  EXPECT_EQ(store.Load(second), failed);
+  EXPECT_EQ(store.Load(third), complete);
+  EXPECT_FALSE(store.Load(third + 1));
+
+  const std::vector<THistoryEntry> history = store.History();
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].Id, third);
+  EXPECT_EQ(history[0].Date, "2026-12-15T08:10:00Z");
+  EXPECT_EQ(history[0].Totals, (std::vector<std::optional<int64_t>>{1111, 556}));
+  EXPECT_EQ(history[1].Id, second);
+  EXPECT_EQ(history[1].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
+  EXPECT_EQ(history[1].Status, "failed");
+  EXPECT_EQ(history[1].Schedule, (std::vector<int32_t>{1, 2}));
+  // No start time in the file: the time it was stored.
+  EXPECT_EQ(history[1].Date.size(), 20u);
+  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+}
+
+TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  TResultsStore store(path);
+  TResultDocument broken = Fixture("complete.json");
+  // Its sweep, host, adapter and first test go in before the second block of t = 0 fails.
+  broken.Tests[1].BlockScores.push_back(broken.Tests[1].BlockScores[0]);
+  EXPECT_THROW(store.Add(broken), TStoreError);
+  EXPECT_TRUE(store.History().empty());
+  TSqliteDatabase database(path);
+  for (const std::string& table : Tables(database)) {
+    TStatement rows(database, ("SELECT count(*) FROM " + table).c_str());
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Integer(0), 0) << table;
+  }
+  EXPECT_EQ(store.Add(Fixture("complete.json")), 1);
+}
+
+TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
+  QTemporaryDir dir;
+  TResultsStore store(dir.filePath("results.sqlite").toStdString());
+  const TResultDocument complete = Fixture("complete.json");
+  TResultDocument otherSize = complete;
+  otherSize.FrameWidth = 1440;
+  otherSize.FrameHeight = 1080;
+  TResultDocument newDriver = complete;
+  newDriver.Adapter.DriverVersion = "Mesa 23.0.0";
+
+  const int64_t first = store.Add(complete);
+  store.Add(otherSize);
+  store.Add(Fixture("failed.json"));
+  const TSweepMatch match = MatchOf(complete);
+  EXPECT_EQ(store.Latest(match), first);
+  const int64_t upgraded = store.Add(newDriver);
+  EXPECT_EQ(store.Latest(match), upgraded);  // the same card after a driver update
+  EXPECT_EQ(store.Latest(match, upgraded), first);
+  EXPECT_FALSE(store.Latest(match, first));
+  TSweepMatch otherSchedule = match;
+  otherSchedule.Schedule = {1, 2, 3};
+  EXPECT_FALSE(store.Latest(otherSchedule));
+}
+
+TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("results.sqlite");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  try {
+    TResultsStore store(path.toStdString());
+    FAIL() << "a file of x was opened as a store";
+  } catch (const TStoreError& error) {
+    EXPECT_STREQ(error.what(), "file is not a database");
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray(4096, 'x'));
+}
+
+}  // namespace
