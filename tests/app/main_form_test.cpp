@@ -4,6 +4,7 @@
 
 #include "adapter_chooser.h"
 #include "history_view.h"
+#include "store_history.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonObject>
@@ -250,6 +252,28 @@ TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
   Form.reset();  // before the history goes
 }
 
+// Through the results store the terminal uses: a sweep that ends is kept, and choosing it
+// shows the report the window showed; two sweeps compare.
+TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
+  const QTemporaryDir directory;
+  TStoreHistory store(directory.filePath("results.sqlite").toStdString());
+  Form.reset();
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &store);
+  Form->ComboBox1->setCurrentIndex(2);
+  Form->CustomSize->setText("16x8");
+  RunSweep();
+  RunSweep();
+  QTreeWidget* list = Form->History->List;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(3), "16x8");
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_EQ(Form->History->Report->toPlainText(), Form->Memo1->toPlainText());
+  Form->History->Baseline->setCurrentIndex(2);  // the first sweep
+  EXPECT_TRUE(Form->History->Comparison->toPlainText().contains("sweep 1"))
+      << Form->History->Comparison->toPlainText().toStdString();
+  Form.reset();  // before the store goes
+}
+
 // Closes the window when the worker has posted the nth run's result, before the
 // controller has handled it. (The controller's tests take the last run of a sweep;
 // here a run of 720x480 frames on a processor is too slow for a whole test.)
@@ -486,6 +510,19 @@ TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
   EXPECT_FALSE(view.State->isHidden());
   EXPECT_TRUE(view.State->text().endsWith(QString::fromStdString(history.Unavailable)));
   EXPECT_EQ(view.List->topLevelItemCount(), 0);
+}
+
+TEST(StoreHistory, AStoreThatCannotBeOpenedIsToldInTheTerminalsWords) {
+  QTemporaryDir directory;
+  QFile(directory.filePath("file")).open(QIODevice::WriteOnly);
+  const std::string path = directory.filePath("file/results.sqlite").toStdString();
+  TStoreHistory store(path);
+  TRecordedMessages messages;
+  THistoryView view(messages, &store, ".");
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_EQ(messages.Shown[0].first, "Results store");
+  EXPECT_EQ(messages.Shown[0].second.rfind("cannot read the results store '" + path + "': ", 0), 0u)
+      << messages.Shown[0].second;
 }
 
 TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {

@@ -8,6 +8,8 @@
 #include "main_form.h"
 #include "message_box_messages.h"
 #include "report_format.h"
+#include "results_path.h"
+#include "store_history.h"
 #include "sweep_screenshots.h"
 
 namespace {
@@ -79,8 +81,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName("taluvic");
   QCoreApplication::setApplicationName("taluvic");
   TMessageBoxMessages messages;
+  TStoreHistory history(DefaultResultsPath());
   TMainForm form(messages, ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION)),
-                 D3DADAPTER_DEFAULT, options);
+                 D3DADAPTER_DEFAULT, options, &history);
   if (parser.isSet(size)) {
     const int preset = form.ComboBox1->findText(parser.value(size));
     if (preset < 0) {
