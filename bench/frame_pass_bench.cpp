@@ -41,11 +41,10 @@ void FramePass(benchmark::State& state, int32_t row, int32_t radius, int32_t tem
       break;
     }
   }
-  const double samples = 3.0 * kFrameWidth * kFrameHeight;
-  const double candidates = (2 * temporal + 1) * (2 * radius + 1) * (2 * radius + 1);
+  const double candidates = CandidateSamplesPerFrame(kFrameWidth, kFrameHeight, radius, temporal);
   state.counters["fps"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
   state.counters["candidates/s"] =
-      benchmark::Counter(state.iterations() * samples * candidates, benchmark::Counter::kIsRate);
+      benchmark::Counter(state.iterations() * candidates, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -109,8 +109,14 @@ vec4 patchDistance(mat3x4 left, mat3x4 centre, mat3x4 right) {
          matrixCompMult(right, right) * patchWeights[2];
 }
 
-// -2^24 * log2(e): with it the weight is e^(-2^24 * H2 * d).
+// -2^24 * log2(e): with it the weight is e^(-2^24 * H2 * d). Built with
+// TALUVIC_HALVED_EXPONENT, a kernel weighs with half of it: a wrong kernel, for the tests of
+// the host's check of a run's output.
+#ifdef TALUVIC_HALVED_EXPONENT
+const float exponentFactor = -24204406.0 / 2.0;
+#else
 const float exponentFactor = -24204406.0;
+#endif
 
 #define SIMILARITY_WEIGHT(type, lanes)               \
   type similarityWeight(type distance) {             \

@@ -93,6 +93,9 @@ struct D3DADAPTER_IDENTIFIER9 {
   DWORD DeviceId;
   std::array<std::uint8_t, 16> DeviceIdentifier;  // the device UUID; tells identical cards apart
   D3DADAPTERKIND Kind;
+  std::string Driver;         // the driver's name, empty when the driver does not say
+  std::string DriverVersion;  // as the driver writes it: "Mesa 22.3.6", "535.104.05"
+  std::string ApiVersion;     // the graphics API version the device supports: "1.3.230"
 };
 
 // A device that cannot run the benchmark, and what it lacks.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,23 @@ static_assert(sizeof(TScreenVertex) == kQuadVertexStride);
 
 TScreenVertex MakeVertex(float x, float y) {
   return {x, y, 0.0f, 1.0f};
+}
+
+HRESULT CreateVertices(IDirect3DDevice9& device, std::span<const TScreenVertex> vertices,
+                       ComPtr<IDirect3DVertexBuffer9>& buffer) {
+  const auto bytes = static_cast<UINT>(vertices.size_bytes());
+  HRESULT result = device.CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                             buffer.ReleaseAndGetAddressOf());
+  if (FAILED(result)) {
+    return result;
+  }
+  void* data = nullptr;
+  result = buffer->Lock(0, 0, &data, 0);
+  if (FAILED(result)) {
+    return result;
+  }
+  std::memcpy(data, vertices.data(), bytes);
+  return buffer->Unlock();
 }
 
 }  // namespace
@@ -48,16 +66,17 @@ HRESULT CreateQuad(IDirect3DDevice9& device, float width, float height,
                    ComPtr<IDirect3DVertexBuffer9>& quad) {
   const TScreenVertex vertices[4] = {MakeVertex(0, 0), MakeVertex(width, 0), MakeVertex(0, height),
                                      MakeVertex(width, height)};
-  HRESULT result = device.CreateVertexBuffer(sizeof(vertices), D3DUSAGE_WRITEONLY, 0,
-                                             D3DPOOL_DEFAULT, quad.ReleaseAndGetAddressOf());
-  if (FAILED(result)) {
-    return result;
+  return CreateVertices(device, vertices, quad);
+}
+
+HRESULT CreateQuads(IDirect3DDevice9& device, std::span<const reference::Rect> rects,
+                    ComPtr<IDirect3DVertexBuffer9>& quads) {
+  std::vector<TScreenVertex> vertices;
+  for (const reference::Rect& rect : rects) {
+    const auto [x0, y0, x1, y1] = rect;
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+      vertices.push_back(MakeVertex(static_cast<float>(x), static_cast<float>(y)));
+    }
   }
-  void* data = nullptr;
-  result = quad->Lock(0, 0, &data, 0);
-  if (FAILED(result)) {
-    return result;
-  }
-  std::memcpy(data, vertices, sizeof(vertices));
-  return quad->Unlock();
+  return CreateVertices(device, vertices, quads);
 }

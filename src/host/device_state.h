@@ -1,7 +1,10 @@
 #pragma once
 
+#include <span>
+
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "reference/filter.h"
 #include "run_result.h"
 
 // What every kernel draw relies on, shared by the benchmark and taluvic-kernel.
@@ -16,6 +19,11 @@ TCallResult SetFixedDeviceState(IDirect3DDevice9& device);
 // height target exactly, so every target texel is drawn once.
 HRESULT CreateQuad(IDirect3DDevice9& device, float width, float height,
                    ComPtr<IDirect3DVertexBuffer9>& quad);
+
+// Quads like that one, over the rectangles of target texels `rects`, one after another:
+// quad i is drawn with DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2).
+HRESULT CreateQuads(IDirect3DDevice9& device, std::span<const reference::Rect> rects,
+                    ComPtr<IDirect3DVertexBuffer9>& quads);
 
 // Bytes from one vertex of the quad to the next.
 inline constexpr UINT kQuadVertexStride = 16;

@@ -4,6 +4,8 @@
 
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
+#include "output_check.h"
+#include "seeded_frames.h"
 
 namespace {
 
@@ -34,7 +36,9 @@ TTextureSize TKernelPass::MaxTextureSize() {
 }
 
 void TKernelPass::DestroyRunObjects() {
-  FStaging.reset();
+  for (auto& texture : FStaging) {
+    texture.reset();
+  }
   FTarget.reset();
   FReadback.reset();
   for (auto& texture : FFrameTextures) {
@@ -42,6 +46,7 @@ void TKernelPass::DestroyRunObjects() {
   }
   FPixelShader.Reset();
   FVertexBuffer.Reset();
+  FCheckQuads.Reset();
 }
 
 // One texture at a time, so that the first one the device refuses ends the run with one
@@ -58,8 +63,12 @@ TRunResult TKernelPass::CreateTextures(const TTestInfo& test, TTextureSize input
     }
     return {};
   };
-  TRunResult failure =
-      make(FStaging, test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input, "staging frame");
+  TRunResult failure;
+  for (int k = 0; k < FFrameCache.Count(); ++k) {
+    if (failure.Status == TRunStatus::NotRun) {
+      failure = make(FStaging[k], test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input, "staging frame");
+    }
+  }
   for (auto& texture : FFrameTextures) {
     if (failure.Status == TRunStatus::NotRun) {
       failure = make(texture, test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, input,
@@ -87,10 +96,15 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
       failure.Status != TRunStatus::NotRun) {
     return {{}, std::move(failure)};
   }
-  if (const HRESULT result = CreateQuad(*FD3D9.Device(), static_cast<float>(output.Width),
-                                        static_cast<float>(output.Height), FVertexBuffer);
-      FAILED(result)) {
-    return {{}, FailedRun(CheckCall(result, "CreateVertexBuffer"), "the quad")};
+  IDirect3DDevice9* device = FD3D9.Device();
+  FCheckRegion = CheckRegion(output);
+  HRESULT quads = CreateQuad(*device, static_cast<float>(output.Width),
+                             static_cast<float>(output.Height), FVertexBuffer);
+  if (SUCCEEDED(quads)) {
+    quads = CreateQuads(*device, FCheckRegion, FCheckQuads);
+  }
+  if (FAILED(quads)) {
+    return {{}, FailedRun(CheckCall(quads, "CreateVertexBuffer"), "the quad")};
   }
   FKernelName = KernelName(test, params.Radius, params.Temporal);
   if (TRunResult failure = CreateKernel(); failure.Status != TRunStatus::NotRun) {
@@ -98,23 +112,127 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   }
   FillConstants(FConsts, test.Mode, input, params.Radius, kHostH2, kHostOffset);
 
-  // The driver's one-time cost of the first draw with this kernel is paid here.
-  IDirect3DDevice9* device = FD3D9.Device();
-  TCallResult prepared = SetDrawState(ModeRegisters(test.Mode));
-  for (int stage = 0; stage <= 2 * FTemporal && !prepared.Failed(); ++stage) {
-    prepared = CheckCall(device->SetTexture(stage, FFrameTextures[stage]->Texture()), "SetTexture");
+  std::vector<reference::Frame> contents;
+  contents.reserve(FFrameCache.Count());
+  for (int32_t k = 0; k < FFrameCache.Count(); ++k) {
+    contents.push_back(SeededFrame(input, InputChannels(test), k));
   }
+  const TRegisterCounts registers = ModeRegisters(test.Mode);
+  TCallResult prepared = FillStaging(contents);
   if (!prepared.Failed()) {
-    prepared = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
+    prepared = PrepareFirstDraw(registers);
   }
   if (prepared.Failed()) {
     return {{}, FailedRun(prepared, "setting up " + FKernelName)};
   }
 
-  if (test.Mode == 0) {
-    return {[this](int32_t FrameNo) { return FramePass0(FrameNo); }, {}};
+  std::optional<TVerification> verification;
+  if (params.Verify) {
+    reference::KernelOutput stored;
+    if (TCallResult check = RenderCheckPass(registers, stored); check.Failed()) {
+      return {{}, FailedRun(check, "checking the output of " + FKernelName)};
+    }
+    verification = VerifyOutput(KernelFamily(test), PassFrames(std::move(contents), 0),
+                                params.Radius, stored, FCheckRegion);
+    if (!OutputCorrect(*verification)) {
+      return {{}, WrongOutputRun(FKernelName, params.Radius, params.Temporal, *verification)};
+    }
   }
-  return {[this](int32_t FrameNo) { return FramePass1(FrameNo); }, {}};
+
+  TFramePass pass = [this](int32_t FrameNo) { return FramePass1(FrameNo); };
+  if (test.Mode == 0) {
+    pass = [this](int32_t FrameNo) { return FramePass0(FrameNo); };
+  }
+  return {std::move(pass), {}, verification};
+}
+
+// The driver's one-time cost of the first draw with the kernel is paid here, on the first
+// block of the check region: a draw of the whole target can take seconds on a slow device.
+TCallResult TKernelPass::PrepareFirstDraw(TRegisterCounts registers) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  TCallResult result = SetDrawState(registers);
+  if (!result.Failed()) {
+    result = CheckCall(device->SetStreamSource(0, FCheckQuads.Get(), 0, kQuadVertexStride),
+                       "SetStreamSource");
+  }
+  for (int stage = 0; stage <= 2 * FTemporal && !result.Failed(); ++stage) {
+    result = CheckCall(device->SetTexture(stage, FFrameTextures[stage]->Texture()), "SetTexture");
+  }
+  if (!result.Failed()) {
+    result = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
+  }
+  return result;
+}
+
+TCallResult TKernelPass::FillStaging(std::span<const reference::Frame> contents) {
+  for (size_t k = 0; k < contents.size(); ++k) {
+    const reference::Frame& content = contents[k];
+    IDirect3DTexture9* staging = FStaging[k]->Texture();
+    D3DLOCKED_RECT locked{};
+    if (TCallResult lock = CheckCall(staging->LockRect(0, &locked, nullptr, 0), "LockRect");
+        lock.Failed()) {
+      return lock;
+    }
+    const size_t rowSamples = static_cast<size_t>(content.Width) * content.Channels;
+    for (int y = 0; y < content.Height; ++y) {
+      std::memcpy(
+          static_cast<std::uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+          &content.Samples[y * rowSamples], rowSamples * sizeof(std::uint16_t));
+    }
+    staging->UnlockRect(0);
+  }
+  return {};
+}
+
+TCallResult TKernelPass::RenderCheckPass(TRegisterCounts registers,
+                                         reference::KernelOutput& stored) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  if (TCallResult begin = CheckCall(device->BeginScene(), "BeginScene"); begin.Failed()) {
+    return begin;
+  }
+  TCallResult result = SetDrawState(registers);
+  if (!result.Failed()) {
+    result = CheckCall(device->SetStreamSource(0, FCheckQuads.Get(), 0, kQuadVertexStride),
+                       "SetStreamSource");
+  }
+  for (int32_t k = -FTemporal; k <= FTemporal && !result.Failed(); ++k) {
+    IDirect3DTexture9* texture = nullptr;
+    result = GetFrameTexture(k, texture);
+    if (!result.Failed()) {
+      result = CheckCall(device->SetTexture(FTemporal + k, texture), "SetTexture");
+    }
+  }
+  for (UINT quad = 0; quad < FCheckRegion.size() && !result.Failed(); ++quad) {
+    result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), "DrawPrimitive");
+  }
+  const TCallResult end = CheckCall(device->EndScene(), "EndScene");
+  FFrameCache.Reset(2 * FTemporal + 1);
+  if (result.Failed() || end.Failed()) {
+    return result.Failed() ? result : end;
+  }
+  if (TCallResult copy =
+          CheckCall(device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface()),
+                    "GetRenderTargetData");
+      copy.Failed()) {
+    return copy;
+  }
+  D3DLOCKED_RECT locked{};
+  if (TCallResult lock = CheckCall(
+          FReadback->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), "LockRect");
+      lock.Failed()) {
+    return lock;
+  }
+  stored.Width = FReadback->Width();
+  stored.Height = FReadback->Height();
+  const size_t rowSamples = static_cast<size_t>(stored.Width) * 4;
+  stored.Samples.resize(rowSamples * stored.Height);
+  for (int y = 0; y < stored.Height; ++y) {
+    std::memcpy(
+        &stored.Samples[y * rowSamples],
+        static_cast<const std::uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+        rowSamples * sizeof(std::uint16_t));
+  }
+  return CheckCall(FReadback->Texture()->UnlockRect(0), "UnlockRect");
 }
 
 TCallResult TKernelPass::SetDrawState(TRegisterCounts registers) {
@@ -161,18 +279,19 @@ TCallResult TKernelPass::GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& te
   if (!upload) {
     return {};
   }
+  TD3DTexture& staging = *FStaging[ContentIndex(FrameNo, FFrameCache.Count())];
   D3DLOCKED_RECT locked{};
   if (TCallResult lock = CheckCall(
-          FStaging->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK),
+          staging.Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK),
           "LockRect");
       lock.Failed()) {
     return lock;
   }
-  std::memcpy(locked.pBits, &FrameNo, sizeof(FrameNo));  // little-endian, as the frame tag
-  FStaging->Texture()->UnlockRect(0);
-  const TCallResult update = CheckCall(
-      FD3D9.Device()->UpdateSurface(FStaging->Surface(), nullptr, frame.Surface(), nullptr),
-      "UpdateSurface");
+  TagFrame(locked.pBits, FrameNo);
+  staging.Texture()->UnlockRect(0);
+  const TCallResult update =
+      CheckCall(FD3D9.Device()->UpdateSurface(staging.Surface(), nullptr, frame.Surface(), nullptr),
+                "UpdateSurface");
   if (update.Failed()) {
     // The slot does not hold the frame: the next pass must upload it again.
     FFrameCache.Reset(2 * FTemporal + 1);

@@ -3,17 +3,21 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "d3d9/com_ptr.h"
 #include "frame_cache.h"
 #include "gpu_context.h"
+#include "reference/output_comparison.h"
 #include "run_backend.h"
 #include "run_geometry.h"
 
 // The GPU work of the runs: SetupRun builds a run's textures, quad, kernel and
-// constants on the main thread; the frame pass it returns renders one frame on
-// the worker thread. Everything that allocates happens in SetupRun, including
-// the driver's one-time cost of the first draw, so the timed passes do only
+// constants on the main thread, fills the frames' content and, when asked, checks one
+// pass of the kernel against the reference model; the frame pass it returns renders
+// one frame on the worker thread. Everything that allocates happens in SetupRun,
+// including the driver's one-time cost of the first draw, so the timed passes do only
 // the per-frame work. A pass stops at its first failed call and returns it.
 class TKernelPass final : public TRunBackend {
  public:
@@ -31,7 +35,8 @@ class TKernelPass final : public TRunBackend {
   // For tests and measurements: the state a run left behind.
   const TFrameCache& FrameCache() const { return FFrameCache; }
   const TKernelConstants& Constants() const { return FConsts; }
-  TD3DTexture* Staging() const { return FStaging.get(); }
+  // Staging frame k holds content k of the run's 2t + 1 (see seeded_frames.h).
+  TD3DTexture* Staging(int k) const { return FStaging[k].get(); }
   TD3DTexture* FrameTexture(int slot) const { return FFrameTextures[slot].get(); }
   TD3DTexture* Target() const { return FTarget.get(); }
   TD3DTexture* Readback() const { return FReadback.get(); }
@@ -41,6 +46,11 @@ class TKernelPass final : public TRunBackend {
   void DestroyRunObjects();
   TRunResult CreateTextures(const TTestInfo& test, TTextureSize input, TTextureSize output);
   TRunResult CreateKernel();
+  TCallResult FillStaging(std::span<const reference::Frame> contents);
+  TCallResult PrepareFirstDraw(TRegisterCounts registers);
+  // Draws the check region over frames -t..t as the first timed pass would bind them and
+  // reads the output back; the frame cache is left empty, as the first timed pass expects.
+  TCallResult RenderCheckPass(TRegisterCounts registers, reference::KernelOutput& stored);
   // The slot's texture holds frame FrameNo once this returns success.
   TCallResult GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& texture);
   TCallResult SetDrawState(TRegisterCounts registers);
@@ -48,12 +58,14 @@ class TKernelPass final : public TRunBackend {
 
   TD3D9& FD3D9;
   UINT FAdapter;
-  std::unique_ptr<TD3DTexture> FStaging;
+  std::array<std::unique_ptr<TD3DTexture>, TFrameCache::kSlots> FStaging;  // 2t + 1 in use
   std::array<std::unique_ptr<TD3DTexture>, TFrameCache::kSlots> FFrameTextures;
   TFrameCache FFrameCache;
   std::unique_ptr<TD3DTexture> FTarget;
   std::unique_ptr<TD3DTexture> FReadback;
   ComPtr<IDirect3DVertexBuffer9> FVertexBuffer;
+  std::vector<reference::Rect> FCheckRegion;
+  ComPtr<IDirect3DVertexBuffer9> FCheckQuads;  // a quad per rectangle of FCheckRegion
   ComPtr<IDirect3DPixelShader9> FPixelShader;
   std::string FKernelName;
   int32_t FTemporal = 0;

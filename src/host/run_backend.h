@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "bench_thread.h"
@@ -11,21 +12,24 @@ struct TRunParams {
   const TTestInfo& Test;
   int32_t FrameWidth;
   int32_t FrameHeight;
-  int32_t Radius;    // spatial radius r, 1 to 4
-  int32_t Temporal;  // temporal radius t, 0 to 2
+  int32_t Radius;      // spatial radius r, 1 to 4
+  int32_t Temporal;    // temporal radius t, 0 to 2
+  bool Verify = true;  // check the output against the reference model before timing
 };
 
 // A run ready to be timed, or why it cannot be.
 struct TRunSetup {
   TFramePass Pass;     // empty when the run cannot be measured
-  TRunResult Failure;  // then: a failed run that says why
+  TRunResult Failure;  // then: a failed or wrong-output run that says why
+  std::optional<TVerification> Verification = std::nullopt;  // when checked and passed
 };
 
 // The GPU side of the sweep as the controller sees it.
 class TRunBackend {
  public:
   virtual ~TRunBackend() = default;
-  // Builds the GPU state of one run and returns its frame pass, or its failure.
+  // Builds the GPU state of one run and, when asked, checks one pass of its output; returns
+  // its frame pass, or why it cannot be timed.
   virtual TRunSetup SetupRun(const TRunParams& params) = 0;
   // The adapter line of the final table.
   virtual std::string AdapterDescription() = 0;

@@ -1,6 +1,7 @@
 #include "run_controller.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <utility>
 
 #include "frame_limits.h"
@@ -29,6 +30,9 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   FStopRequested = false;
   FClosePending = false;
   FResult.emplace(FPlan, frameWidth, frameHeight, sizeText, FBackend.AdapterDescription());
+  FResult->Verified = FOptions.Verify;
+  FResult->StartTime = std::chrono::system_clock::now();
+  FSweepStart = FClock.Counter();
   FRunIndex = 0;
   emit Cleared();
   emit MeasuringChanged(true);
@@ -61,12 +65,13 @@ void TRunController::SetupRun() {
   LoadTest(key.TestPos);
   FResult->Runs[FRunIndex].Status = TRunStatus::Running;
   emit RunStarted(FRunIndex);
-  TRunSetup setup = FBackend.SetupRun(
-      {FCurTest, FResult->FrameWidth, FResult->FrameHeight, key.Radius, key.Temporal});
+  TRunSetup setup = FBackend.SetupRun({FCurTest, FResult->FrameWidth, FResult->FrameHeight,
+                                       key.Radius, key.Temporal, FOptions.Verify});
   if (!setup.Pass) {
     EndRun(std::move(setup.Failure));
     return;
   }
+  FVerification = setup.Verification;
   FThread = std::make_unique<TBenchThread>(
       std::move(setup.Pass), FClock,
       [this](TRunMessage message, uint64_t threadId) {
@@ -102,7 +107,9 @@ void TRunController::WMRunEnded(uint64_t wparam) {
     return;
   }
   const std::unique_ptr<TBenchThread> worker = std::move(FThread);
-  EndRun(worker->Join());
+  TRunResult result = worker->Join();
+  result.Verification = FVerification;
+  EndRun(std::move(result));
 }
 
 // Records a run's result and goes on with the next run, or ends the sweep.
@@ -110,7 +117,7 @@ void TRunController::EndRun(TRunResult result) {
   const TRunStatus status = result.Status;
   FResult->Runs[FRunIndex] = std::move(result);
   emit RunEnded(FRunIndex);
-  if (status == TRunStatus::Failed) {
+  if (status == TRunStatus::Failed || status == TRunStatus::WrongOutput) {
     EndSweep(TSweepStatus::Failed);
   } else if (status == TRunStatus::Measured && FRunIndex + 1 == FPlan.RunCount()) {
     EndSweep(TSweepStatus::Complete);
@@ -124,6 +131,8 @@ void TRunController::EndRun(TRunResult result) {
 
 void TRunController::EndSweep(TSweepStatus status) {
   FResult->Status = status;
+  FResult->DurationSeconds =
+      static_cast<double>(FClock.Counter() - FSweepStart) / static_cast<double>(FClock.Frequency());
   emit MeasuringChanged(false);
   emit SweepEnded();
   if (FClosePending) {

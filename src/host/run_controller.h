@@ -24,6 +24,7 @@ struct TSweepOptions {
   std::vector<int32_t> Schedule{RunOrder.begin(), RunOrder.end()};  // catalogue rows
   double SampleSeconds = kDefaultSampleSeconds;
   std::string DecimalSeparator = ".";  // of the report's rates, for the views
+  bool Verify = true;  // check each run's output against the reference model before timing it
 };
 
 // Drives the sweep: the runs of the plan in order, each timed by a TBenchThread. Runs
@@ -69,7 +70,7 @@ class TRunController : public QObject {
   void Cleared();
   void MeasuringChanged(bool measuring);
   void RunStarted(int runIndex);
-  // The run's result is in Result() (measured, stopped or failed).
+  // The run's result is in Result() (measured, stopped, failed or wrong output).
   void RunEnded(int runIndex);
   // The sweep's status is final: complete, stopped or failed.
   void SweepEnded();
@@ -94,6 +95,8 @@ class TRunController : public QObject {
   TTestInfo FCurTest{};
   int32_t FRunIndex = 0;
   std::optional<TSweepResult> FResult;
+  int64_t FSweepStart = 0;                     // FClock's counter at Start
+  std::optional<TVerification> FVerification;  // of the run being timed
   bool FStopRequested = false;
   bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;

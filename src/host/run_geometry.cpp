@@ -20,6 +20,37 @@ TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frame
   return {(frameWidth + 3) / 4 * 3, frameHeight};
 }
 
+int32_t InputChannels(const TTestInfo& test) {
+  switch (test.InputFormat) {
+    case D3DFMT_G16R16:
+      return 2;
+    case D3DFMT_L16:
+      return 1;
+    default:
+      return 4;
+  }
+}
+
+reference::Family KernelFamily(const TTestInfo& test) {
+  if (test.Mode == 1) {
+    return reference::Family::Test4;
+  }
+  switch (InputChannels(test)) {
+    case 1:
+      return reference::Family::Test2;
+    case 2:
+      return reference::Family::Test3;
+    default:
+      return reference::Family::Test1;
+  }
+}
+
+double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
+                                int32_t temporal) {
+  const double side = 2.0 * radius + 1.0;
+  return 3.0 * frameWidth * frameHeight * (2.0 * temporal + 1.0) * side * side;
+}
+
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
   const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
   return test.ShaderPrefix + family + std::to_string(temporal);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "reference/family.h"
 #include "test_catalogue.h"
 
 // What a run's textures, kernel and constants are, from the test, the frame
@@ -18,6 +19,17 @@ struct TTextureSize {
 // A frame row of 3W samples packed 1, 2 or 4 to a texel by the input format.
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
 TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
+
+// Samples per input texel: 1 (L16), 2 (G16R16) or 4 (A16B16G16R16).
+int32_t InputChannels(const TTestInfo& test);
+
+// The kernel family a test runs, as the reference model knows it.
+reference::Family KernelFamily(const TTestInfo& test);
+
+// The candidate samples one pass weighs: each of the frame's 3 W H samples has
+// (2t + 1)(2r + 1)^2 candidates.
+double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
+                                int32_t temporal);
 
 // "PS2T1", or for mode 1 "PS4ODDT1" / "PS4EVENT1" by the parity of r.
 std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal);

@@ -28,6 +28,12 @@ const char* RunStatusName(TRunStatus status) {
       return "stopped";
     case TRunStatus::Failed:
       return "failed";
+    case TRunStatus::WrongOutput:
+      return "wrong output";
   }
   return "";
+}
+
+const char* FailureCaption(TRunStatus status) {
+  return status == TRunStatus::WrongOutput ? "Wrong output" : "D3DError";
 }

@@ -3,17 +3,19 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "d3d9/d3d9_types.h"
 #include "sweep_plan.h"
 
 enum class TRunStatus {
-  NotRun,    // the sweep ended before it
-  Running,   // being set up or timed
-  Measured,  // all samples taken: Rate holds the best
-  Stopped,   // the user stopped it: no rate
-  Failed,    // a device call failed: no rate; Error and Message say which
+  NotRun,       // the sweep ended before it
+  Running,      // being set up or timed
+  Measured,     // all samples taken: Rate holds the best
+  Stopped,      // the user stopped it: no rate
+  Failed,       // a device call failed: no rate; Error and Message say which
+  WrongOutput,  // the output checked before timing was not the reference model's: no rate
 };
 
 // One sample: frames rendered back to back and their summed pass time.
@@ -36,13 +38,26 @@ inline TCallResult CheckCall(HRESULT code, const char* call) {
   return {code, FAILED(code) ? call : ""};
 }
 
+// What the check of a run's output before timing found: the largest difference from the
+// reference model over the samples compared, and where it lies.
+struct TVerification {
+  double WorstDifference = 0.0;  // in steps of the 16-bit scale
+  int32_t SamplesCompared = 0;
+  int32_t X = 0;  // output texel and channel of the worst
+  int32_t Y = 0;
+  int32_t Channel = 0;
+};
+
 struct TRunResult {
   TRunStatus Status = TRunStatus::NotRun;
   double Rate = 0.0;  // frames per second, the best sample; set only when Measured
   std::array<TSample, kSamplesPerRun> Samples{};
   int32_t SamplesDone = 0;
   HRESULT Error = D3D_OK;  // when Failed
-  std::string Message;     // when Failed: "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"
+  // When Failed: "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"; when WrongOutput:
+  // the kernel, the worst difference and where.
+  std::string Message;
+  std::optional<TVerification> Verification;  // when the output was checked
 };
 
 // The message of a failed call: "<result> in <call>: <meaning>", with `detail` after the
@@ -52,4 +67,8 @@ std::string FailureMessage(const TCallResult& failure, const std::string& detail
 // A run that failed at `failure`.
 TRunResult FailedRun(const TCallResult& failure, const std::string& detail = {});
 
-const char* RunStatusName(TRunStatus status);  // "measured", "not run", ...
+const char* RunStatusName(TRunStatus status);  // "measured", "not run", "wrong output", ...
+
+// The caption of the message that tells why a run ended the sweep: "D3DError" for a failed
+// call, "Wrong output" for output that is not the reference model's.
+const char* FailureCaption(TRunStatus status);

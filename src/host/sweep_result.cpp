@@ -15,7 +15,7 @@ TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHei
 
 const TRunResult* TSweepResult::Failure() const {
   for (const TRunResult& run : Runs) {
-    if (run.Status == TRunStatus::Failed) {
+    if (run.Status == TRunStatus::Failed || run.Status == TRunStatus::WrongOutput) {
       return &run;
     }
   }

@@ -1,6 +1,7 @@
 // A sweep's results: the plan, what each run came to, and the scores derived from them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ enum class TSweepStatus {
   Running,
   Complete,  // every run measured
   Stopped,   // the user stopped it
-  Failed,    // a run failed; the sweep stopped there
+  Failed,    // a run failed or gave wrong output; the sweep stopped there
 };
 
 struct TSweepResult {
@@ -24,10 +25,13 @@ struct TSweepResult {
   std::string SizeText;  // as the user chose it: "720x480"
   std::string AdapterDescription;
   TSweepStatus Status = TSweepStatus::Running;
+  bool Verified = true;  // each run's output is checked before it is timed
+  std::chrono::system_clock::time_point StartTime{};
+  double DurationSeconds = 0.0;  // from the start to the end of the sweep, once ended
   std::vector<TRunResult> Runs;  // by run index
 
   const TRunResult& Run(const TRunKey& key) const { return Runs[Plan.Index(key)]; }
-  // The failed run, or null.
+  // The run that failed or gave wrong output, or null.
   const TRunResult* Failure() const;
 
   // A block's score is the sum of its runs' shares in the order r = 1..4; a test's total is

@@ -102,16 +102,25 @@ SamplePosition PositionOf(Family family, int x, int y, int k, int shift) {
 
 Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
               int outputWidth, int outputHeight) {
+  const Rect whole{0, 0, outputWidth, outputHeight};
+  return Filter(family, frames, parameters, outputWidth, outputHeight, {&whole, 1});
+}
+
+Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
+              int outputWidth, int outputHeight, std::span<const Rect> region) {
   const Order order = family == Family::Test1 ? Order::FrameInnermost : Order::FrameOutermost;
   const int shift = static_cast<int>(std::floor(parameters.Offset + 0.25f));
   Output output{outputWidth, outputHeight,
                 std::vector<float>(static_cast<std::size_t>(outputWidth) * outputHeight * 4)};
-  std::size_t index = 0;
-  for (int y = 0; y < outputHeight; ++y) {
-    for (int x = 0; x < outputWidth; ++x) {
-      for (int k = 0; k < 4; ++k) {
-        SamplePosition p = PositionOf(family, x, y, k, shift);
-        output.Samples[index++] = FilterSample(p.Where, frames, order, p.Column, p.Row, parameters);
+  for (const Rect& rect : region) {
+    for (int y = rect.Y0; y < rect.Y1; ++y) {
+      for (int x = rect.X0; x < rect.X1; ++x) {
+        std::size_t index = (static_cast<std::size_t>(y) * outputWidth + x) * 4;
+        for (int k = 0; k < 4; ++k) {
+          SamplePosition p = PositionOf(family, x, y, k, shift);
+          output.Samples[index + k] =
+              FilterSample(p.Where, frames, order, p.Column, p.Row, parameters);
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // A frame texture as the kernels see it through a sampler stage.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,10 +25,22 @@ enum class AddressMode { Clamp, Wrap };
 // The host clamps on stage 0 and leaves the other stages at the default, wrap.
 AddressMode StageAddressMode(int stage);
 
-// The texel a sampler reads for an index that may lie outside 0 .. size - 1.
-int ResolveTexel(int index, int size, AddressMode mode);
+// The texel a sampler reads for an index that may lie outside 0 .. size - 1. Inline, as
+// SampleValue: every candidate of the model reads nine samples through both.
+inline int ResolveTexel(int index, int size, AddressMode mode) {
+  if (index >= 0 && index < size) {
+    return index;
+  }
+  if (mode == AddressMode::Clamp) {
+    return std::clamp(index, 0, size - 1);
+  }
+  int wrapped = index % size;
+  return wrapped < 0 ? wrapped + size : wrapped;
+}
 
 // A stored n reads as n / 65535.
-float SampleValue(std::uint16_t stored);
+inline float SampleValue(std::uint16_t stored) {
+  return static_cast<float>(stored) / 65535.0f;
+}
 
 }  // namespace reference

@@ -56,18 +56,19 @@ TCliRun Finish(QProcess& process) {
 }
 
 void Start(QProcess& process, const QStringList& args, const QString& locale = "C",
-           const QString& fault = {}) {
+           const QString& fault = {}, const QString& program = TALUVIC_CLI) {
   QProcessEnvironment env = Environment(locale);
   if (!fault.isEmpty()) {
     env.insert("TALUVIC_FAULT", fault);
   }
   process.setProcessEnvironment(env);
-  process.start(TALUVIC_CLI, args);
+  process.start(program, args);
 }
 
-TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {}) {
+TCliRun RunCli(const QStringList& args, const QString& locale = "C", const QString& fault = {},
+               const QString& program = TALUVIC_CLI) {
   QProcess process;
-  Start(process, args, locale, fault);
+  Start(process, args, locale, fault, program);
   return Finish(process);
 }
 
@@ -109,17 +110,49 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
+  // The result file, schema 2, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 1);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 2);
+  EXPECT_EQ(json["program"].toString(), "taluvic-cli");
+  EXPECT_FALSE(json["version"].toString().isEmpty());
   EXPECT_EQ(json["status"].toString(), "complete");
-  EXPECT_EQ(json["frameSize"].toObject()["width"].toInt(), 12);
+  EXPECT_FALSE(json.contains("error"));
+  EXPECT_TRUE(std::regex_match(json["startTime"].toString().toStdString(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+      << json["startTime"].toString().toStdString();
+  const double duration = json["durationSeconds"].toDouble();
+  EXPECT_TRUE(duration > 36 * 4 * 0.01 && duration < 600) << duration;
+  EXPECT_EQ(json["frameSize"].toObject(), (QJsonObject{{"width", 12}, {"height", 6}}));
+  EXPECT_EQ(json["sampleSeconds"].toDouble(), 0.01);
+  EXPECT_TRUE(json["verified"].toBool());
+  EXPECT_EQ(json["schedule"].toArray(), (QJsonArray{1, 2, 3}));
+  const QJsonObject adapter = json["adapter"].toObject();
+  EXPECT_EQ(adapter["index"].toInt(-1), 0);
+  EXPECT_EQ("[" + adapter["name"].toString().toStdString() + "  12x6]", adapterLine);
+  EXPECT_TRUE(QStringList({"discrete", "integrated", "virtual", "cpu", "other"})
+                  .contains(adapter["type"].toString()));
+  EXPECT_TRUE(adapter["vendorId"].isDouble() && adapter["deviceId"].isDouble());
+  EXPECT_TRUE(adapter["driverName"].isString());
+  EXPECT_FALSE(adapter["driverVersion"].toString().isEmpty());
+  EXPECT_TRUE(std::regex_match(adapter["apiVersion"].toString().toStdString(),
+                               std::regex(R"(1\.\d+\.\d+)")));
+  EXPECT_TRUE(std::regex_match(adapter["uuid"].toString().toStdString(),
+                               std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
+  const QJsonObject host = json["host"].toObject();
+  EXPECT_FALSE(host["processor"].toString().isEmpty());
+  EXPECT_GE(host["logicalCores"].toInt(), 1);
+  EXPECT_GT(host["memoryBytes"].toDouble(), 0);
+  EXPECT_FALSE(host["os"].toString().isEmpty());
+  EXPECT_FALSE(host["kernel"].toString().isEmpty());
   const QJsonArray tests = json["tests"].toArray();
   ASSERT_EQ(tests.size(), 3);
 
   // Every Radius line of the sweep against the same run in the file.
   const std::regex radiusLine(R"(Radius\((\d),(\d)\) *(\d+\.\d\d)fps)");
   for (int p = 0; p < 3; ++p) {
-    const QJsonArray runs = tests[p].toObject()["runs"].toArray();
+    const QJsonObject test = tests[p].toObject();
+    EXPECT_EQ(test["catalogueRow"].toInt(), p + 1);
+    const QJsonArray runs = test["runs"].toArray();
     ASSERT_EQ(runs.size(), 12);
     for (int k = 0; k < 12; ++k) {
       const std::string& text = sweep[p * 24 + 1 + (k / 4) * 7 + k % 4];
@@ -127,15 +160,87 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
       ASSERT_TRUE(std::regex_match(text, match, radiusLine)) << text;
       const QJsonObject measured = runs[k].toObject();
       EXPECT_EQ(measured["status"].toString(), "measured");
-      EXPECT_EQ(measured["r"].toInt(), std::stoi(match[1]));
-      EXPECT_EQ(measured["t"].toInt(), std::stoi(match[2]));
+      const int r = std::stoi(match[1]);
+      const int t = std::stoi(match[2]);
+      EXPECT_EQ(measured["r"].toInt(), r);
+      EXPECT_EQ(measured["t"].toInt(), t);
       const double fps = measured["fps"].toDouble();
       EXPECT_TRUE(std::isfinite(fps) && fps > 0) << text;
       EXPECT_NEAR(fps, std::stod(match[3]), 0.005 + 1e-9) << text;
+      EXPECT_DOUBLE_EQ(measured["candidatesPerSecond"].toDouble(),
+                       fps * 3 * 12 * 6 * (2 * t + 1) * (2 * r + 1) * (2 * r + 1));
+      // The four samples, the best of which is the run's rate.
+      const QJsonArray samples = measured["samples"].toArray();
+      ASSERT_EQ(samples.size(), 4) << text;
+      double best = 0;
+      for (const QJsonValue& value : samples) {
+        const QJsonObject sample = value.toObject();
+        EXPECT_GE(sample["frames"].toInt(), 1);
+        EXPECT_GE(sample["seconds"].toDouble(), 0.01);
+        EXPECT_DOUBLE_EQ(sample["fps"].toDouble(),
+                         sample["frames"].toInt() / sample["seconds"].toDouble());
+        best = std::max(best, sample["fps"].toDouble());
+      }
+      EXPECT_EQ(best, fps) << text;
+      // 12 x 6 frames: the check covers the whole output, 9 x 6 or 18 x 3 texels.
+      const QJsonObject verification = measured["verification"].toObject();
+      EXPECT_LE(verification["worstDifference"].toDouble(2.0), 1.0) << text;
+      EXPECT_EQ(verification["samplesCompared"].toInt(), 216) << text;
     }
-    const std::string total =
-        std::to_string(tests[p].toObject()["totalScore"].toObject()["rounded"].toInteger());
+    EXPECT_EQ(test["blockScores"].toArray().size(), 3);
+    const std::string total = std::to_string(test["totalScore"].toObject()["rounded"].toInteger());
     EXPECT_EQ(sweep[p * 24 + 22].substr(sweep[p * 24 + 22].size() - total.size()), total);
+  }
+  // How steady the measurement was, on standard error.
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(taluvic-cli: largest spread between a run's best and worst )"
+                             R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
+      << run.Errors;
+}
+
+// A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
+// sweep ends there with one message and no rate for it, and the exit status is 1. Without
+// the check the same build is timed to the end, unverified.
+TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("result.json");
+  const QStringList args = {"--size",  "64x32", "--sample-seconds", "0.01",
+                            "--tests", "1",     "--json",           jsonFile};
+  const TCliRun checked = RunCli(args, "C", {}, TALUVIC_CLI_WRONG_KERNEL);
+  EXPECT_EQ(checked.ExitCode, 1) << checked.Errors;
+  // The t = 0 block, then nothing: no line for PS2T1.
+  ASSERT_EQ(checked.Lines.size(), 8u);
+  EXPECT_EQ(checked.Lines[4].rfind("Radius(4,0)", 0), 0u);
+  EXPECT_EQ(checked.Lines[6].rfind("Score: ", 0), 0u);
+  const std::string message = "PS2T1 (r=1, t=1) gives wrong output: ";
+  EXPECT_NE(checked.Errors.find("taluvic-cli: Wrong output: " + message), std::string::npos)
+      << checked.Errors;
+  EXPECT_NE(checked.Errors.find(" steps of the 16-bit scale from the reference model at output "
+                                "texel "),
+            std::string::npos);
+  QJsonObject json = ReadJson(jsonFile);
+  EXPECT_EQ(json["status"].toString(), "failed");
+  EXPECT_TRUE(json["error"].toString().toStdString().starts_with(message));
+  QJsonArray runs = json["tests"][0]["runs"].toArray();
+  const QJsonObject wrong = runs[4].toObject();
+  EXPECT_EQ(wrong["status"].toString(), "wrong output");
+  EXPECT_EQ(wrong["error"].toString(), "WRONG_OUTPUT");
+  EXPECT_EQ(wrong["message"].toString(), json["error"].toString());
+  EXPECT_FALSE(wrong.contains("fps") || wrong.contains("samples"));
+  EXPECT_GT(wrong["verification"]["worstDifference"].toDouble(), 1.0);
+  EXPECT_EQ(wrong["verification"]["samplesCompared"].toInt(), 2048);
+  EXPECT_EQ(runs[5].toObject()["status"].toString(), "not run");
+
+  const TCliRun unchecked =
+      RunCli(args + QStringList{"--no-verify"}, "C", {}, TALUVIC_CLI_WRONG_KERNEL);
+  EXPECT_EQ(unchecked.ExitCode, 0) << unchecked.Errors;
+  json = ReadJson(jsonFile);
+  EXPECT_EQ(json["status"].toString(), "complete");
+  EXPECT_FALSE(json["verified"].toBool(true));
+  runs = json["tests"][0]["runs"].toArray();
+  EXPECT_EQ(runs[4].toObject()["status"].toString(), "measured");
+  for (const QJsonValue& run : runs) {
+    EXPECT_FALSE(run.toObject().contains("verification"));
   }
 }
 
@@ -155,12 +260,14 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
       << run.Lines.back();
 }
 
-// The lines of standard error but the note that the adapter is not a GPU.
+// The lines of standard error but the notes: the adapter is not a GPU, how steady the
+// measurement was.
 std::vector<std::string> ErrorLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (std::istringstream stream(text); std::getline(stream, line);) {
-    if (!line.starts_with("taluvic-cli: note: ")) {
+    if (!line.starts_with("taluvic-cli: note: ") &&
+        !line.starts_with("taluvic-cli: largest spread ")) {
       lines.push_back(line);
     }
   }

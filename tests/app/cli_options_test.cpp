@@ -10,10 +10,11 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(defaults.Options->SizeText(), "720x480");
   EXPECT_EQ(defaults.Options->Adapter, "0");
   EXPECT_EQ(defaults.Options->SampleSeconds, 1.0);
+  EXPECT_TRUE(defaults.Options->Verify);
 
   const auto parsed = ParseCliOptions(
       {"--size", "1440x1080", "--adapter", "6d657361-3232-2e33-2e36-000000000000", "--json",
-       "out.json", "--sample-seconds", "0.05", "--list-adapters", "--tests", "3,0"});
+       "out.json", "--sample-seconds", "0.05", "--list-adapters", "--tests", "3,0", "--no-verify"});
   ASSERT_TRUE(parsed.Options) << parsed.Error;
   EXPECT_EQ(parsed.Options->FrameWidth, 1440);
   EXPECT_EQ(parsed.Options->FrameHeight, 1080);
@@ -21,6 +22,7 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(parsed.Options->JsonFile, "out.json");
   EXPECT_EQ(parsed.Options->SampleSeconds, 0.05);
   EXPECT_TRUE(parsed.Options->ListAdapters);
+  EXPECT_FALSE(parsed.Options->Verify);
   EXPECT_EQ(parsed.Options->Tests, (std::vector<int32_t>{3, 0}));
   EXPECT_EQ(defaults.Options->Tests, (std::vector<int32_t>{1, 2, 3}));
 

@@ -142,9 +142,23 @@ TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
 TEST_F(MainFormTest, TheSecondSizeMeasuresLargeFrames) {
   Form->ComboBox1->setCurrentIndex(1);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
-  EXPECT_EQ(Form->Benchmark().KernelPass().Staging()->Width(), 4320);
+  EXPECT_EQ(Form->Benchmark().KernelPass().Staging(0)->Width(), 4320);
   QTest::mouseClick(Form->Button2, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+}
+
+// A run whose output is wrong (here: stage 0 wraps where it must clamp) ends the sweep
+// with its own message, and no rate is shown for it.
+TEST_F(MainFormTest, WrongOutputEndsTheSweepWithItsOwnMessage) {
+  Form->Benchmark().D3D9().Device()->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].first, "Wrong output");
+  EXPECT_TRUE(Messages.Shown[0].second.starts_with("PS2T0 (r=1, t=0) gives wrong output: "))
+      << Messages.Shown[0].second;
+  EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
+  Messages.Shown.clear();
 }
 
 TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
@@ -343,9 +357,12 @@ TEST_F(MainFormTest, AFailedRunIsShownOnceInAMessageBox) {
   Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_DEVICELOST);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
-  EXPECT_EQ(Messages.Shown,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"D3DError", "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"}}));
+  // The draw that fails may be the output check of the run's setup or a timed one.
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].first, "D3DError");
+  EXPECT_TRUE(Messages.Shown[0].second.starts_with(
+      "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"))
+      << Messages.Shown[0].second;
   EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
   Messages.Shown.clear();
 }

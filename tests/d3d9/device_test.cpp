@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -316,6 +317,21 @@ TEST_F(DrawTest, FramePassesOnASecondThread) {
   }
   worker.join();
   EXPECT_EQ(wrong, 0);
+}
+
+// The adapter tells its driver and the API version it supports, for result files.
+TEST_F(ValidatedDeviceTest, AdapterIdentifierNamesTheDriverAndItsVersions) {
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  ASSERT_EQ(d3d->GetAdapterIdentifier(ChooseTestAdapter(*d3d), 0, &identifier), D3D_OK);
+  EXPECT_FALSE(identifier.DriverVersion.empty());
+  unsigned major = 0;
+  unsigned minor = 0;
+  unsigned patch = 0;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(identifier.ApiVersion.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &end),
+            3)
+      << identifier.ApiVersion;
+  EXPECT_GE(major * 1000 + minor, 1001u) << identifier.ApiVersion;
 }
 
 TEST_F(ValidatedDeviceTest, SystemMemoryTexturesAreZeroFilledAndTightlyPitched) {

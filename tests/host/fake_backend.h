@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "fake_clock.h"
+#include "output_check.h"
 #include "run_backend.h"
 
 // Stands in for the GPU: every run's pass takes a fixed number of counts of
-// the fake clock, chosen per run by the test.
+// the fake clock, chosen per run by the test; a checked run's output is off by half
+// a step.
 class TFakeBackend final : public TRunBackend {
  public:
   using TDuration = std::function<int64_t(const TRunParams&)>;
@@ -23,6 +25,9 @@ class TFakeBackend final : public TRunBackend {
     if (FailAtSetup == static_cast<int>(Setups.size())) {
       return {{}, FailedRun(CheckCall(D3DERR_OUTOFVIDEOMEMORY, "CreateTexture"))};
     }
+    if (WrongAtSetup == static_cast<int>(Setups.size())) {
+      return {{}, WrongOutputRun("PS2T0", params.Radius, params.Temporal, {37.0, 2048, 3, 0, 2})};
+    }
     const int64_t counts = FDuration(params);
     const bool failing = FailInRun == static_cast<int>(Setups.size());
     return {[this, counts, failing](int32_t FrameNo) -> TCallResult {
@@ -35,13 +40,15 @@ class TFakeBackend final : public TRunBackend {
               }
               return {};
             },
-            {}};
+            {},
+            params.Verify ? std::optional<TVerification>({0.5, 2048}) : std::nullopt};
   }
   std::string AdapterDescription() override { return "Fake Adapter 3000"; }
   TTextureSize MaxTextureSize() override { return {4096, 4096}; }
 
   std::vector<std::string> Setups;
   int FailAtSetup = 0;             // 1-based setup that fails; 0: none
+  int WrongAtSetup = 0;            // 1-based setup whose output check fails; 0: none
   int FailInRun = 0;               // 1-based run whose third pass fails; 0: none
   std::function<void()> PassHook;  // runs on the worker thread inside each pass
 

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "benchmark.h"
 #include "recorded_messages.h"
+#include "seeded_frames.h"
 #include "validation.h"
 
 namespace {
@@ -27,8 +29,8 @@ class KernelPassTest : public ::testing::Test {
     EXPECT_TRUE(Messages.Shown.empty()) << Messages.Shown.front().second;
   }
 
-  int32_t StagingWord() {
-    TD3DTexture& staging = *Benchmark->KernelPass().Staging();
+  int32_t StagingWord(int k) {
+    TD3DTexture& staging = *Benchmark->KernelPass().Staging(k);
     D3DLOCKED_RECT locked{};
     staging.Texture()->LockRect(0, &locked, nullptr, 0);
     int32_t word = 0;
@@ -53,8 +55,10 @@ TEST_F(KernelPassTest, RunsFramesThroughTheCacheAndTagsUploads) {
   for (int32_t frameNo : {0, 1, 2, 3, 0, 1}) {
     ASSERT_FALSE(frame(frameNo).Failed());
   }
-  // The last upload was frame 2 (the window of frame 1 is 0, 1, 2).
-  EXPECT_EQ(StagingWord(), 2);
+  // The last upload was frame 2 (the window of frame 1 is 0, 1, 2), from staging frame
+  // 2 mod 3; staging frame 0 last sent frame 0.
+  EXPECT_EQ(StagingWord(2), 2);
+  EXPECT_EQ(StagingWord(0), 0);
   for (int slot = 0; slot < 3; ++slot) {
     ASSERT_TRUE(pass.FrameCache().FrameInSlot(slot));
   }
@@ -70,7 +74,7 @@ TEST_F(KernelPassTest, EveryRunReplacesTheObjectsOfTheLast) {
   }
   // Large frames: 1440 x 1080 gives 4320-texel-wide Test2 frames.
   ASSERT_TRUE(pass.SetupRun({TestInfos[1], 1440, 1080, 1, 0}).Pass);
-  EXPECT_EQ(pass.Staging()->Width(), 4320);
+  EXPECT_EQ(pass.Staging(0)->Width(), 4320);
   EXPECT_EQ(pass.FrameTexture(0)->Width(), 4320);
 }
 
@@ -142,6 +146,66 @@ TEST_F(KernelPassTest, TheFirstFailedCallOfAPassIsReturned) {
   const TFramePass frame = pass.SetupRun({TestInfos[2], 8, 4, 1, 1}).Pass;
   ASSERT_TRUE(frame);
   EXPECT_FALSE(frame(0).Failed());
+}
+
+// Every kernel of the catalogue, at every radius the sweep runs, passes the check of its
+// output before timing.
+TEST_F(KernelPassTest, EveryCatalogueKernelPassesItsCheck) {
+  TKernelPass& pass = Benchmark->KernelPass();
+  for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+        const TRunSetup setup = pass.SetupRun({TestInfos[row], 64, 32, r, t});
+        const std::string run = pass.KernelResourceName() + " r" + std::to_string(r);
+        ASSERT_TRUE(setup.Pass) << run << ": " << setup.Failure.Message;
+        ASSERT_TRUE(setup.Verification) << run;
+        EXPECT_LE(setup.Verification->WorstDifference, 1.0) << run;
+        EXPECT_EQ(setup.Verification->SamplesCompared, 2048) << run;
+      }
+    }
+  }
+}
+
+// The staging frames hold the run's seeded contents, the same at every setup of the run,
+// and the check's uploads leave the frame cache empty for the first timed pass.
+TEST_F(KernelPassTest, StagingFramesHoldTheSeededContents) {
+  TKernelPass& pass = Benchmark->KernelPass();
+  const TTestInfo& test = TestInfos[2];
+  for (int setup = 0; setup < 2; ++setup) {
+    ASSERT_TRUE(pass.SetupRun({test, 10, 3, 2, 2}).Pass);
+    EXPECT_FALSE(pass.FrameCache().FrameInSlot(0));
+    for (int k = 0; k < 5; ++k) {
+      const reference::Frame content = SeededFrame({15, 3}, 2, k);
+      TD3DTexture& staging = *pass.Staging(k);
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(staging.Texture()->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      const auto* samples = static_cast<const uint16_t*>(locked.pBits);
+      // Past the frame tag, row by row.
+      EXPECT_TRUE(
+          std::equal(content.Samples.begin() + 2, content.Samples.begin() + 30, samples + 2));
+      EXPECT_TRUE(
+          std::equal(content.Samples.begin() + 60, content.Samples.end(), samples + locked.Pitch));
+      staging.Texture()->UnlockRect(0);
+    }
+  }
+}
+
+// A wrong sampler, stage 0 wrapping where it must clamp, shows in the check at the edges:
+// the run ends with wrong output and no pass. Without the check the run is timed.
+TEST_F(KernelPassTest, AWrongSamplerFailsTheCheck) {
+  TKernelPass& pass = Benchmark->KernelPass();
+  IDirect3DDevice9* device = Benchmark->D3D9().Device();
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  const TRunSetup checked = pass.SetupRun({TestInfos[1], 64, 32, 2, 0});
+  EXPECT_FALSE(checked.Pass);
+  EXPECT_EQ(checked.Failure.Status, TRunStatus::WrongOutput);
+  ASSERT_TRUE(checked.Failure.Verification);
+  EXPECT_GT(checked.Failure.Verification->WorstDifference, 1.0);
+  EXPECT_TRUE(checked.Failure.Message.starts_with("PS2T0 (r=2, t=0) gives wrong output: "))
+      << checked.Failure.Message;
+  const TRunSetup unchecked = pass.SetupRun({TestInfos[1], 64, 32, 2, 0, /*Verify=*/false});
+  EXPECT_TRUE(unchecked.Pass);
+  EXPECT_FALSE(unchecked.Verification);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -96,6 +97,30 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
   for (const TRunResult& run : sweep.Controller.Result()->Runs) {
     EXPECT_EQ(run.Status, TRunStatus::Measured);
     EXPECT_EQ(run.SamplesDone, kSamplesPerRun);
+  }
+}
+
+// The result keeps when the sweep started, how long it took and, per run, what the check
+// of its output found; without the check no run carries one.
+TEST(RunController, RecordsTheTimesAndEachRunsCheck) {
+  for (const bool verify : {true, false}) {
+    TSweep sweep({.Schedule = {2}, .Verify = verify});
+    QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+    const auto before = std::chrono::system_clock::now();
+    sweep.Start();
+    ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
+    const TSweepResult& result = *sweep.Controller.Result();
+    EXPECT_GE(result.StartTime, before);
+    EXPECT_LE(result.StartTime, std::chrono::system_clock::now());
+    EXPECT_EQ(result.DurationSeconds, static_cast<double>(sweep.Clock.Counter()) / kFrequency);
+    EXPECT_EQ(result.Verified, verify);
+    for (const TRunResult& run : result.Runs) {
+      ASSERT_EQ(run.Verification.has_value(), verify);
+      if (verify) {
+        EXPECT_EQ(run.Verification->WorstDifference, 0.5);
+        EXPECT_EQ(run.Verification->SamplesCompared, 2048);
+      }
+    }
   }
 }
 
@@ -259,16 +284,23 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
   struct TCase {
     int FailAtSetup;
     int FailInRun;
+    int WrongAtSetup;
+    TRunStatus Status;
     std::string Message;
   };
   const TCase cases[] = {
-      {3, 0, "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory"},
-      {0, 3, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+      {3, 0, 0, TRunStatus::Failed,
+       "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory"},
+      {0, 3, 0, TRunStatus::Failed, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+      {0, 0, 3, TRunStatus::WrongOutput,
+       "PS2T0 (r=3, t=0) gives wrong output: 37.0 steps of the 16-bit scale from the reference "
+       "model at output texel 3,0 channel 2 (at most 1.0 allowed; 2048 samples compared)"},
   };
   for (const TCase& c : cases) {
     TSweep sweep;
     sweep.Backend.FailAtSetup = c.FailAtSetup;
     sweep.Backend.FailInRun = c.FailInRun;
+    sweep.Backend.WrongAtSetup = c.WrongAtSetup;
     QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
     sweep.Start();
     ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Failed);
@@ -280,7 +312,8 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
     const TSweepResult& result = *sweep.Controller.Result();
     ASSERT_NE(result.Failure(), nullptr);
     EXPECT_EQ(result.Failure()->Message, c.Message);
-    EXPECT_EQ(result.Runs[2].Status, TRunStatus::Failed);
+    EXPECT_EQ(result.Runs[2].Status, c.Status);
+    EXPECT_EQ(result.Runs[2].Rate, 0.0);
     EXPECT_EQ(result.Runs[3].Status, TRunStatus::NotRun);
   }
 }

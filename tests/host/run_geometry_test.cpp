@@ -22,8 +22,16 @@ TEST(RunGeometry, TextureSizesOfTheCatalogue) {
       {0, 1, 1, {1, 1}, {3, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(InputSize(TestInfos[c.Row], c.W, c.H), c.Input) << c.Row << " " << c.W;
-    EXPECT_EQ(OutputSize(TestInfos[c.Row], c.W, c.H), c.Output) << c.Row << " " << c.W;
+    const TTestInfo& test = TestInfos[c.Row];
+    EXPECT_EQ(InputSize(test, c.W, c.H), c.Input) << c.Row << " " << c.W;
+    EXPECT_EQ(OutputSize(test, c.W, c.H), c.Output) << c.Row << " " << c.W;
+    // The reference model, which checks the runs, sees the same textures.
+    const reference::FamilyLayout layout = reference::LayoutFor(KernelFamily(test), c.W, c.H);
+    EXPECT_EQ(layout.Channels, InputChannels(test)) << c.Row;
+    EXPECT_EQ((TTextureSize{layout.InputWidth, layout.InputHeight}), c.Input)
+        << c.Row << " " << c.W;
+    EXPECT_EQ((TTextureSize{layout.OutputWidth, layout.OutputHeight}), c.Output)
+        << c.Row << " " << c.W;
   }
 }
 

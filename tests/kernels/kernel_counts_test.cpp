@@ -36,7 +36,7 @@ TEST_F(KernelTest, CountingBuildMatchesEachKernelsFetchSchedule) {
         schedule.Kernel, {FramePattern::Kind::Noise, 1}, schedule.SpaceRadius, 1.0f, 0.0f, 4, 2};
     const int t = ParseKernelName(schedule.Kernel)->TemporalRadius;
     const int n = 2 * schedule.SpaceRadius + 1;
-    KernelOutput output = Run(CountingKernels(), c, FrameSet(c));
+    reference::KernelOutput output = Run(CountingKernels(), c, FrameSet(c));
     ASSERT_FALSE(output.Samples.empty()) << Describe(c);
     for (int texel = 0; texel < output.Width * output.Height; ++texel) {
       const std::uint16_t* counts = &output.Samples[4 * texel];

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "app/kernel_tool/kernel_names.h"
-#include "app/kernel_tool/output_comparison.h"
 #include "kernels/shipped_kernels.h"
+#include "reference/output_comparison.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::strin
   return shader.Get();
 }
 
-KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
-                             std::span<const reference::Frame> frames) {
-  KernelOutput output;
+reference::KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
+                                        std::span<const reference::Frame> frames) {
+  reference::KernelOutput output;
   IDirect3DPixelShader9* shader = Shader(table, c.Kernel);
   if (!shader) {
     return output;
@@ -95,16 +95,16 @@ KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
 
 void KernelTest::ExpectMatchesReference(const KernelCase& c) {
   const std::vector<reference::Frame> frames = FrameSet(c);
-  KernelOutput output = Run(ShippedKernels(), c, frames);
+  reference::KernelOutput output = Run(ShippedKernels(), c, frames);
   if (output.Samples.empty()) {
     return;
   }
   reference::Output expected = reference::Filter(
       NameOf(c).Family, frames, {c.SpaceRadius, c.H2, c.Offset}, output.Width, output.Height);
-  LargestDifference largest = CompareWithReference(output, expected);
-  EXPECT_LE(largest.Steps, 1.0) << Describe(c) << ": texel " << largest.X << "," << largest.Y
-                                << " channel " << largest.Channel << " stores "
-                                << output.At(largest.X, largest.Y, largest.Channel)
-                                << ", the reference model gives "
-                                << 65535.0 * expected.At(largest.X, largest.Y, largest.Channel);
+  reference::LargestDifference largest = reference::CompareWithReference(output, expected);
+  EXPECT_LE(largest.Steps, reference::kToleranceSteps)
+      << Describe(c) << ": texel " << largest.X << "," << largest.Y << " channel "
+      << largest.Channel << " stores " << output.At(largest.X, largest.Y, largest.Channel)
+      << ", the reference model gives "
+      << 65535.0 * expected.At(largest.X, largest.Y, largest.Channel);
 }

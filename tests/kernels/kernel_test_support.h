@@ -43,8 +43,8 @@ class KernelTest : public ValidatedDeviceTest {
 
   // Runs the case's kernel from `table` once over `frames`; the output is empty when the
   // kernel could not be run, which fails the test.
-  KernelOutput Run(const ResourceTable& table, const KernelCase& c,
-                   std::span<const reference::Frame> frames);
+  reference::KernelOutput Run(const ResourceTable& table, const KernelCase& c,
+                              std::span<const reference::Frame> frames);
 
   // The shipped kernel over the case's frames: every output within one step of the
   // 16-bit scale of the reference model.

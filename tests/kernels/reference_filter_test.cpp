@@ -6,6 +6,7 @@
 
 #include "app/kernel_tool/frame_patterns.h"
 #include "reference/filter.h"
+#include "reference/output_comparison.h"
 
 namespace {
 
@@ -198,6 +199,48 @@ TEST(ReferenceFilter, Test4MatchesTest2AwayFromTheSideBorders) {
       }
     }
   }
+}
+
+// A region computes its texels as the whole output does and leaves the rest at 0; the
+// comparison over it sees only its texels.
+TEST(ReferenceFilter, ARegionComputesAndComparesItsTexelsAlone) {
+  const Family family = Family::Test3;
+  const auto frames = FrameSet(family, {FramePattern::Kind::Noise, 5}, 1);
+  const reference::FamilyLayout layout = reference::LayoutFor(family, kFrameWidth, kFrameHeight);
+  const reference::Parameters parameters{2, 1.0e-6f, 0.0f};
+  const reference::Output whole = FilterSmallFrame(family, frames, parameters);
+  const reference::Rect region[] = {{0, 0, 2, 1}, {4, 3, 6, 6}};
+  const reference::Output part = reference::Filter(family, frames, parameters, layout.OutputWidth,
+                                                   layout.OutputHeight, region);
+  const auto inside = [&](int x, int y) {
+    for (const reference::Rect& rect : region) {
+      if (x >= rect.X0 && x < rect.X1 && y >= rect.Y0 && y < rect.Y1) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // The whole output as stored, with one sample far off inside the region and one outside.
+  reference::KernelOutput stored{layout.OutputWidth, layout.OutputHeight, {}};
+  for (int y = 0; y < layout.OutputHeight; ++y) {
+    for (int x = 0; x < layout.OutputWidth; ++x) {
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(part.At(x, y, k), inside(x, y) ? whole.At(x, y, k) : 0.0f) << x << "," << y;
+        stored.Samples.push_back(
+            static_cast<std::uint16_t>(std::lround(65535 * whole.At(x, y, k))));
+      }
+    }
+  }
+  stored.Samples[(3 * layout.OutputWidth + 5) * 4 + 2] += 7;
+  stored.Samples[(1 * layout.OutputWidth + 5) * 4 + 0] += 90;
+  const reference::LargestDifference largest =
+      reference::CompareWithReference(stored, part, region);
+  EXPECT_EQ(largest.Compared, (2 * 1 + 2 * 3) * 4);
+  EXPECT_NEAR(largest.Steps, 7.0, 0.5);
+  EXPECT_EQ(largest.X, 5);
+  EXPECT_EQ(largest.Y, 3);
+  EXPECT_EQ(largest.Channel, 2);
+  EXPECT_NEAR(reference::CompareWithReference(stored, whole).Steps, 90.0, 0.5);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST_F(KernelTest, Test1ChannelsStayIndependent) {
         }
       }
     }
-    KernelOutput besideConstants = Run(ShippedKernels(), c, flat);
-    KernelOutput besideNoise = Run(ShippedKernels(), c, noisy);
+    reference::KernelOutput besideConstants = Run(ShippedKernels(), c, flat);
+    reference::KernelOutput besideNoise = Run(ShippedKernels(), c, noisy);
     ASSERT_FALSE(besideConstants.Samples.empty()) << Describe(c);
     ASSERT_FALSE(besideNoise.Samples.empty()) << Describe(c);
     for (std::size_t texel = 0; texel < besideConstants.Samples.size(); texel += 4) {

@@ -41,7 +41,7 @@ TEST_F(KernelTest, Test2KernelsMatchTheReferenceModel) {
 TEST_F(KernelTest, Test2ConstantFramesGiveTheConstant) {
   for (const char* kernel : kTest2Kernels) {
     const KernelCase c{kernel, {Kind::Constant, 51234}, 3};
-    KernelOutput output = Run(ShippedKernels(), c, FrameSet(c));
+    reference::KernelOutput output = Run(ShippedKernels(), c, FrameSet(c));
     for (std::uint16_t stored : output.Samples) {
       ASSERT_EQ(stored, 51234) << Describe(c);
     }
@@ -56,7 +56,7 @@ TEST_F(KernelTest, Test2UnderflowingWeightsGiveTheCentreSamplesInChannelOrder) {
       const KernelCase c{kernel, {Kind::Noise, 5}, 2, 1.0e4f, static_cast<float>(offset)};
       const std::vector<reference::Frame> frames = FrameSet(c);
       const reference::Frame& centre = frames[frames.size() / 2];
-      KernelOutput output = Run(ShippedKernels(), c, frames);
+      reference::KernelOutput output = Run(ShippedKernels(), c, frames);
       for (int y = 0; y < output.Height; ++y) {
         for (int x = 0; x < output.Width; ++x) {
           for (int k = 0; k < 4 && 4 * x + offset + k < centre.Width; ++k) {
@@ -95,7 +95,7 @@ TEST_F(KernelTest, Test2AtTheCornerStageZeroClampsAndTheOtherStagesWrap) {
         }
       }
     }
-    KernelOutput output = Run(ShippedKernels(), c, frames);
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
     ASSERT_FALSE(output.Samples.empty());
     EXPECT_NEAR(output.At(0, 0, 0), sum / (9.0 * frames.size()), 0.5 + 1e-3) << Describe(c);
   }

@@ -31,7 +31,7 @@ TEST_F(KernelTest, Test3PlanesNeverMix) {
         frame.Samples[i] = i % 2 == 0 ? a : b;
       }
     }
-    KernelOutput output = Run(ShippedKernels(), c, frames);
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
     ASSERT_FALSE(output.Samples.empty()) << Describe(c);
     for (std::size_t i = 0; i < output.Samples.size(); ++i) {
       ASSERT_EQ(output.Samples[i], i % 2 == 0 ? a : b) << Describe(c) << " output sample " << i;

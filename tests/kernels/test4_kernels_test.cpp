@@ -50,8 +50,8 @@ TEST_F(KernelTest, Test4EqualsTest2ExceptAtTheLeftAndRightBorders) {
     const std::vector<reference::Frame> test4Frames = FrameSet(test4);
     const std::vector<reference::Frame> test2Frames = FrameSet(test2);
     ASSERT_EQ(test4Frames[0].Samples, test2Frames[0].Samples);
-    KernelOutput test4Output = Run(ShippedKernels(), test4, test4Frames);
-    KernelOutput test2Output = Run(ShippedKernels(), test2, test2Frames);
+    reference::KernelOutput test4Output = Run(ShippedKernels(), test4, test4Frames);
+    reference::KernelOutput test2Output = Run(ShippedKernels(), test2, test2Frames);
     ASSERT_FALSE(test4Output.Samples.empty() || test2Output.Samples.empty());
 
     const int r = pair.SpaceRadius;
@@ -90,7 +90,7 @@ TEST_F(KernelTest, Test4WalksVisitExactlyTheCentredWindow) {
     const int impulseColumn = frames[t].Width * frames[t].Channels / 2;
     const int impulseLine = frames[t].Height / 2;
     const double inside = 65535.0 / ((2 * r + 1) * (2 * r + 1) * (2 * t + 1));
-    KernelOutput output = Run(ShippedKernels(), c, frames);
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
     ASSERT_FALSE(output.Samples.empty()) << Describe(c);
     for (int y = 0; y < output.Height; ++y) {
       for (int x = 0; x < output.Width; ++x) {

@@ -153,6 +153,8 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       options.History = true;
     } else if (arg == "--no-store") {
       options.NoStore = true;
+    } else if (arg == "--no-verify") {
+      options.Verify = false;
     } else if (const auto option = valued.find(arg); option != valued.end()) {
       if (k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
@@ -196,6 +198,7 @@ std::string CliUsage() {
          "                        fails the comparison (default 5)\n"
          "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
          "                        (last: the latest stored sweep)\n"
+         "  --no-verify           time the runs without checking their output first\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"

@@ -16,6 +16,7 @@ struct TCliOptions {
   std::string JsonFile;  // empty: no result file
   double SampleSeconds = 1.0;
   std::vector<int32_t> Tests{RunOrder.begin(), RunOrder.end()};  // catalogue rows, in order
+  bool Verify = true;     // check each run's output before timing it
   std::string ResultsDb;  // the results store; empty: the default in the user's data directory
   bool NoStore = false;
   bool History = false;

@@ -20,6 +20,7 @@
 #include "result_file.h"
 #include "result_saver.h"
 #include "results_commands.h"
+#include "sample_spread.h"
 #include "standard_output.h"
 #include "stderr_messages.h"
 #include "terminal_view.h"
@@ -145,12 +146,8 @@ int main(int argc, char** argv) {
   TSweepResult unstarted(TSweepPlan(options.Tests), options.FrameWidth, options.FrameHeight,
                          options.SizeText(), adapter.Description);
   unstarted.Status = TSweepStatus::Stopped;
-  const TJsonReport json(
-      "taluvic-cli",
-      TJsonReport::TAdapter{static_cast<int>(*choice.Adapter),
-                            QString::fromStdString(adapter.Description),
-                            QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
-      options.SampleSeconds, TALUVIC_VERSION);
+  const TJsonReport json("taluvic-cli", *choice.Adapter, adapter, ReadHostFacts(),
+                         options.SampleSeconds, TALUVIC_VERSION);
   std::optional<TResultSaver> saver;
   if (resultFile) {
     saver.emplace(json, resultFile, signalWatch);
@@ -161,7 +158,8 @@ int main(int argc, char** argv) {
   TBenchmark benchmark(messages, d3d, *choice.Adapter,
                        {.Schedule = options.Tests,
                         .SampleSeconds = options.SampleSeconds,
-                        .DecimalSeparator = SystemDecimalSeparator()});
+                        .DecimalSeparator = SystemDecimalSeparator(),
+                        .Verify = options.Verify});
   if (!benchmark.HasDevice()) {
     return kExitNoAdapter;
   }
@@ -176,8 +174,12 @@ int main(int argc, char** argv) {
   TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
+    if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", spread.c_str());
+    }
     if (sweep.Status == TSweepStatus::Failed) {
-      messages.Show("D3DError", sweep.Failure()->Message);
+      const TRunResult& failure = *sweep.Failure();
+      messages.Show(FailureCaption(failure.Status), failure.Message);
     }
     int status = SweepStatus(sweep, signalWatch.Received(), output);
     if (saver && !saver->SaveLast(sweep) && status == kExitComplete) {

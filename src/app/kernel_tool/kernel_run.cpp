@@ -33,7 +33,8 @@ std::string Failure(const char* call, HRESULT result) {
   return text;
 }
 
-std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutput& output) {
+std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job,
+                      reference::KernelOutput& output) {
   const reference::Frame& first = job.Frames.front();
   const D3DFORMAT inputFormat = InputFormat(first.Channels);
   const std::size_t inputRowBytes = std::size_t(first.Width) * first.Channels * 2;

@@ -11,6 +11,7 @@
 #include "reference/family.h"
 #include "reference/filter.h"
 #include "reference/frame.h"
+#include "reference/output_comparison.h"
 
 struct KernelJob {
   IDirect3DPixelShader9* Shader;  // made from the kernel's resource on this device
@@ -21,19 +22,9 @@ struct KernelJob {
   int OutputHeight;
 };
 
-// The A16B16G16R16 output as stored: four 16-bit samples per texel, red to alpha.
-struct KernelOutput {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint16_t> Samples;
-
-  std::uint16_t At(int x, int y, int channel) const {
-    return Samples[(static_cast<std::size_t>(y) * Width + x) * 4 + channel];
-  }
-};
-
 // "<call> failed with 0x<result>".
 std::string Failure(const char* call, HRESULT result);
 
 // Empty on success; otherwise which call failed and its result code.
-std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job, KernelOutput& output);
+std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job,
+                      reference::KernelOutput& output);

@@ -8,11 +8,11 @@
 #include "app/kernel_tool/frame_patterns.h"
 #include "app/kernel_tool/kernel_run.h"
 #include "app/kernel_tool/kernel_tool_options.h"
-#include "app/kernel_tool/output_comparison.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
 #include "host/frame_limits.h"
 #include "kernels/shipped_kernels.h"
+#include "reference/output_comparison.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (FAILED(hr)) {
     return Fail(options.Kernel + ": " + Failure("CreatePixelShader", hr));
   }
-  KernelOutput output;
+  reference::KernelOutput output;
   const KernelJob job{shader.Get(),       family, frames, options.Parameters, layout.OutputWidth,
                       layout.OutputHeight};
   if (std::string error = RunKernel(*device, job, output); !error.empty()) {
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
   }
   reference::Output expected = reference::Filter(family, frames, options.Parameters,
                                                  layout.OutputWidth, layout.OutputHeight);
-  LargestDifference largest = CompareWithReference(output, expected);
+  reference::LargestDifference largest = reference::CompareWithReference(output, expected);
   std::printf("largest difference from the reference model: %.3f steps (texel %d,%d channel %d)\n",
               largest.Steps, largest.X, largest.Y, largest.Channel);
-  return largest.Steps > 1.0 ? 1 : 0;
+  return largest.Steps > reference::kToleranceSteps ? 1 : 0;
 }

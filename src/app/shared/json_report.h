@@ -3,28 +3,29 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "d3d9/d3d9_types.h"
+#include "host_facts.h"
 #include "sweep_result.h"
 
-// A sweep's results as JSON: a schema version, the adapter, the frame size, the sample
-// length, and per test every run with its status (and its rate when measured, its error
-// when failed), the block scores and the total of what completed. Numbers do not depend
-// on the locale.
+// A sweep's results as JSON, schema version 2: the program, the sweep's status, start and
+// duration, its frame size, sample length and schedule, whether runs were checked, the
+// adapter and its driver, the host; per test every run with its status, its rate, samples
+// and candidate samples per second when measured, its check when checked and its error
+// when it failed; the block scores and the total of what completed. Numbers are JSON
+// numbers, whatever the locale.
 class TJsonReport {
  public:
-  struct TAdapter {
-    int Index;
-    QString Description;
-    QString Uuid;
-  };
-
   // `program` is the front end that measured: "taluvic" or "taluvic-cli".
-  TJsonReport(QString program, TAdapter adapter, double sampleSeconds, QString version);
+  TJsonReport(QString program, UINT adapterIndex, D3DADAPTER_IDENTIFIER9 adapter, THostFacts host,
+              double sampleSeconds, QString version);
 
   QJsonObject ToJson(const TSweepResult& sweep) const;
 
  private:
   QString FProgram;
-  TAdapter FAdapter;
+  UINT FAdapterIndex;
+  D3DADAPTER_IDENTIFIER9 FAdapter;
+  THostFacts FHost;
   double FSampleSeconds;
   QString FVersion;
 };

@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "frame_limits.h"
 #include "history_view.h"
+#include "host_facts.h"
 #include "json_report.h"
 #include "report_actions.h"
 #include "report_font.h"
@@ -264,15 +265,12 @@ void TMainForm::SweepEnded() {
   AppendNewLines();
   History->Keep(CurrentDocument());
   if (const TRunResult* failure = FBenchmark->Controller().Result()->Failure()) {
-    FMessages.Show("D3DError", failure->Message);
+    FMessages.Show(FailureCaption(failure->Status), failure->Message);
   }
 }
 
 QJsonObject TMainForm::CurrentDocument() const {
-  const D3DADAPTER_IDENTIFIER9& adapter = AdapterChooser->Identifier();
-  const TJsonReport report("taluvic",
-                           {static_cast<int>(FAdapter), QString::fromStdString(adapter.Description),
-                            QString::fromStdString(FormatUuid(adapter.DeviceIdentifier))},
+  const TJsonReport report("taluvic", FAdapter, AdapterChooser->Identifier(), ReadHostFacts(),
                            FOptions.SampleSeconds, TALUVIC_VERSION);
   return report.ToJson(*FBenchmark->Controller().Result());
 }

@@ -13,7 +13,7 @@ const char* const kNoDataDirectory = "no data directory: set XDG_DATA_HOME or HO
 
 TRunStatus RunStatusOf(const std::string& name) {
   for (TRunStatus status : {TRunStatus::NotRun, TRunStatus::Running, TRunStatus::Measured,
-                            TRunStatus::Stopped, TRunStatus::Failed}) {
+                            TRunStatus::Stopped, TRunStatus::Failed, TRunStatus::WrongOutput}) {
     if (name == RunStatusName(status)) {
       return status;
     }

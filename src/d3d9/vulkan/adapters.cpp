@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "d3d9/d3d9.h"
 
@@ -71,6 +72,37 @@ std::string Lacks(VkPhysicalDevice device, const VkPhysicalDeviceProperties& pro
   return text;
 }
 
+bool HasExtension(VkPhysicalDevice device, std::string_view name) {
+  uint32_t count = 0;
+  vkEnumerateDeviceExtensionProperties(device, nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateDeviceExtensionProperties(device, nullptr, &count, extensions.data());
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const VkExtensionProperties& e) { return e.extensionName == name; });
+}
+
+std::string VersionText(uint32_t version) {
+  return std::to_string(VK_API_VERSION_MAJOR(version)) + "." +
+         std::to_string(VK_API_VERSION_MINOR(version)) + "." +
+         std::to_string(VK_API_VERSION_PATCH(version));
+}
+
+// The driver's own version text when it has one; else its version number, which NVIDIA
+// packs in its own way and other drivers as API versions are packed.
+std::string DriverVersionText(const VkPhysicalDeviceProperties& properties,
+                              const VkPhysicalDeviceDriverPropertiesKHR& driver) {
+  if (driver.driverInfo[0] != '\0') {
+    return driver.driverInfo;
+  }
+  const uint32_t v = properties.driverVersion;
+  constexpr uint32_t kNvidia = 0x10DE;
+  if (properties.vendorID == kNvidia) {
+    return std::to_string(v >> 22) + "." + std::to_string((v >> 14) & 0xFF) + "." +
+           std::to_string((v >> 6) & 0xFF) + "." + std::to_string(v & 0x3F);
+  }
+  return VersionText(v);
+}
+
 }  // namespace
 
 AdapterSurvey SurveyAdapters(VkInstance instance) {
@@ -82,8 +114,13 @@ AdapterSurvey SurveyAdapters(VkInstance instance) {
   AdapterSurvey survey;
   for (VkPhysicalDevice device : devices) {
     VkPhysicalDeviceIDProperties ids{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES};
+    VkPhysicalDeviceDriverPropertiesKHR driver{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES_KHR};
     VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
     properties.pNext = &ids;
+    if (HasExtension(device, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME)) {
+      ids.pNext = &driver;
+    }
     vkGetPhysicalDeviceProperties2(device, &properties);
     const VkPhysicalDeviceProperties& basic = properties.properties;
 
@@ -106,6 +143,9 @@ AdapterSurvey SurveyAdapters(VkInstance instance) {
     adapter.Identifier.DeviceId = basic.deviceID;
     std::memcpy(adapter.Identifier.DeviceIdentifier.data(), ids.deviceUUID, VK_UUID_SIZE);
     adapter.Identifier.Kind = KindOf(basic.deviceType);
+    adapter.Identifier.Driver = driver.driverName;
+    adapter.Identifier.DriverVersion = DriverVersionText(basic, driver);
+    adapter.Identifier.ApiVersion = VersionText(basic.apiVersion);
     survey.Adapters.push_back(adapter);
   }
   std::stable_sort(

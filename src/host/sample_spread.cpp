@@ -1,0 +1,45 @@
+#include "sample_spread.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return {text, end};
+}
+
+}  // namespace
+
+std::optional<TSampleSpread> LargestSampleSpread(const TSweepResult& sweep) {
+  std::optional<TSampleSpread> largest;
+  for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
+    const TRunResult& run = sweep.Runs[index];
+    if (run.Status != TRunStatus::Measured) {
+      continue;
+    }
+    const auto [worst, best] =
+        std::minmax_element(run.Samples.begin(), run.Samples.end(),
+                            [](const TSample& a, const TSample& b) { return a.Rate() < b.Rate(); });
+    const TSampleSpread spread{sweep.Plan.Run(index), best->Rate(), worst->Rate()};
+    if (!largest || spread.Fraction() > largest->Fraction()) {
+      largest = spread;
+    }
+  }
+  return largest;
+}
+
+std::string SampleSpreadLine(const TSweepResult& sweep) {
+  const std::optional<TSampleSpread> spread = LargestSampleSpread(sweep);
+  if (!spread) {
+    return {};
+  }
+  const TRunKey& run = spread->Run;
+  return "largest spread between a run's best and worst sample: " +
+         Fixed(100.0 * spread->Fraction(), 1) + "% (" + sweep.Plan.Test(run.TestPos).Name +
+         " r=" + std::to_string(run.Radius) + " t=" + std::to_string(run.Temporal) + ", " +
+         Fixed(spread->Best, 2) + " to " + Fixed(spread->Worst, 2) + "fps)";
+}
