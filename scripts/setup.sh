@@ -3,12 +3,15 @@
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
+# qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
-  qt6-base-dev libsqlite3-dev libgl-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils groff-base
   libhwy-dev libtbb-dev
+  xvfb xauth
 )
 
 missing=()

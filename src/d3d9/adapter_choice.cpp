@@ -103,6 +103,13 @@ std::string_view AdapterKindName(D3DADAPTERKIND kind) {
   return "other";
 }
 
+std::string NotAGpuNote(const D3DADAPTER_IDENTIFIER9& identifier) {
+  const std::string what = identifier.Kind == D3DADAPTERKIND::Processor
+                               ? " is the processor, not a GPU"
+                               : " is a CPU implementation of Vulkan, not a GPU";
+  return identifier.Description + what + "; its rates measure the processor";
+}
+
 std::vector<std::string> FormatAdapterList(IDirect3D9& d3d) {
   std::vector<std::string> lines;
   const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);

@@ -36,6 +36,9 @@ inline bool IsCpuAdapter(const D3DADAPTER_IDENTIFIER9& identifier) {
   return identifier.Kind == D3DADAPTERKIND::Processor || identifier.Kind == D3DADAPTERKIND::Cpu;
 }
 
+// What the front ends say when the chosen adapter is not a GPU.
+std::string NotAGpuNote(const D3DADAPTER_IDENTIFIER9& identifier);
+
 // One line per adapter, "<index> <name> (<kind>, <uuid>)", the default marked with
 // " [default]"; then one line per device left out, "left out: <name>: <reason>".
 std::vector<std::string> FormatAdapterList(IDirect3D9& d3d);

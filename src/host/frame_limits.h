@@ -13,3 +13,6 @@ TTextureSize LargestFrame(const TTestInfo& test, TTextureSize maxTexture);
 // the largest width and height each scheduled test allows.
 std::string FrameSizeRefusal(const TSweepPlan& plan, TTextureSize maxTexture, int32_t frameWidth,
                              int32_t frameHeight);
+
+// "WxH" with both sides at least 1, in decimal digits.
+bool ParseFrameSize(const std::string& text, int32_t& width, int32_t& height);

@@ -273,7 +273,7 @@ TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {
   EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 36u + 12u);
   EXPECT_TRUE(std::regex_search(run.Lines[72], std::regex(R"(^\[.* threads, .*\)  12x6\]$)")))
       << run.Lines[72];
-  EXPECT_NE(run.Errors.find("is not a GPU"), std::string::npos) << run.Errors;
+  EXPECT_NE(run.Errors.find("is the processor, not a GPU"), std::string::npos) << run.Errors;
 }
 
 TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {

@@ -77,7 +77,8 @@ QJsonValue Shape(const QJsonValue& value) {
 // The schema's shape is the golden file's: a sweep with measured runs, a wrong-output run
 // and runs not run has every field a document can hold.
 TEST(JsonReport, SchemaTwoHasTheShapeOfTheGoldenFile) {
-  const QJsonObject json = TJsonReport(0, Adapter(), kHost, 1.0, "0.1.0").ToJson(StoppedSweep());
+  const QJsonObject json =
+      TJsonReport("taluvic-cli", 0, Adapter(), kHost, 1.0, "0.1.0").ToJson(StoppedSweep());
   QFile golden(TALUVIC_APP_FIXTURES "/result_v2_shape.json");
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(QJsonDocument(Shape(json).toObject()).toJson().toStdString(),
@@ -102,7 +103,8 @@ TEST(JsonReport, AnUncheckedSweepSaysSo) {
   for (TRunResult& run : sweep.Runs) {
     run.Verification.reset();
   }
-  const QJsonObject json = TJsonReport(0, Adapter(), kHost, 1.0, "0.1.0").ToJson(sweep);
+  const QJsonObject json =
+      TJsonReport("taluvic-cli", 0, Adapter(), kHost, 1.0, "0.1.0").ToJson(sweep);
   EXPECT_FALSE(json["verified"].toBool(true));
   const QJsonObject run = json["tests"][0]["runs"][0].toObject();
   EXPECT_EQ(run["status"].toString(), "measured");

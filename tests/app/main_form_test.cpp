@@ -2,32 +2,104 @@
 // adapter with the validation layer on.
 #include "main_form.h"
 
+#include "adapter_chooser.h"
+#include "history_view.h"
+#include "store_history.h"
+#include "sweep_chart.h"
+#include "sweep_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QXYSeries>
+
+#include <map>
 
 #include "recorded_messages.h"
+#include "sweep_report.h"
 #include "validation.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120'000;
 
+// A complete sweep of one test on 16x8 frames, as a store would give it back.
+TStoredResult StoredSweep(double rate) {
+  TSweepResult sweep(TSweepPlan({1}), 16, 8, "16x8", "Stored adapter");
+  for (TRunResult& run : sweep.Runs) {
+    run.Status = TRunStatus::Measured;
+    run.Rate = rate++;
+  }
+  sweep.Status = TSweepStatus::Complete;
+  return {sweep, QJsonObject{{"status", "complete"}}};
+}
+
+// The results store as the History tab sees it, in memory. With Unavailable set, every
+// call fails with it.
+class TFakeHistory final : public TSweepHistory {
+ public:
+  std::vector<TStoredSweep> Sweeps{
+      {2, "2026-12-15T08:10:00Z", "Stored adapter", "16x8", "complete"},
+      {1, "2026-12-14T17:00:00Z", "Stored adapter", "16x8", "complete"}};
+  std::map<int64_t, TStoredResult> Results{{1, StoredSweep(100)}, {2, StoredSweep(200)}};
+  std::vector<QJsonObject> Added;
+  std::string Unavailable;
+
+  std::vector<TStoredSweep> List() override {
+    Check();
+    return Sweeps;
+  }
+  TStoredResult Load(int64_t id) override {
+    Check();
+    return Results.at(id);
+  }
+  std::vector<std::string> Compare(int64_t baselineId, int64_t id) override {
+    Check();
+    return {"sweep " + std::to_string(id) + " against sweep " + std::to_string(baselineId)};
+  }
+  int64_t Add(const QJsonObject& document) override {
+    Check();
+    Added.push_back(document);
+    const int64_t id = Sweeps.front().Id + 1;
+    Sweeps.insert(Sweeps.begin(),
+                  {id, "now", "added", "16x8", document["status"].toString().toStdString()});
+    return id;
+  }
+
+ private:
+  void Check() const {
+    if (!Unavailable.empty()) {
+      throw TSweepHistoryError(Unavailable);
+    }
+  }
+};
+
 class MainFormTest : public ::testing::Test {
  protected:
-  void SetUp() override { MakeForm(ChooseTestAdapter, 0.05); }
-  void MakeForm(UINT (*chooseAdapter)(IDirect3D9&), double sampleSeconds) {
+  void SetUp() override { Open({.SampleSeconds = 0.05}); }
+  void Open(TSweepOptions options, TSweepHistory* history = nullptr,
+            UINT (*chooseAdapter)(IDirect3D9&) = ChooseTestAdapter) {
+    QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
     const UINT adapter = chooseAdapter(*d3d);
-    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter,
-                                       TSweepOptions{.SampleSeconds = sampleSeconds});
+    Form =
+        std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options), history);
     Form->show();
   }
   ~MainFormTest() override {
@@ -98,6 +170,125 @@ TEST_F(MainFormTest, ACloseDuringARunWaitsForTheWorkerThenCloses) {
   EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
 }
 
+// A whole sweep of one test, quickly: tiny frames, short samples.
+class QuickSweepTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    Open({.Schedule = {1}, .SampleSeconds = 0.001});
+    Form->ComboBox1->setCurrentIndex(2);
+    Form->CustomSize->setText("16x8");
+  }
+  void RunSweep() {
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  }
+};
+
+TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
+  TRunController& controller = Form->Benchmark().Controller();
+  std::vector<QString> shown;  // as each run starts
+  QObject::connect(&controller, &TRunController::RunStarted,
+                   [&] { shown.push_back(Form->Progress->Text->text()); });
+  RunSweep();
+  ASSERT_EQ(shown.size(), 12u);
+  const QString test = QString::fromStdString(controller.Plan().Test(0).Name);
+  for (int k = 0; k < 12; ++k) {
+    const QString run = QString("%1  t=%2  r=%3  ·  run %4 of 12  ·  ")
+                            .arg(test)
+                            .arg(k / 4)
+                            .arg(k % 4 + 1)
+                            .arg(k + 1);
+    EXPECT_TRUE(shown[k].startsWith(run)) << shown[k].toStdString();
+    EXPECT_EQ(shown[k].contains("left"), k > 0) << shown[k].toStdString();
+  }
+  EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12, "))
+      << Form->Progress->Text->text().toStdString();
+  EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
+}
+
+// The points of a chart's lines (the measured runs) or of its marks named `marks`.
+QList<QPointF> ChartPoints(QChart* chart, const QString& marks = {}) {
+  QList<QPointF> points;
+  for (QAbstractSeries* series : chart->series()) {
+    const bool line = series->type() == QAbstractSeries::SeriesTypeLine;
+    if (marks.isEmpty() ? line : !line && series->name() == marks) {
+      points += static_cast<QXYSeries*>(series)->points();
+    }
+  }
+  return points;
+}
+
+TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksAFailedOne) {
+  RunSweep();
+  ASSERT_EQ(Form->Chart->Charts().size(), 1u);
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
+  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3);  // t = 0, 1, 2; nothing marked
+
+  // The second run fails: the first is a point, the second a mark at its radius.
+  TRunController& controller = Form->Benchmark().Controller();
+  const QMetaObject::Connection fault =
+      QObject::connect(&controller, &TRunController::RunEnded, [&](int run) {
+        if (run == 0) {
+          Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 1,
+                                                         D3DERR_DEVICELOST);
+        }
+      });
+  RunSweep();
+  QObject::disconnect(fault);
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].first, "D3DError");
+  Messages.Shown.clear();
+  QChart* chart = Form->Chart->Charts()[0];
+  const double rate = controller.Result()->Runs[0].Rate;
+  EXPECT_EQ(ChartPoints(chart), QList<QPointF>{QPointF(1, rate)});
+  const QList<QPointF> failed = ChartPoints(chart, "failed");
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0].x(), 2);
+
+  // Candidate samples per second: 3 samples a pixel of 16x8 frames, 9 candidates at r = 1.
+  Form->Chart->Measure->setCurrentIndex(1);
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]),
+            QList<QPointF>{QPointF(1, rate * 3 * 16 * 8 * 9)});
+}
+
+TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
+  TFakeHistory history;
+  Form.reset();
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &history);
+  Form->ComboBox1->setCurrentIndex(2);
+  Form->CustomSize->setText("16x8");
+  RunSweep();
+  ASSERT_EQ(history.Added.size(), 1u);
+  EXPECT_EQ(history.Added[0]["program"].toString(), "taluvic");
+  EXPECT_EQ(history.Added[0]["status"].toString(), "complete");
+  EXPECT_EQ(history.Added[0]["frameSize"].toObject()["width"].toInt(), 16);
+  ASSERT_EQ(Form->History->List->topLevelItemCount(), 3);
+  EXPECT_EQ(Form->History->List->topLevelItem(0)->text(0), "3");
+  Form.reset();  // before the history goes
+}
+
+// Through the results store the terminal uses: a sweep that ends is kept, and choosing it
+// shows the report the window showed; two sweeps compare.
+TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
+  const QTemporaryDir directory;
+  TStoreHistory store(directory.filePath("results.sqlite").toStdString());
+  Form.reset();
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &store);
+  Form->ComboBox1->setCurrentIndex(2);
+  Form->CustomSize->setText("16x8");
+  RunSweep();
+  RunSweep();
+  QTreeWidget* list = Form->History->List;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(3), "16x8");
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_EQ(Form->History->Report->toPlainText(), Form->Memo1->toPlainText());
+  Form->History->Baseline->setCurrentIndex(2);  // the first sweep
+  EXPECT_TRUE(Form->History->Comparison->toPlainText().contains("sweep 1"))
+      << Form->History->Comparison->toPlainText().toStdString();
+  Form.reset();  // before the store goes
+}
+
 // Closes the window when the worker has posted the nth run's result, before the
 // controller has handled it. (The controller's tests take the last run of a sweep;
 // here a run of 720x480 frames on a processor is too slow for a whole test.)
@@ -147,6 +338,22 @@ TEST(MainFormClose, ACloseWhileAResultIsQueuedClosesAndIsNotRemembered) {
   ExpectNoValidationMessages(validation);
 }
 
+// The last run's result is queued when the close comes: the sweep completes with it, its
+// report, chart and progress are whole, and then the window closes.
+TEST_F(QuickSweepTest, ACloseWhileTheLastResultIsQueuedCompletesTheSweepThenCloses) {
+  {
+    TCloseOnQueuedFinish closer(*Form, 12);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, kTimeoutMs));
+  }
+  const TRunController& controller = Form->Benchmark().Controller();
+  EXPECT_FALSE(controller.Measuring());
+  EXPECT_EQ(controller.Result()->Status, TSweepStatus::Complete);
+  EXPECT_TRUE(Form->Memo1->toPlainText().contains("TotalScore"));
+  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
+  EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12"));
+}
+
 TEST_F(MainFormTest, AFailedRunIsShownOnceInAMessageBox) {
   Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_DEVICELOST);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
@@ -165,19 +372,181 @@ TEST_F(MainFormTest, AnIdleCloseClosesAtOnce) {
   EXPECT_TRUE(Form->close());
 }
 
+// The design's row keeps its geometry in the wider window; the report takes the room
+// below it.
 TEST_F(MainFormTest, ResizingKeepsTheButtonsAtTheRightEdge) {
-  EXPECT_EQ(Form->Button2->geometry(), QRect(556, 4, 75, 25));
-  Form->resize(900, 500);
-  EXPECT_EQ(Form->Button1->geometry(), QRect(900 - 160, 4, 75, 25));
-  EXPECT_EQ(Form->Button2->geometry(), QRect(900 - 80, 4, 75, 25));
-  EXPECT_EQ(Form->Memo1->geometry(), QRect(0, 30, 900, 470));
-  EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+  for (const int width : {1000, 900, 1366}) {
+    Form->resize(width, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->Button1->geometry(), QRect(width - 160, 4, 75, 25));
+    EXPECT_EQ(Form->Button2->geometry(), QRect(width - 80, 4, 75, 25));
+    EXPECT_EQ(Form->ComboBox1->geometry(), QRect(4, 4, 145, 21));
+    EXPECT_GE(Form->Memo1->mapTo(Form.get(), QPoint(0, 0)).y(), 30);
+    EXPECT_GT(Form->Memo1->width(), width - 40);
+  }
+}
+
+// The test adapter twice, under two names and kinds: the window must measure on the one
+// the user chose.
+class TTwoAdapters final : public IDirect3D9 {
+ public:
+  TTwoAdapters(ComPtr<IDirect3D9> real, UINT adapter) : FReal(std::move(real)), FAdapter(adapter) {}
+
+  UINT AddRef() override { return ++FReferences; }
+  UINT Release() override {
+    const UINT left = --FReferences;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  UINT GetAdapterCount() override { return 2; }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
+                               D3DADAPTER_IDENTIFIER9* identifier) override {
+    if (adapter > 1) {
+      return D3DERR_INVALIDCALL;
+    }
+    const HRESULT result = FReal->GetAdapterIdentifier(FAdapter, flags, identifier);
+    identifier->Description = adapter == 0 ? "First adapter" : "Second adapter";
+    identifier->Kind = adapter == 0 ? D3DADAPTERKIND::Discrete : D3DADAPTERKIND::Cpu;
+    identifier->DeviceIdentifier[15] = static_cast<std::uint8_t>(adapter);
+    return result;
+  }
+  std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() override { return {}; }
+  HRESULT CreateDevice(UINT, D3DDEVTYPE type, HWND window, DWORD flags,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
+    return FReal->CreateDevice(FAdapter, type, window, flags, parameters, device);
+  }
+
+ private:
+  ComPtr<IDirect3D9> FReal;
+  UINT FAdapter;
+  UINT FReferences = 1;
+};
+
+TEST(MainFormAdapters, ChoosingAnAdapterRunsTheSweepOnItAndIsRemembered) {
+  QSettings().clear();
+  ValidationRecorder validation;
+  TRecordedMessages messages;
+  auto real = CreateValidatedDirect3D9(validation);
+  ASSERT_TRUE(real);
+  const UINT adapter = ChooseTestAdapter(*real);
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(new TTwoAdapters(real, adapter));
+  const TSweepOptions quick{.Schedule = {1}, .SampleSeconds = 0.001};
+  {
+    TMainForm form(messages, d3d, D3DADAPTER_DEFAULT, quick);
+    ASSERT_EQ(form.AdapterChooser->count(), 2);
+    EXPECT_EQ(form.AdapterChooser->itemText(0), "First adapter (discrete GPU)");
+    EXPECT_EQ(form.AdapterChooser->currentIndex(), 0);
+    EXPECT_TRUE(form.Note->isHidden());
+
+    form.AdapterChooser->setCurrentIndex(1);
+    EXPECT_EQ(form.AdapterChooser->itemText(1), "Second adapter (CPU Vulkan implementation)");
+    EXPECT_FALSE(form.Note->isHidden());
+    EXPECT_TRUE(form.Note->text().startsWith("Second adapter is a CPU implementation of Vulkan"));
+    form.ComboBox1->setCurrentIndex(2);
+    form.CustomSize->setText("16x8");
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Button1->isEnabled(); }, kTimeoutMs));
+    const TSweepResult& result = *form.Benchmark().Controller().Result();
+    EXPECT_EQ(result.Status, TSweepStatus::Complete);
+    EXPECT_EQ(result.AdapterDescription, "Second adapter");
+    EXPECT_TRUE(form.Memo1->toPlainText().contains("[Second adapter  16x8]"));
+  }
+  // The next window opens with the last choices.
+  TMainForm form(messages, d3d, D3DADAPTER_DEFAULT, quick);
+  EXPECT_EQ(form.AdapterChooser->currentIndex(), 1);
+  EXPECT_EQ(form.ComboBox1->currentText(), "Custom");
+  EXPECT_EQ(form.CustomSize->text(), "16x8");
+  EXPECT_EQ(form.Benchmark().KernelPass().AdapterDescription(), "Second adapter");
+  EXPECT_TRUE(messages.Shown.empty());
+  ExpectNoValidationMessages(validation);
+}
+
+// A size that is no size or that the adapter cannot take is explained before Start, and
+// Start says so again and measures nothing.
+TEST_F(MainFormTest, ARefusedSizeNeverStarts) {
+  const struct {
+    QString Text;
+    std::string Refusal;
+  } cases[] = {
+      {"16x", "'16x' is not a frame size: give the width and height as WxH, e.g. 1280x720"},
+      {"90000x8", "90000x8 is too large for this adapter: the largest frames are "},
+  };
+  Form->ComboBox1->setCurrentIndex(2);
+  for (const auto& c : cases) {
+    Form->CustomSize->setText(c.Text);
+    EXPECT_TRUE(Form->Note->text().contains(QString::fromStdString(c.Refusal)))
+        << Form->Note->text().toStdString();
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].first, "Frame size");
+    EXPECT_EQ(Messages.Shown[0].second.rfind(c.Refusal, 0), 0u) << Messages.Shown[0].second;
+    Messages.Shown.clear();
+    EXPECT_FALSE(Form->Benchmark().Controller().Measuring());
+    EXPECT_EQ(Form->Benchmark().Controller().Result(), nullptr);
+    EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  }
+}
+
+TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
+  TRecordedMessages messages;
+  TFakeHistory history;
+  THistoryView view(messages, &history, ",");
+  ASSERT_EQ(view.List->topLevelItemCount(), 2);
+  EXPECT_EQ(view.List->topLevelItem(0)->text(0), "2");
+  EXPECT_TRUE(view.Report->toPlainText().isEmpty());
+  EXPECT_FALSE(view.SaveButton->isEnabled());
+
+  view.List->setCurrentItem(view.List->topLevelItem(1));
+  QStringList report;
+  for (const std::string& line : ReportLines(history.Results.at(1).Sweep, ",")) {
+    report << QString::fromStdString(line);
+  }
+  EXPECT_EQ(view.Report->toPlainText(), report.join('\n'));
+  EXPECT_TRUE(view.Report->toPlainText().contains("100,00fps"));
+  ASSERT_EQ(view.Chart->Charts().size(), 1u);
+  EXPECT_EQ(ChartPoints(view.Chart->Charts()[0]).size(), 12);
+  EXPECT_TRUE(view.SaveButton->isEnabled());
+
+  view.Baseline->setCurrentIndex(1);  // after "no baseline": sweep 2
+  EXPECT_EQ(view.Comparison->toPlainText(), "sweep 1 against sweep 2");
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
+  TRecordedMessages messages;
+  TFakeHistory history;
+  history.Unavailable = "cannot open '/nowhere/results.db': unable to open database file";
+  THistoryView view(messages, &history, ".");
+  view.Refresh();
+  view.Keep(QJsonObject{{"status", "complete"}});
+  EXPECT_EQ(
+      messages.Shown,
+      (std::vector<std::pair<std::string, std::string>>{{"Results store", history.Unavailable}}));
+  EXPECT_FALSE(view.State->isHidden());
+  EXPECT_TRUE(view.State->text().endsWith(QString::fromStdString(history.Unavailable)));
+  EXPECT_EQ(view.List->topLevelItemCount(), 0);
+}
+
+TEST(StoreHistory, AStoreThatCannotBeOpenedIsToldInTheTerminalsWords) {
+  QTemporaryDir directory;
+  QFile(directory.filePath("file")).open(QIODevice::WriteOnly);
+  const std::string path = directory.filePath("file/results.sqlite").toStdString();
+  TStoreHistory store(path);
+  TRecordedMessages messages;
+  THistoryView view(messages, &store, ".");
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_EQ(messages.Shown[0].first, "Results store");
+  EXPECT_EQ(messages.Shown[0].second.rfind("cannot read the results store '" + path + "': ", 0), 0u)
+      << messages.Shown[0].second;
 }
 
 // The whole sweep at 720x480 on the CPU device, from Start to the final table.
 class CpuDeviceMainFormTest : public MainFormTest {
  protected:
-  void SetUp() override { MakeForm(CpuDeviceAdapter, 0.01); }
+  void SetUp() override { Open({.SampleSeconds = 0.01}, nullptr, CpuDeviceAdapter); }
 };
 
 TEST_F(CpuDeviceMainFormTest, StartRunsTheWholeSweep) {
@@ -206,6 +575,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // The window remembers its choices: here, never in the user's own settings.
+  const QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QCoreApplication::setOrganizationName("taluvic-tests");
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -6,19 +6,14 @@
 #include <functional>
 #include <map>
 
+#include "frame_limits.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end;
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-  const size_t x = text.find('x');
-  return x != std::string::npos && ParseInt(text.substr(0, x), width) &&
-         ParseInt(text.substr(x + 1), height) && width >= 1 && height >= 1 &&
-         text.find_first_not_of("0123456789x") == std::string::npos;
 }
 
 // "1,2,3": catalogue rows, each once.
@@ -98,7 +93,9 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
   using TSetter = std::function<bool(const std::string&)>;
   const std::map<std::string, std::pair<TSetter, std::string>> valued = {
       {"--size",
-       {[&](const std::string& v) { return ParseSize(v, options.FrameWidth, options.FrameHeight); },
+       {[&](const std::string& v) {
+          return ParseFrameSize(v, options.FrameWidth, options.FrameHeight);
+        },
         "WxH with both sides at least 1, e.g. 720x480 or 1440x1080"}},
       {"--adapter",
        {[&](const std::string& v) {

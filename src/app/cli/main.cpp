@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
   }
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
   if (IsCpuAdapter(adapter)) {
-    std::fprintf(stderr, "taluvic-cli: note: %s is not a GPU; its rates measure the processor\n",
-                 adapter.Description.c_str());
+    std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
   TCliResults results(options, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
   if (!results.Error().empty()) {
@@ -147,8 +146,8 @@ int main(int argc, char** argv) {
   TSweepResult unstarted(TSweepPlan(options.Tests), options.FrameWidth, options.FrameHeight,
                          options.SizeText(), adapter.Description);
   unstarted.Status = TSweepStatus::Stopped;
-  const TJsonReport json(*choice.Adapter, adapter, ReadHostFacts(), options.SampleSeconds,
-                         TALUVIC_VERSION);
+  const TJsonReport json("taluvic-cli", *choice.Adapter, adapter, ReadHostFacts(),
+                         options.SampleSeconds, TALUVIC_VERSION);
   std::optional<TResultSaver> saver;
   if (resultFile) {
     saver.emplace(json, resultFile, signalWatch);

@@ -1,14 +1,26 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <cstdio>
 
+#include "frame_limits.h"
 #include "main_form.h"
 #include "message_box_messages.h"
 #include "report_format.h"
+#include "results_path.h"
+#include "store_history.h"
+#include "sweep_screenshots.h"
 
 namespace {
 
 constexpr int kExitBadCommandLine = 2;
+
+int BadValue(const char* option, const QString& value, const char* expected) {
+  std::fprintf(stderr, "taluvic: %s: bad value '%s' (expected %s); see taluvic --help\n", option,
+               qPrintable(value), expected);
+  return kExitBadCommandLine;
+}
 
 }  // namespace
 
@@ -16,9 +28,19 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Measures the NL-means kernel sweep on a graphics adapter, in a window.");
+  const QCommandLineOption size("size", "frame size to start with: 720x480, 1440x1080 or any WxH",
+                                "WxH");
+  const QCommandLineOption sampleSeconds(
+      "sample-seconds",
+      "length of each of a run's four samples (default 1; shorter for a quick look)", "S");
+  const QCommandLineOption screenshots(
+      "screenshots",
+      "start the sweep at once; when it ends, save a picture of the window with each tab in "
+      "front in DIR (report.png, chart.png, history.png) and quit",
+      "DIR");
   const QCommandLineOption help({"h", "help"}, "show this help and exit");
   const QCommandLineOption version("version", "show the version and exit");
-  parser.addOptions({help, version});
+  parser.addOptions({size, sampleSeconds, screenshots, help, version});
   // Qt's own options are single-dash words (-platformtheme is not -p -l ... -h ...).
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   {
@@ -42,10 +64,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "taluvic: %s\nTry 'taluvic --help'.\n", qPrintable(parser.errorText()));
     return kExitBadCommandLine;
   }
+  TSweepOptions options{.DecimalSeparator = SystemDecimalSeparator()};
+  if (parser.isSet(sampleSeconds)) {
+    bool ok = false;
+    options.SampleSeconds = parser.value(sampleSeconds).toDouble(&ok);
+    if (!ok || !(options.SampleSeconds > 0.0)) {
+      return BadValue("--sample-seconds", parser.value(sampleSeconds), "seconds above 0");
+    }
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  if (parser.isSet(size) && !ParseFrameSize(parser.value(size).toStdString(), width, height)) {
+    return BadValue("--size", parser.value(size), "WxH");
+  }
   QGuiApplication::setDesktopFileName("taluvic");
+  QCoreApplication::setOrganizationName("taluvic");
+  QCoreApplication::setApplicationName("taluvic");
   TMessageBoxMessages messages;
+  TStoreHistory history(DefaultResultsPath());
   TMainForm form(messages, ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION)),
-                 D3DADAPTER_DEFAULT, {.DecimalSeparator = SystemDecimalSeparator()});
+                 D3DADAPTER_DEFAULT, options, &history);
+  if (parser.isSet(size)) {
+    const int preset = form.ComboBox1->findText(parser.value(size));
+    if (preset < 0) {
+      form.CustomSize->setText(parser.value(size));
+    }
+    form.ComboBox1->setCurrentIndex(preset >= 0 ? preset : form.ComboBox1->count() - 1);
+  }
   form.show();
+  if (parser.isSet(screenshots)) {
+    SaveScreenshotsAfterSweep(form, parser.value(screenshots));
+  }
   return app.exec();
 }

@@ -15,12 +15,14 @@
 // numbers, whatever the locale.
 class TJsonReport {
  public:
-  TJsonReport(UINT adapterIndex, D3DADAPTER_IDENTIFIER9 adapter, THostFacts host,
+  // `program` is the front end that measured: "taluvic" or "taluvic-cli".
+  TJsonReport(QString program, UINT adapterIndex, D3DADAPTER_IDENTIFIER9 adapter, THostFacts host,
               double sampleSeconds, QString version);
 
   QJsonObject ToJson(const TSweepResult& sweep) const;
 
  private:
+  QString FProgram;
   UINT FAdapterIndex;
   D3DADAPTER_IDENTIFIER9 FAdapter;
   THostFacts FHost;

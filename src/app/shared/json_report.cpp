@@ -81,9 +81,10 @@ QString StartTimeText(std::chrono::system_clock::time_point start) {
 
 }  // namespace
 
-TJsonReport::TJsonReport(UINT adapterIndex, D3DADAPTER_IDENTIFIER9 adapter, THostFacts host,
-                         double sampleSeconds, QString version)
-    : FAdapterIndex(adapterIndex),
+TJsonReport::TJsonReport(QString program, UINT adapterIndex, D3DADAPTER_IDENTIFIER9 adapter,
+                         THostFacts host, double sampleSeconds, QString version)
+    : FProgram(std::move(program)),
+      FAdapterIndex(adapterIndex),
       FAdapter(std::move(adapter)),
       FHost(std::move(host)),
       FSampleSeconds(sampleSeconds),
@@ -120,7 +121,7 @@ QJsonObject TJsonReport::ToJson(const TSweepResult& sweep) const {
   }
   QJsonObject json{
       {"schemaVersion", kSchemaVersion},
-      {"program", "taluvic-cli"},
+      {"program", FProgram},
       {"version", FVersion},
       {"status", SweepStatusName(sweep.Status)},
       {"startTime", StartTimeText(sweep.StartTime)},

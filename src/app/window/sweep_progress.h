@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QStatusBar>
+#include <QTimer>
+
+class QLabel;
+class QProgressBar;
+class TRunController;
+
+// The sweep's progress at the foot of the window: the test and run (t, r), run k of n,
+// the time taken and an estimate of what remains, and a bar that moves with each sample.
+class TSweepProgress : public QStatusBar {
+ public:
+  explicit TSweepProgress(QWidget* parent = nullptr);
+
+  // Follows the controller of a new benchmark; the old one is gone.
+  void Follow(TRunController& controller);
+
+  QLabel* Text;
+  QProgressBar* Bar;
+
+ private:
+  void Update();
+
+  TRunController* FController = nullptr;
+  QElapsedTimer FElapsed;
+  qint64 FSweepMs = 0;  // of the last sweep, once it has ended
+  QTimer FTick;
+};
