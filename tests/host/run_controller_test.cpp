@@ -211,7 +211,7 @@ TEST(RunController, AStopThatMissesTheWorkerStillStopsAfterReportingItsRun) {
   EXPECT_FALSE(sweep.Controller.Measuring());
 }
 
-TEST(RunController, AStopWhileARunIsSetUpStopsThatRun) {
+TEST(RunController, AStopWhileARunIsSetUpEndsTheSweepWithThatRun) {
   TSweep sweep;
   QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
   QObject::connect(&sweep.Controller, &TRunController::RunStarted, [&](int runIndex) {
@@ -222,7 +222,10 @@ TEST(RunController, AStopWhileARunIsSetUpStopsThatRun) {
   sweep.Start();
   ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Stopped);
   EXPECT_EQ(sweep.Backend.Setups.size(), 3u);
-  EXPECT_EQ(sweep.Controller.Result()->Runs[2].Status, TRunStatus::Stopped);
+  // The fake's passes take no time: its worker may finish before it sees the request.
+  const TRunStatus run = sweep.Controller.Result()->Runs[2].Status;
+  EXPECT_TRUE(run == TRunStatus::Stopped || run == TRunStatus::Measured);
+  EXPECT_EQ(sweep.Controller.Result()->Runs[3].Status, TRunStatus::NotRun);
 }
 
 TEST(RunController, ACloseWhileTheLastRunsResultIsQueuedClosesOnceItIsIn) {
