@@ -6,6 +6,7 @@
 
 #include "d3d9/vulkan/formats.h"
 #include "kernels/shipped_kernels.h"
+#include "seeded_frames.h"
 
 namespace {
 
@@ -82,8 +83,11 @@ BareVulkanPass::BareVulkanPass(const std::array<std::uint8_t, 16>& deviceUuid,
   frameBytes_ = VkDeviceSize{input_.width} * input_.height * in.BytesPerTexel;
   targetBytes_ = VkDeviceSize{output_.width} * output_.height * out.BytesPerTexel;
 
-  staging_ = MakeHostBuffer(frameBytes_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-  std::memset(staging_.Data, 0, frameBytes_);
+  for (int32_t content = 0; content < slots_; ++content) {
+    const reference::Frame frame = SeededFrame(inputSize, InputChannels(test), content);
+    staging_.push_back(MakeHostBuffer(frameBytes_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
+    std::memcpy(staging_.back().Data, frame.Samples.data(), frameBytes_);
+  }
   readback_ = MakeHostBuffer(targetBytes_, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
   const float w = static_cast<float>(output_.width);
   const float h = static_cast<float>(output_.height);
@@ -496,7 +500,8 @@ int32_t BareVulkanPass::SlotOf(int32_t frameNo) const {
 void BareVulkanPass::Frame(int32_t frameNo) {
   // The newest frame goes into the slot of the oldest, which no draw reads any more.
   const int32_t newest = frameNo + temporal_;
-  std::memcpy(staging_.Data, &newest, sizeof(newest));
+  const HostMemory& staging = staging_[ContentIndex(newest, slots_)];
+  TagFrame(staging.Data, newest);
   VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
   begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
   vkBeginCommandBuffer(commands_, &begin);
@@ -508,7 +513,7 @@ void BareVulkanPass::Frame(int32_t frameNo) {
   vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                        VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toUpload);
   const VkBufferImageCopy upload = WholeImage(input_);
-  vkCmdCopyBufferToImage(commands_, staging_.Handle.Get(), slot,
+  vkCmdCopyBufferToImage(commands_, staging.Handle.Get(), slot,
                          VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &upload);
   const VkImageMemoryBarrier toDraw[] = {
       ImageBarrier(slot, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

@@ -3,15 +3,17 @@
 //
 // Setup, untimed: on the physical device with the adapter's UUID, the run's kernel (its
 // SPIR-V from the program's resources), texture formats and sizes, registers and quad, as
-// TKernelPass::SetupRun makes them; 2t + 1 frame images (the slots of the frame cache), a
-// host-visible staging buffer of one frame and a host-visible read-back buffer (both
-// mapped for good, as the layer's system-memory textures are), the render target, the
+// TKernelPass::SetupRun makes them; 2t + 1 frame images (the slots of the frame cache),
+// 2t + 1 host-visible staging buffers holding the run's seeded frame contents and a
+// host-visible read-back buffer (all mapped for good, as the layer's system-memory
+// textures are), the render target, the
 // registers written once into a storage buffer, one descriptor set per rotation of the
 // slots over the sampler stages, the pipeline.
 //
 // Per frame, timed, what the layer's pass does once its frame cache is full:
-//   1. the number of frame FrameNo + t into the staging buffer (the host's tag of a frame);
-//   2. one command buffer recorded: the copy of the staging buffer into the slot of frame
+//   1. the number of frame FrameNo + t into the staging buffer of its content (the host's
+//      tag of a frame);
+//   2. one command buffer recorded: the copy of that staging buffer into the slot of frame
 //      FrameNo + t, the draw of the quad with frames FrameNo - t .. FrameNo + t on stages
 //      0 .. 2t, the copy of the target into the read-back buffer, and the barriers between;
 //   3. submitted, and waited for on a fence;
@@ -90,7 +92,7 @@ class BareVulkanPass {
   VkDeviceSize frameBytes_;
   VkDeviceSize targetBytes_;
 
-  HostMemory staging_;
+  std::vector<HostMemory> staging_;  // one per content, as the layer's staging textures
   HostMemory readback_;
   HostMemory vertices_;
   HostMemory registers_;

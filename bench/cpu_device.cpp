@@ -93,16 +93,6 @@ Rate PassRate(TBenchmark& device, int32_t row, int width, int height, int r, int
   return failed ? Rate{} : rate;
 }
 
-std::optional<UINT> FirstOfKind(IDirect3D9& d3d, D3DADAPTERKIND kind) {
-  const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);
-  for (UINT i = 0; i < adapters.size(); ++i) {
-    if (adapters[i].Kind == kind) {
-      return i;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,8 +108,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no Vulkan instance\n");
     return 2;
   }
-  const std::optional<UINT> cpuAdapter = FirstOfKind(*d3d, D3DADAPTERKIND::Processor);
-  const std::optional<UINT> lavapipeAdapter = FirstOfKind(*d3d, D3DADAPTERKIND::Cpu);
+  const std::optional<UINT> cpuAdapter = FirstAdapterOfKind(*d3d, D3DADAPTERKIND::Processor);
+  const std::optional<UINT> lavapipeAdapter = FirstAdapterOfKind(*d3d, D3DADAPTERKIND::Cpu);
   if (!cpuAdapter || !lavapipeAdapter) {
     std::fprintf(stderr, "needs the CPU device and a Vulkan CPU implementation\n");
     return 2;

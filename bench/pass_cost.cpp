@@ -1,7 +1,7 @@
 // What the layer adds to a frame pass: the pass of TKernelPass (a) against the same work
 // written straight against Vulkan (b, BareVulkanPass says what it does), for Test2 at
 // r = 1, where the kernel's own work is least and what the layer adds shows most; frames
-// of 8x8, 180x120 and 720x480, t = 0 and 2, on the default adapter.
+// of 8x8, 180x120 and 720x480, t = 0 and 2, on the first Vulkan adapter.
 //
 // After a warm-up that fills every frame slot, the two read-backs must be equal: the
 // same work gives the same output. Then (a) and (b) take turns frame by frame in rounds
@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "allocation_count.h"
 #include "bare_vulkan_pass.h"
 #include "benchmark.h"
+#include "d3d9/adapter_choice.h"
 #include "stderr_messages.h"
 
 namespace {
@@ -129,12 +131,23 @@ bool MeasureSetup(TBenchmark& benchmark, const D3DADAPTER_IDENTIFIER9& adapter, 
 
 int main() {
   TStderrMessages messages;
-  TBenchmark benchmark(messages, D3DADAPTER_DEFAULT, {});
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  if (!d3d) {
+    std::fprintf(stderr, "no Vulkan instance\n");
+    return 2;
+  }
+  // The bare pass is Vulkan: the layer is measured on the same Vulkan adapter.
+  const std::optional<UINT> vulkanAdapter = FirstVulkanAdapter(*d3d);
+  if (!vulkanAdapter) {
+    std::fprintf(stderr, "needs a Vulkan adapter\n");
+    return 2;
+  }
+  TBenchmark benchmark(messages, d3d, *vulkanAdapter, {});
   if (!benchmark.HasDevice()) {
     return 2;
   }
   D3DADAPTER_IDENTIFIER9 adapter{};
-  benchmark.D3D9().D3D()->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter);
+  d3d->GetAdapterIdentifier(*vulkanAdapter, 0, &adapter);
   std::printf("%s; %s, r = %d; medians of %d set-ups x %d rounds\n", adapter.Description.c_str(),
               TestInfos[kRow].Name.c_str(), kRadius, kSetups, kRounds);
   std::printf("%-8s %2s %10s %10s %7s %13s %12s\n", "frame", "t", "(a) ms", "(b) ms", "(a)/(b)",

@@ -3,13 +3,15 @@
 // this frame size (exits with 1 when one does not). Each setup is timed three times and
 // the least kept, wall-clock and processor time (all threads of the process, the driver's
 // included), so that other work on the machine weighs less.
-// Usage: bench_run_setup [WxH]   (default 720x480)
+// Usage: bench_run_setup [WxH [adapter]]   (default 720x480 on the default adapter; the
+// adapter as taluvic-cli's --adapter takes it)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
 #include "benchmark.h"
+#include "d3d9/adapter_choice.h"
 #include "stderr_messages.h"
 
 namespace {
@@ -48,15 +50,26 @@ TSetupTimes TimeSetup(TKernelPass& pass, const TRunParams& params, TRunSetup& se
 int main(int argc, char** argv) {
   int width = 720;
   int height = 480;
-  if (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2) {
-    std::fprintf(stderr, "usage: %s [WxH]\n", argv[0]);
+  if (argc > 3 || (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2)) {
+    std::fprintf(stderr, "usage: %s [WxH [adapter]]\n", argv[0]);
     return 2;
   }
   TStderrMessages messages;
-  TBenchmark benchmark(messages, D3DADAPTER_DEFAULT, {});
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  if (!d3d) {
+    std::fprintf(stderr, "no Vulkan instance\n");
+    return 2;
+  }
+  const AdapterChoice adapter = ChooseAdapter(GetAdapterIdentifiers(*d3d), argc > 2 ? argv[2] : "");
+  if (!adapter.Adapter) {
+    std::fprintf(stderr, "%s\n", adapter.Error.c_str());
+    return 2;
+  }
+  TBenchmark benchmark(messages, d3d, *adapter.Adapter, {});
   if (!benchmark.HasDevice()) {
     return 2;
   }
+  std::printf("%s, %dx%d\n", benchmark.KernelPass().AdapterDescription().c_str(), width, height);
   std::printf("%-10s %2s %2s %10s %11s %8s %11s %8s %7s %7s\n", "kernel", "r", "t", "setup ms",
               "checked ms", "share", "checked cpu", "share", "worst", "samples");
   int wrong = 0;

@@ -42,6 +42,28 @@ std::vector<D3DADAPTER_IDENTIFIER9> GetAdapterIdentifiers(IDirect3D9& d3d) {
   return identifiers;
 }
 
+namespace {
+
+std::optional<UINT> FirstAdapterWhere(IDirect3D9& d3d, bool isOfKind, D3DADAPTERKIND kind) {
+  const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);
+  for (UINT i = 0; i < adapters.size(); ++i) {
+    if ((adapters[i].Kind == kind) == isOfKind) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UINT> FirstAdapterOfKind(IDirect3D9& d3d, D3DADAPTERKIND kind) {
+  return FirstAdapterWhere(d3d, true, kind);
+}
+
+std::optional<UINT> FirstVulkanAdapter(IDirect3D9& d3d) {
+  return FirstAdapterWhere(d3d, false, D3DADAPTERKIND::Processor);
+}
+
 std::string FormatUuid(const std::array<std::uint8_t, 16>& uuid) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;

@@ -24,6 +24,11 @@ AdapterChoice ChooseAdapter(std::span<const D3DADAPTER_IDENTIFIER9> adapters,
 // The identifiers of every adapter, in adapter order.
 std::vector<D3DADAPTER_IDENTIFIER9> GetAdapterIdentifiers(IDirect3D9& d3d);
 
+// The first adapter of `kind`.
+std::optional<UINT> FirstAdapterOfKind(IDirect3D9& d3d, D3DADAPTERKIND kind);
+// The first adapter that runs on Vulkan: any but the CPU device.
+std::optional<UINT> FirstVulkanAdapter(IDirect3D9& d3d);
+
 std::string FormatUuid(const std::array<std::uint8_t, 16>& uuid);
 std::optional<std::array<std::uint8_t, 16>> ParseUuid(std::string_view text);
 

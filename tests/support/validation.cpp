@@ -1,6 +1,5 @@
 #include "validation.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "d3d9/adapter_choice.h"
@@ -29,14 +28,9 @@ ComPtr<IDirect3D9> CreateValidatedDirect3D9(ValidationRecorder& recorder) {
 
 namespace {
 
-// The first adapter of `kind`, or of any other kind when `same` is false.
-UINT FirstAdapter(IDirect3D9& d3d, D3DADAPTERKIND kind, bool same) {
-  const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);
-  const auto found = std::find_if(adapters.begin(), adapters.end(), [&](const auto& adapter) {
-    return (adapter.Kind == kind) == same;
-  });
-  EXPECT_NE(found, adapters.end()) << "no adapter for the test";
-  return static_cast<UINT>(found - adapters.begin());
+UINT Found(std::optional<UINT> adapter) {
+  EXPECT_TRUE(adapter) << "no adapter for the test";
+  return adapter.value_or(D3DADAPTER_DEFAULT);
 }
 
 }  // namespace
@@ -44,7 +38,7 @@ UINT FirstAdapter(IDirect3D9& d3d, D3DADAPTERKIND kind, bool same) {
 UINT ChooseTestAdapter(IDirect3D9& d3d) {
   const char* choice = std::getenv("TALUVIC_TEST_ADAPTER");
   if (choice == nullptr) {
-    return FirstAdapter(d3d, D3DADAPTERKIND::Processor, false);
+    return Found(FirstVulkanAdapter(d3d));
   }
   const AdapterChoice chosen = ChooseAdapter(GetAdapterIdentifiers(d3d), choice);
   EXPECT_TRUE(chosen.Adapter) << chosen.Error;
@@ -52,7 +46,7 @@ UINT ChooseTestAdapter(IDirect3D9& d3d) {
 }
 
 UINT CpuDeviceAdapter(IDirect3D9& d3d) {
-  return FirstAdapter(d3d, D3DADAPTERKIND::Processor, true);
+  return Found(FirstAdapterOfKind(d3d, D3DADAPTERKIND::Processor));
 }
 
 void ValidatedDeviceTest::SetUp() {
