@@ -150,11 +150,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
 // block of the check region: a draw of the whole target can take seconds on a slow device.
 TCallResult TKernelPass::PrepareFirstDraw(TRegisterCounts registers) {
   IDirect3DDevice9* device = FD3D9.Device();
-  TCallResult result = SetDrawState(registers);
-  if (!result.Failed()) {
-    result = CheckCall(device->SetStreamSource(0, FCheckQuads.Get(), 0, kQuadVertexStride),
-                       "SetStreamSource");
-  }
+  TCallResult result = SetDrawState(registers, FCheckQuads.Get());
   for (int stage = 0; stage <= 2 * FTemporal && !result.Failed(); ++stage) {
     result = CheckCall(device->SetTexture(stage, FFrameTextures[stage]->Texture()), "SetTexture");
   }
@@ -186,35 +182,11 @@ TCallResult TKernelPass::FillStaging(std::span<const reference::Frame> contents)
 
 TCallResult TKernelPass::RenderCheckPass(TRegisterCounts registers,
                                          reference::KernelOutput& stored) {
-  IDirect3DDevice9* device = FD3D9.Device();
-  if (TCallResult begin = CheckCall(device->BeginScene(), "BeginScene"); begin.Failed()) {
-    return begin;
-  }
-  TCallResult result = SetDrawState(registers);
-  if (!result.Failed()) {
-    result = CheckCall(device->SetStreamSource(0, FCheckQuads.Get(), 0, kQuadVertexStride),
-                       "SetStreamSource");
-  }
-  for (int32_t k = -FTemporal; k <= FTemporal && !result.Failed(); ++k) {
-    IDirect3DTexture9* texture = nullptr;
-    result = GetFrameTexture(k, texture);
-    if (!result.Failed()) {
-      result = CheckCall(device->SetTexture(FTemporal + k, texture), "SetTexture");
-    }
-  }
-  for (UINT quad = 0; quad < FCheckRegion.size() && !result.Failed(); ++quad) {
-    result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), "DrawPrimitive");
-  }
-  const TCallResult end = CheckCall(device->EndScene(), "EndScene");
+  const TCallResult drawn =
+      DrawFrames(0, registers, FCheckQuads.Get(), static_cast<UINT>(FCheckRegion.size()));
   FFrameCache.Reset(2 * FTemporal + 1);
-  if (result.Failed() || end.Failed()) {
-    return result.Failed() ? result : end;
-  }
-  if (TCallResult copy =
-          CheckCall(device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface()),
-                    "GetRenderTargetData");
-      copy.Failed()) {
-    return copy;
+  if (drawn.Failed()) {
+    return drawn;
   }
   D3DLOCKED_RECT locked{};
   if (TCallResult lock = CheckCall(
@@ -235,12 +207,11 @@ TCallResult TKernelPass::RenderCheckPass(TRegisterCounts registers,
   return CheckCall(FReadback->Texture()->UnlockRect(0), "UnlockRect");
 }
 
-TCallResult TKernelPass::SetDrawState(TRegisterCounts registers) {
+TCallResult TKernelPass::SetDrawState(TRegisterCounts registers, IDirect3DVertexBuffer9* quads) {
   IDirect3DDevice9* device = FD3D9.Device();
   TCallResult result = CheckCall(device->SetRenderTarget(0, FTarget->Surface()), "SetRenderTarget");
   if (!result.Failed()) {
-    result = CheckCall(device->SetStreamSource(0, FVertexBuffer.Get(), 0, kQuadVertexStride),
-                       "SetStreamSource");
+    result = CheckCall(device->SetStreamSource(0, quads, 0, kQuadVertexStride), "SetStreamSource");
   }
   if (!result.Failed()) {
     result = CheckCall(device->SetPixelShader(FPixelShader.Get()), "SetPixelShader");
@@ -307,12 +278,13 @@ TCallResult TKernelPass::FramePass1(int32_t FrameNo) {
   return RenderFrame(FrameNo, ModeRegisters(1));
 }
 
-TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
+TCallResult TKernelPass::DrawFrames(int32_t FrameNo, TRegisterCounts registers,
+                                    IDirect3DVertexBuffer9* quads, UINT quadCount) {
   IDirect3DDevice9* device = FD3D9.Device();
   if (TCallResult begin = CheckCall(device->BeginScene(), "BeginScene"); begin.Failed()) {
     return begin;
   }
-  TCallResult result = SetDrawState(registers);
+  TCallResult result = SetDrawState(registers, quads);
   // Stage t + k holds frame FrameNo + k: 2t + 1 consecutive frames.
   for (int32_t k = -FTemporal; k <= FTemporal && !result.Failed(); ++k) {
     IDirect3DTexture9* texture = nullptr;
@@ -321,19 +293,21 @@ TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers)
       result = CheckCall(device->SetTexture(FTemporal + k, texture), "SetTexture");
     }
   }
-  if (!result.Failed()) {
-    result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), "DrawPrimitive");
+  for (UINT quad = 0; quad < quadCount && !result.Failed(); ++quad) {
+    result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), "DrawPrimitive");
   }
   // The scene is closed whatever happened inside it.
   const TCallResult end = CheckCall(device->EndScene(), "EndScene");
   if (result.Failed() || end.Failed()) {
     return result.Failed() ? result : end;
   }
-  if (TCallResult copy =
-          CheckCall(device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface()),
-                    "GetRenderTargetData");
-      copy.Failed()) {
-    return copy;
+  return CheckCall(device->GetRenderTargetData(FTarget->Surface(), FReadback->Surface()),
+                   "GetRenderTargetData");
+}
+
+TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
+  if (TCallResult drawn = DrawFrames(FrameNo, registers, FVertexBuffer.Get(), 1); drawn.Failed()) {
+    return drawn;
   }
   // The lock waits for the copy to land in host memory, as a reader of the frame would.
   D3DLOCKED_RECT locked{};

@@ -53,7 +53,11 @@ class TKernelPass final : public TRunBackend {
   TCallResult RenderCheckPass(TRegisterCounts registers, reference::KernelOutput& stored);
   // The slot's texture holds frame FrameNo once this returns success.
   TCallResult GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& texture);
-  TCallResult SetDrawState(TRegisterCounts registers);
+  TCallResult SetDrawState(TRegisterCounts registers, IDirect3DVertexBuffer9* quads);
+  // One scene: the kernel over `quadCount` quads of `quads` with frames FrameNo - t ..
+  // FrameNo + t bound, then the target copied to the read-back texture.
+  TCallResult DrawFrames(int32_t FrameNo, TRegisterCounts registers, IDirect3DVertexBuffer9* quads,
+                         UINT quadCount);
   TCallResult RenderFrame(int32_t FrameNo, TRegisterCounts registers);
 
   TD3D9& FD3D9;
