@@ -550,6 +550,8 @@ class CpuDeviceMainFormTest : public MainFormTest {
 };
 
 TEST_F(CpuDeviceMainFormTest, StartRunsTheWholeSweep) {
+  EXPECT_TRUE(Form->AdapterChooser->currentText().endsWith(" (CPU device)"))
+      << Form->AdapterChooser->currentText().toStdString();
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 10 * kTimeoutMs));
   const QString report = Form->Memo1->toPlainText();

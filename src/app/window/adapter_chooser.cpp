@@ -25,6 +25,8 @@ QString AdapterKindText(D3DADAPTERKIND kind) {
       return "integrated GPU";
     case D3DADAPTERKIND::Virtual:
       return "virtual GPU";
+    case D3DADAPTERKIND::Processor:
+      return "CPU device";
     case D3DADAPTERKIND::Cpu:
       return "CPU Vulkan implementation";
     case D3DADAPTERKIND::Other:

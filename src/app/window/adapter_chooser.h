@@ -20,5 +20,5 @@ class TAdapterChooser : public QComboBox {
   std::vector<D3DADAPTER_IDENTIFIER9> FAdapters;
 };
 
-// "discrete GPU", "integrated GPU", ..., "CPU Vulkan implementation".
+// "discrete GPU", "integrated GPU", ..., "CPU device", "CPU Vulkan implementation".
 QString AdapterKindText(D3DADAPTERKIND kind);
