@@ -26,6 +26,9 @@ struct TTestComparison {
   std::optional<double> Total;
 };
 
+// How much slower than the baseline a run may be, in percent, unless the user says.
+inline constexpr double kDefaultTolerancePercent = 5.0;
+
 struct TComparison {
   double TolerancePercent = 0.0;
   std::vector<TRunComparison> Runs;

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -290,15 +289,4 @@ TResultRead ReadResultFile(const QString& fileName) {
     read.Error = "'" + fileName.toStdString() + "' is " + read.Error;
   }
   return read;
-}
-
-std::string WriteResultFile(const QString& fileName, const TResultDocument& document) {
-  QSaveFile file(fileName);
-  if (file.open(QIODevice::WriteOnly)) {
-    file.write(QJsonDocument(ResultToJson(document)).toJson());
-    if (file.commit()) {
-      return {};
-    }
-  }
-  return file.errorString().toStdString();
 }

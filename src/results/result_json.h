@@ -18,5 +18,3 @@ TResultRead ResultFromJson(const QJsonObject& json);
 QJsonObject ResultToJson(const TResultDocument& document);
 
 TResultRead ReadResultFile(const QString& fileName);
-// Writes atomically. Returns an error text, empty on success.
-std::string WriteResultFile(const QString& fileName, const TResultDocument& document);

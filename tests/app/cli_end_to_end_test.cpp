@@ -480,6 +480,31 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   EXPECT_EQ(copy["adapter"].toObject()["uuid"], original["adapter"].toObject()["uuid"]);
 }
 
+// The commands that measure nothing say when their table is lost, as the report does.
+TEST(CliResults, ATableThatCannotBeWrittenFailsTheCommand) {
+  QTemporaryDir dir;
+  QProcessEnvironment env = Environment("C");
+  env.insert("XDG_DATA_HOME", dir.filePath("data"));
+  const auto run = [&](const QStringList& args, const QString& output) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (!output.isEmpty()) {
+      process.setStandardOutputFile(output);
+    }
+    process.start(TALUVIC_CLI, args);
+    return Finish(process);
+  };
+  ASSERT_EQ(run(OneTest(), {}).ExitCode, 0);
+  for (const QStringList& args : {QStringList{"--history"}, {"--compare", "1", "--against", "1"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliRun table = run(args, "/dev/full");
+    EXPECT_EQ(table.ExitCode, 1);
+    EXPECT_EQ(ErrorLines(table.Errors),
+              std::vector<std::string>{
+                  "taluvic-cli: cannot write to standard output: No space left on device"});
+  }
+}
+
 TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
   QTemporaryDir dir;
   const QString store = dir.filePath("results.sqlite");
@@ -810,11 +835,13 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
     QTemporaryDir dir;
     const QString jsonFile = dir.filePath("result.json");
     const std::string errorFile = dir.filePath("stderr.txt").toStdString();
-    // Four samples of 0.25 s: each run takes a second, so the sweep is still going when
-    // the ending comes after its first run.
-    TCliProcess cli(
-        {"--size", "12x6", "--sample-seconds", "0.25", "--tests", "1", "--json", jsonFile},
-        errorFile, ending.Output);
+    // Four samples of 0.25 s of frames: each run takes a second or more, so the sweep is
+    // still going when the ending comes after its first run. Not on the CPU device, whose
+    // frames of this size are so short that the worker's pause after each makes a run last
+    // minutes.
+    TCliProcess cli({"--size", "12x6", "--sample-seconds", "0.25", "--tests", "1", "--json",
+                     jsonFile, "--adapter", QString::number(TestAdapterIndex())},
+                    errorFile, ending.Output);
     ending.End(cli);
     cli.ReadToEnd();
     EXPECT_EQ(cli.Wait(), ending.ExitCode);

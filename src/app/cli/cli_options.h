@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "comparison.h"
 #include "test_catalogue.h"
 
 // What the terminal front end was asked to do.
@@ -23,7 +24,7 @@ struct TCliOptions {
   std::optional<int64_t> Export;  // a stored sweep's id, written to JsonFile; nothing is measured
   std::string Compare;            // the baseline: a JSON file, a stored sweep's id, or "last"
   std::string Against;            // with Compare: the result compared; nothing is measured
-  double TolerancePercent = 5.0;
+  double TolerancePercent = kDefaultTolerancePercent;
   bool Help = false;
   bool Version = false;
 

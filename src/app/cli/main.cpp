@@ -14,6 +14,7 @@
 #include "benchmark.h"
 #include "cli_options.h"
 #include "d3d9/adapter_choice.h"
+#include "exit_status.h"
 #include "interrupt.h"
 #include "json_report.h"
 #include "report_format.h"
@@ -26,29 +27,6 @@
 #include "terminal_view.h"
 
 namespace {
-
-// One meaning each, stable for scripts; --help and the README list them.
-constexpr int kExitComplete = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitNoAdapter = 3;
-
-int EndedBySignal(int signalNumber) {
-  return 128 + signalNumber;
-}
-
-// A closed pipe ends the program as SIGPIPE would have; any other loss of standard output
-// fails it.
-int OutputStatus(const TStandardOutput& output) {
-  switch (output.Error()) {
-    case 0:
-      return kExitComplete;
-    case EPIPE:
-      return EndedBySignal(SIGPIPE);
-    default:
-      return kExitFailed;
-  }
-}
 
 int SweepStatus(const TSweepResult& sweep, int signalNumber, const TStandardOutput& output) {
   if (sweep.Status == TSweepStatus::Failed) {
@@ -101,7 +79,7 @@ int main(int argc, char** argv) {
       return kExitBadInput;
     }
   }
-  if (const std::optional<int> status = RunResultsCommand(options)) {
+  if (const std::optional<int> status = RunResultsCommand(options, output, resultFile.get())) {
     return *status;
   }
 
@@ -136,7 +114,7 @@ int main(int argc, char** argv) {
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
-  TCliResults results(options, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
+  TCliResults results(options, output, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
   if (!results.Error().empty()) {
     std::fprintf(stderr, "%s\n", results.Error().c_str());
     return kExitBadInput;

@@ -1,20 +1,18 @@
 #include "results_commands.h"
 
+#include <QJsonDocument>
 #include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include "comparison_table.h"
+#include "exit_status.h"
 #include "history_table.h"
 #include "result_json.h"
 #include "results_path.h"
 #include "results_store.h"
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitBadCommandLine = 2;
 
 std::string StorePath(const TCliOptions& options) {
   if (!options.ResultsDb.empty()) {
@@ -87,37 +85,42 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
   }
 }
 
-void PrintLines(const std::vector<std::string>& lines) {
+// False once standard output is lost.
+bool PrintLines(TStandardOutput& output, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    std::printf("%s\n", line.c_str());
+    if (!output.Write(line + "\n")) {
+      return false;
+    }
   }
+  return true;
 }
 
 // Prints the comparison; returns its exit status.
-int PrintComparison(const TResultDocument& baseline, const std::string& baselineName,
-                    const TResultDocument& current, const std::string& currentName,
-                    double tolerancePercent) {
+int PrintComparison(TStandardOutput& output, const TResultDocument& baseline,
+                    const std::string& baselineName, const TResultDocument& current,
+                    const std::string& currentName, double tolerancePercent) {
   if (const std::string why = Incomparable(baseline, current); !why.empty()) {
     std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: %s\n", why.c_str());
-    return kExitBadCommandLine;
+    return kExitBadInput;
   }
   const TComparison comparison = Compare(baseline, current, tolerancePercent);
-  PrintLines(ComparisonLines(comparison, baselineName, currentName));
-  std::fflush(stdout);
+  if (!PrintLines(output, ComparisonLines(comparison, baselineName, currentName))) {
+    return OutputStatus(output);
+  }
   if (comparison.SlowerCount > 0) {
     std::fprintf(stderr, "taluvic-cli: %s\n", SlowerRunsLine(comparison).c_str());
     return kExitSlowerThanBaseline;
   }
-  return kExitDone;
+  return kExitComplete;
 }
 
-int History(const TCliOptions& options) {
+int History(const TCliOptions& options, TStandardOutput& output) {
   std::string path;
   try {
     path = StorePath(options);
     TResultsStore store(path);
-    PrintLines(HistoryLines(store.History()));
-    return kExitDone;
+    PrintLines(output, HistoryLines(store.History()));
+    return OutputStatus(output);
   } catch (const TStoreError& error) {
     std::fprintf(stderr, "taluvic-cli: --history: cannot read the results store%s: %s\n",
                  Quoted(path).c_str(), error.what());
@@ -125,56 +128,57 @@ int History(const TCliOptions& options) {
   }
 }
 
-int Export(const TCliOptions& options) {
+int Export(const TCliOptions& options, TResultFile& jsonFile) {
   const TNamedResult sweep = FindResult(options, std::to_string(*options.Export), nullptr);
   if (!sweep.Document) {
     std::fprintf(stderr, "taluvic-cli: --export: %s\n", sweep.Error.c_str());
-    return kExitBadCommandLine;
+    return kExitBadInput;
   }
   const std::string error =
-      WriteResultFile(QString::fromStdString(options.JsonFile), *sweep.Document);
+      jsonFile.WriteLast(QJsonDocument(ResultToJson(*sweep.Document)).toJson().toStdString());
   if (!error.empty()) {
     std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n", options.JsonFile.c_str(),
                  error.c_str());
     return kExitFailed;
   }
-  return kExitDone;
+  return kExitComplete;
 }
 
-int CompareTwo(const TCliOptions& options) {
+int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
   const TNamedResult current = FindResult(options, options.Against, nullptr);
   if (!current.Document) {
     std::fprintf(stderr, "taluvic-cli: --against: %s\n", current.Error.c_str());
-    return kExitBadCommandLine;
+    return kExitBadInput;
   }
   const TSweepMatch match = MatchOf(*current.Document);
   const TNamedResult baseline = FindResult(options, options.Compare, &match, current.Id);
   if (!baseline.Document) {
     std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
-    return kExitBadCommandLine;
+    return kExitBadInput;
   }
-  return PrintComparison(*baseline.Document, baseline.Name, *current.Document, current.Name,
+  return PrintComparison(output, *baseline.Document, baseline.Name, *current.Document, current.Name,
                          options.TolerancePercent);
 }
 
 }  // namespace
 
-std::optional<int> RunResultsCommand(const TCliOptions& options) {
+std::optional<int> RunResultsCommand(const TCliOptions& options, TStandardOutput& output,
+                                     TResultFile* jsonFile) {
   if (options.History) {
-    return History(options);
+    return History(options, output);
   }
   if (options.Export) {
-    return Export(options);
+    return Export(options, *jsonFile);
   }
   if (!options.Against.empty()) {
-    return CompareTwo(options);
+    return CompareTwo(options, output);
   }
   return std::nullopt;
 }
 
-TCliResults::TCliResults(const TCliOptions& options, const std::string& adapterName,
-                         const std::string& adapterUuid)
-    : FOptions(options) {
+TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
+                         const std::string& adapterName, const std::string& adapterUuid)
+    : FOptions(options), FOutput(output) {
   if (options.Compare.empty()) {
     return;
   }
@@ -198,7 +202,7 @@ int TCliResults::AfterSweep(const QJsonObject& sweep) {
   if (!read.Document) {
     std::fprintf(stderr, "taluvic-cli: warning: the result was not stored: %s\n",
                  read.Error.c_str());
-    return kExitDone;
+    return kExitComplete;
   }
   if (!FOptions.NoStore && read.Document->AnyMeasured()) {
     std::string path;
@@ -212,9 +216,11 @@ int TCliResults::AfterSweep(const QJsonObject& sweep) {
     }
   }
   if (!FBaseline) {
-    return kExitDone;
+    return kExitComplete;
   }
-  std::printf("\n");
-  return PrintComparison(*FBaseline, FBaselineName, *read.Document, "this sweep",
+  if (!FOutput.Write("\n")) {
+    return OutputStatus(FOutput);
+  }
+  return PrintComparison(FOutput, *FBaseline, FBaselineName, *read.Document, "this sweep",
                          FOptions.TolerancePercent);
 }

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The terminal's percentage for "slower than the baseline".
-constexpr double kTolerancePercent = 5.0;
-
 const char* const kNoDataDirectory = "no data directory: set XDG_DATA_HOME or HOME";
 
 TRunStatus RunStatusOf(const std::string& name) {
@@ -99,7 +96,7 @@ std::vector<std::string> TStoreHistory::Compare(int64_t baselineId, int64_t id) 
     if (const std::string why = Incomparable(baseline, current); !why.empty()) {
       return std::vector<std::string>{"cannot compare: " + why};
     }
-    return ComparisonLines(::Compare(baseline, current, kTolerancePercent),
+    return ComparisonLines(::Compare(baseline, current, kDefaultTolerancePercent),
                            "sweep " + std::to_string(baselineId), "sweep " + std::to_string(id));
   });
 }
