@@ -11,13 +11,13 @@ namespace native {
 
 // Tests 1 to 3: `spaceRadius` c1, `H2` c2, `offset` c3 and `range` i0, in whole texels of
 // each channel's plane.
-NativeGeometry PlaneGeometry(const NativeRegisters& registers);
+NativeGeometry PlaneGeometry(const ShaderConstants& registers);
 
 // Test4: `spaceRadius` c13, `H2` c14, `offset` c15, `range` i0 and `range2` i1. A window
 // line starts at texel column X' - `spaceRadius`.x: at its x component for even r, at
 // the y component of the texel before it for odd r.
 template <bool kOddRadius>
-NativeGeometry Test4Geometry(const NativeRegisters& registers);
+NativeGeometry Test4Geometry(const ShaderConstants& registers);
 
 // Test1: the four channels of A16B16G16R16 texels are four planes; every frame is
 // visited at one window position before the window moves on.

@@ -7,13 +7,10 @@
 #include "d3d9/cpu/pixel_shader.h"
 #include "d3d9/cpu/texture.h"
 #include "d3d9/cpu/vertex_buffer.h"
-#include "d3d9/vulkan/vertex_declaration.h"
 
 namespace {
 
 constexpr UINT kVertexStride = 16;
-
-class CpuVertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9> {};
 
 // The texture behind a surface of this device, or null.
 CpuTexture* TextureOf(IDirect3DSurface9* surface, const CpuDevice* device) {
@@ -89,11 +86,7 @@ HRESULT CpuDevice::CreateVertexBuffer(UINT length, DWORD, DWORD fvf, D3DPOOL,
 
 HRESULT CpuDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                            IDirect3DVertexDeclaration9** declaration) {
-  if (elements == nullptr || declaration == nullptr || !IsPretransformedPosition(elements)) {
-    return D3DERR_INVALIDCALL;
-  }
-  *declaration = new (std::nothrow) CpuVertexDeclaration;
-  return *declaration != nullptr ? D3D_OK : E_OUTOFMEMORY;
+  return CreatePretransformedDeclaration(elements, declaration);
 }
 
 HRESULT CpuDevice::CreatePixelShader(const D3DPIXELSHADERCODE& code,
@@ -163,21 +156,13 @@ HRESULT CpuDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT CpuDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  if (data == nullptr || start > D3DMAXFLOATCONSTANTS || count > D3DMAXFLOATCONSTANTS - start) {
-    return D3DERR_INVALIDCALL;
-  }
   auto lock = Lock();
-  std::memcpy(registers_.F[start], data, count * sizeof(registers_.F[0]));
-  return D3D_OK;
+  return constants_.SetFloats(start, data, count);
 }
 
 HRESULT CpuDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  if (data == nullptr || start > D3DMAXINTCONSTANTS || count > D3DMAXINTCONSTANTS - start) {
-    return D3DERR_INVALIDCALL;
-  }
   auto lock = Lock();
-  std::memcpy(registers_.I[start], data, count * sizeof(registers_.I[0]));
-  return D3D_OK;
+  return constants_.SetInts(start, data, count);
 }
 
 HRESULT CpuDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture) {

@@ -14,9 +14,9 @@
 #include "d3d9/cpu/native_kernel.h"
 #include "d3d9/cpu/sampled_frame.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/device_state.h"
 #include "d3d9/fault_plan.h"
-#include "d3d9/vulkan/ref_counted.h"
-#include "d3d9/vulkan/sampler_cache.h"
+#include "d3d9/ref_counted.h"
 
 class CpuTexture;
 class CpuVertexBuffer;
@@ -90,7 +90,7 @@ class CpuDevice final : public RefCounted<IDirect3DDevice9> {
   bool pretransformed_ = false;  // the one vertex declaration is set
   D3DCULL cull_ = D3DCULL_CCW;
   bool inScene_ = false;
-  NativeRegisters registers_{};
+  ShaderConstants constants_{};
   FaultPlan faults_;
 
   // Kept between draws so that frame passes allocate nothing: a stage's frame when its

@@ -43,8 +43,10 @@ std::optional<CpuDevice::TargetRect> CpuDevice::DrawnRectangle(UINT startVertex)
   }
   std::array<Vertex, 4> v;
   std::memcpy(v.data(), bytes.data() + offset, sizeof(v));
-  const auto [left, right] = std::minmax({v[0].X, v[1].X, v[2].X, v[3].X});
-  const auto [top, bottom] = std::minmax({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
+  const float left = std::min({v[0].X, v[1].X, v[2].X, v[3].X});
+  const float right = std::max({v[0].X, v[1].X, v[2].X, v[3].X});
+  const float top = std::min({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
+  const float bottom = std::max({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
   const float w = static_cast<float>(renderTarget_->Desc().Width);
   const float h = static_cast<float>(renderTarget_->Desc().Height);
   auto corner = [&](const Vertex& p) {
@@ -89,7 +91,7 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
       return D3DERR_INVALIDCALL;
     }
   }
-  const NativeGeometry geometry = kernel.Geometry(registers_);
+  const NativeGeometry geometry = kernel.Geometry(constants_);
   if (geometry.Columns < 1 || geometry.Columns > 2 * kMaxLoopCount + 1 || geometry.Lines < 1 ||
       geometry.Lines > kMaxLoopCount) {
     return D3DERR_INVALIDCALL;
@@ -167,7 +169,8 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
                           } else {
                             std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
                             cpu_simd::StoreSamples(lines.data(), linesPerRow, span, scratch);
-                            std::memcpy(out + 4 * rect->Left, scratch + 4 * rect->Left,
+                            const std::ptrdiff_t left = std::ptrdiff_t{4} * rect->Left;
+                            std::memcpy(out + left, scratch + left,
                                         4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
                           }
                         }

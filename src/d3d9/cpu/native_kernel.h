@@ -1,16 +1,10 @@
 // What a kernel's native form tells the CPU device: how its family lays the samples of a
 // frame out, how it reads its window and shift from the constant registers, and in which
 // order it visits candidates. The filter's arithmetic is the device's own, one SIMD
-// implementation that every kernel shares (filter_rows.cpp).
+// implementation that every kernel shares (simd.cpp).
 #pragma once
 
-#include "d3d9/d3d9_types.h"
-
-// The constant registers a draw sends: c0..c15 and i0, i1, four components each.
-struct NativeRegisters {
-  float F[D3DMAXFLOATCONSTANTS][4];
-  int I[D3DMAXINTCONSTANTS][4];
-};
+#include "d3d9/device_state.h"
 
 // What a kernel reads from its registers, in the units of its sample planes.
 struct NativeGeometry {
@@ -35,5 +29,5 @@ struct D3DNATIVEPIXELSHADER {
   bool SampleColumns;
   // Frame lines in one output row: Test4 weaves lines 2Y and 2Y + 1 sample by sample.
   int LinesPerRow;
-  NativeGeometry (*Geometry)(const NativeRegisters& registers);
+  NativeGeometry (*Geometry)(const ShaderConstants& registers);
 };

@@ -5,7 +5,7 @@
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/native_kernel.h"
 #include "d3d9/d3d9.h"
-#include "d3d9/vulkan/ref_counted.h"
+#include "d3d9/ref_counted.h"
 
 class CpuPixelShader final : public RefCounted<IDirect3DPixelShader9> {
  public:

@@ -9,7 +9,7 @@
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/sampled_frame.h"
 #include "d3d9/d3d9.h"
-#include "d3d9/vulkan/ref_counted.h"
+#include "d3d9/ref_counted.h"
 
 class CpuTexture;
 

@@ -7,7 +7,7 @@
 #include "d3d9/com_ptr.h"
 #include "d3d9/cpu/device.h"
 #include "d3d9/d3d9.h"
-#include "d3d9/vulkan/ref_counted.h"
+#include "d3d9/ref_counted.h"
 
 class CpuVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
  public:

@@ -7,7 +7,6 @@
 #include "d3d9/vulkan/result_codes.h"
 #include "d3d9/vulkan/texture.h"
 #include "d3d9/vulkan/vertex_buffer.h"
-#include "d3d9/vulkan/vertex_declaration.h"
 
 namespace {
 
@@ -173,11 +172,7 @@ HRESULT VulkanDevice::CreateVertexBuffer(UINT length, DWORD, DWORD fvf, D3DPOOL,
 
 HRESULT VulkanDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                               IDirect3DVertexDeclaration9** declaration) {
-  if (elements == nullptr || declaration == nullptr || !IsPretransformedPosition(elements)) {
-    return D3DERR_INVALIDCALL;
-  }
-  *declaration = new (std::nothrow) VulkanVertexDeclaration;
-  return *declaration != nullptr ? D3D_OK : E_OUTOFMEMORY;
+  return CreatePretransformedDeclaration(elements, declaration);
 }
 
 HRESULT VulkanDevice::CreatePixelShader(const D3DPIXELSHADERCODE& code,
@@ -243,21 +238,13 @@ HRESULT VulkanDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT VulkanDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  if (data == nullptr || start > D3DMAXFLOATCONSTANTS || count > D3DMAXFLOATCONSTANTS - start) {
-    return D3DERR_INVALIDCALL;
-  }
   auto lock = Lock();
-  std::memcpy(constants_.F[start], data, count * sizeof(constants_.F[0]));
-  return D3D_OK;
+  return constants_.SetFloats(start, data, count);
 }
 
 HRESULT VulkanDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  if (data == nullptr || start > D3DMAXINTCONSTANTS || count > D3DMAXINTCONSTANTS - start) {
-    return D3DERR_INVALIDCALL;
-  }
   auto lock = Lock();
-  std::memcpy(constants_.I[start], data, count * sizeof(constants_.I[0]));
-  return D3D_OK;
+  return constants_.SetInts(start, data, count);
 }
 
 HRESULT VulkanDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture) {

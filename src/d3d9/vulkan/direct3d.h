@@ -7,9 +7,9 @@
 
 #include "d3d9/d3d9.h"
 #include "d3d9/fault_plan.h"
+#include "d3d9/ref_counted.h"
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/instance.h"
-#include "d3d9/vulkan/ref_counted.h"
 
 class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
  public:

@@ -6,16 +6,11 @@
 
 #include <vector>
 
-#include "d3d9/d3d9_types.h"
+#include "d3d9/device_state.h"
 #include "d3d9/vulkan/vk_handle.h"
 
-// The pixel programs' constant registers: vec4 c[16]; ivec4 i[2] (std430, which lays
-// them out as std140 does).
-struct ShaderConstants {
-  float F[D3DMAXFLOATCONSTANTS][4];
-  std::int32_t I[D3DMAXINTCONSTANTS][4];
-};
-
+// The pixel programs read ShaderConstants as vec4 c[16]; ivec4 i[2] from a storage buffer
+// (std430, which lays them out as std140 does).
 class PipelineLibrary {
  public:
   HRESULT Create(VkDevice device);

@@ -5,8 +5,8 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/ref_counted.h"
 #include "d3d9/vulkan/device.h"
-#include "d3d9/vulkan/ref_counted.h"
 #include "d3d9/vulkan/vk_handle.h"
 
 class VulkanPixelShader final : public RefCounted<IDirect3DPixelShader9> {

@@ -4,14 +4,6 @@
 
 namespace {
 
-bool IsAddress(DWORD value) {
-  return value == D3DTADDRESS_WRAP || value == D3DTADDRESS_MIRROR || value == D3DTADDRESS_CLAMP;
-}
-
-bool IsFilter(DWORD value) {
-  return value == D3DTEXF_POINT || value == D3DTEXF_LINEAR;
-}
-
 VkSamplerAddressMode ToAddressMode(DWORD address) {
   switch (address) {
     case D3DTADDRESS_MIRROR:
@@ -28,32 +20,6 @@ VkFilter ToFilter(DWORD filter) {
 }
 
 }  // namespace
-
-HRESULT ChangeSamplerState(SamplerState& state, D3DSAMPLERSTATETYPE type, DWORD value) {
-  switch (type) {
-    case D3DSAMP_ADDRESSU:
-    case D3DSAMP_ADDRESSV:
-      if (!IsAddress(value)) {
-        return D3DERR_INVALIDCALL;
-      }
-      (type == D3DSAMP_ADDRESSU ? state.AddressU : state.AddressV) = value;
-      return D3D_OK;
-    case D3DSAMP_MAGFILTER:
-    case D3DSAMP_MINFILTER:
-      if (!IsFilter(value)) {
-        return D3DERR_INVALIDCALL;
-      }
-      (type == D3DSAMP_MAGFILTER ? state.MagFilter : state.MinFilter) = value;
-      return D3D_OK;
-    case D3DSAMP_MIPFILTER:
-      if (value != D3DTEXF_NONE && !IsFilter(value)) {
-        return D3DERR_INVALIDCALL;
-      }
-      state.MipFilter = value;
-      return D3D_OK;
-  }
-  return D3DERR_INVALIDCALL;
-}
 
 HRESULT SamplerCache::Get(const SamplerState& state, VkSampler* sampler) {
   for (const Entry& entry : entries_) {

@@ -3,9 +3,9 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/ref_counted.h"
 #include "d3d9/vulkan/device.h"
 #include "d3d9/vulkan/memory.h"
-#include "d3d9/vulkan/ref_counted.h"
 
 class VulkanVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
  public:
