@@ -59,16 +59,18 @@ Rate BestRate(const std::function<void()>& work, double amount, int times, doubl
   return best;
 }
 
-// The register-held arithmetic on every thread, in bursts of some 50 ms.
+// The register-held arithmetic on every thread, in bursts of some 100 ms: the process's
+// processor time counts other threads' work only at the scheduler's ticks, which would
+// weigh on shorter bursts.
 Rate CeilingRate() {
   const int threads = tbb::this_task_arena::max_concurrency();
-  const std::int64_t iterations = 2'000'000;
+  const std::int64_t iterations = 20'000'000;
   std::vector<float> sinks(threads);
   return BestRate(
       [&] {
         tbb::parallel_for(0, threads, [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
       },
-      double(threads) * iterations * cpu_simd::Lanes(), 10, 0.0);
+      double(threads) * iterations * cpu_simd::Lanes(), 5, 0.0);
 }
 
 // One run's frame pass: the best after one untimed, over five passes and a second.
