@@ -78,6 +78,7 @@ class TFakeHistory final : public TSweepHistory {
     const int64_t id = Sweeps.front().Id + 1;
     Sweeps.insert(Sweeps.begin(),
                   {id, "now", "added", "16x8", document["status"].toString().toStdString()});
+    Results.emplace(id, StoredSweep(100 * id));
     return id;
   }
 
@@ -496,8 +497,9 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
   THistoryView view(messages, &history, ",");
   ASSERT_EQ(view.List->topLevelItemCount(), 2);
   EXPECT_EQ(view.List->topLevelItem(0)->text(0), "2");
-  EXPECT_TRUE(view.Report->toPlainText().isEmpty());
-  EXPECT_FALSE(view.SaveButton->isEnabled());
+  // The newest is shown at once.
+  EXPECT_EQ(view.List->currentItem(), view.List->topLevelItem(0));
+  EXPECT_FALSE(view.Report->toPlainText().isEmpty());
 
   view.List->setCurrentItem(view.List->topLevelItem(1));
   QStringList report;

@@ -111,7 +111,8 @@ void THistoryView::Refresh() {
     }
   }
   State->setVisible(!State->text().isEmpty());
-  FChosen.reset();
+  // The newest sweep, shown at once: most often the one just measured.
+  List->setCurrentItem(List->topLevelItem(0));
   ShowChosen();
 }
 
