@@ -1,8 +1,10 @@
 #include "results_store.h"
 
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "store_schema.h"
 
@@ -173,6 +175,25 @@ std::vector<TResultTest> LoadTests(TSqliteDatabase& database, int64_t sweepId) {
   return loaded;
 }
 
+// WAL: readers do not block the writer, and a writer waits for another instead of failing.
+// The mode is kept in the file. Switching a new store to it needs the file to itself and
+// does not wait out the busy timeout: a second program opening the new store at the same
+// moment is told at once that it is locked. So the switch is tried again for as long as
+// the busy timeout would have waited.
+void UseWriteAheadLog(TSqliteDatabase& database) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  int code = SQLITE_OK;
+  while ((code = sqlite3_exec(database.Handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr,
+                              nullptr)) == SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (code != SQLITE_OK) {
+    database.Fail();
+  }
+}
+
 }  // namespace
 
 TSweepMatch MatchOf(const TResultDocument& document) {
@@ -182,9 +203,7 @@ TSweepMatch MatchOf(const TResultDocument& document) {
 
 TResultsStore::TResultsStore(const std::string& path) : FDatabase(Prepared(path)) {
   sqlite3_busy_timeout(FDatabase.Handle(), kBusyTimeoutMs);
-  // WAL: readers do not block the writer, and a writer waits for another instead of
-  // failing. The mode is kept in the file.
-  FDatabase.Execute("PRAGMA journal_mode = WAL");
+  UseWriteAheadLog(FDatabase);
   FDatabase.Execute("PRAGMA foreign_keys = ON");
   MigrateStore(FDatabase);
 }

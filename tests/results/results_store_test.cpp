@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "fixtures.h"
@@ -34,6 +39,58 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
   TStatement journal(database, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.Step());
   EXPECT_EQ(journal.Text(0), "wal");
+}
+
+// Stores `document` in a child process once the write end of `start` is closed; returns
+// the child, whose exit status is 0 on success; its error goes to `errors`.
+pid_t AddInChild(const std::string& path, const TResultDocument& document, const int start[2],
+                 const int errors[2]) {
+  const pid_t child = fork();
+  if (child == 0) {
+    close(start[1]);
+    close(errors[0]);
+    char go = 0;
+    [[maybe_unused]] const ssize_t closed = read(start[0], &go, 1);
+    try {
+      TResultsStore(path).Add(document);
+      _exit(0);
+    } catch (const TStoreError& error) {
+      [[maybe_unused]] const ssize_t written =
+          write(errors[1], error.what(), std::strlen(error.what()));
+      _exit(1);
+    }
+  }
+  return child;
+}
+
+// Two programs that open a new store at the same moment both store their sweep: the
+// first one's switch to WAL must not fail the other's open.
+TEST(ResultsStore, TwoProgramsOpeningANewStoreAtOnceBothStore) {
+  const TResultDocument complete = Fixture("complete.json");
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("results.sqlite").toStdString();
+    int start[2];
+    int errors[2];
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t one = AddInChild(path, complete, start, errors);
+    const pid_t two = AddInChild(path, complete, start, errors);
+    close(start[1]);  // both go
+    close(errors[1]);
+    int statusOne = -1;
+    int statusTwo = -1;
+    waitpid(one, &statusOne, 0);
+    waitpid(two, &statusTwo, 0);
+    std::string told(256, '\0');
+    told.resize(std::max<ssize_t>(0, read(errors[0], told.data(), told.size())));
+    close(start[0]);
+    close(errors[0]);
+    EXPECT_EQ(statusOne, 0) << told;
+    EXPECT_EQ(statusTwo, 0) << told;
+    EXPECT_EQ(TResultsStore(path).History().size(), 2u);
+  }
 }
 
 TEST(ResultsStore, MigratesAnEmptyFileAndRefusesANewerStore) {
