@@ -60,6 +60,7 @@ TEST(CpuDeviceAdapter, ComesAfterTheGpusAndBeforeVulkansCpuImplementations) {
                                    std::regex(R"(.+ \([1-9][0-9]* threads, [A-Za-z0-9_-]+\))")))
           << adapters[i].Description;
       EXPECT_EQ(FormatUuid(adapters[i].DeviceIdentifier), "74616c75-7669-632d-6370-752d64657600");
+      EXPECT_EQ(adapters[i].DriverVersion, PROJECT_VERSION);
     }
     for (std::size_t j = i + 1; j < adapters.size(); ++j) {
       EXPECT_LE(adapters[i].Kind, adapters[j].Kind) << i << " " << j;

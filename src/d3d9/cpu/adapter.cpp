@@ -37,6 +37,9 @@ D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
                                  0x63, 0x70, 0x75, 0x2d, 0x64, 0x65, 0x76, 0x00};
   identifier.Kind = D3DADAPTERKIND::Processor;
   identifier.Driver = "Taluvic CPU device";
+  // The device is this program's own code: its version tells results of one CPU device
+  // apart from another's.
+  identifier.DriverVersion = TALUVIC_VERSION;
   return identifier;
 }
 
