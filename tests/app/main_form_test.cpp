@@ -202,8 +202,10 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
     EXPECT_TRUE(shown[k].startsWith(run)) << shown[k].toStdString();
     EXPECT_EQ(shown[k].contains("left"), k > 0) << shown[k].toStdString();
   }
-  EXPECT_TRUE(Form->Progress->Text->text().startsWith("Complete: run 12 of 12, "))
-      << Form->Progress->Text->text().toStdString();
+  const QString ended = Form->Progress->Text->text();
+  EXPECT_TRUE(ended.startsWith("Complete: run 12 of 12, ")) << ended.toStdString();
+  EXPECT_TRUE(ended.contains("  ·  largest spread between a run's best and worst sample: "))
+      << ended.toStdString();
   EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
 }
 

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "run_controller.h"
+#include "sample_spread.h"
 
 namespace {
 
@@ -62,7 +63,12 @@ void TSweepProgress::Update() {
     Bar->setValue(complete ? Bar->maximum() : index * kSamplesPerRun);
     QString status = SweepStatusName(sweep->Status);
     status[0] = status[0].toUpper();
-    Text->setText(QString("%1: %2, %3").arg(status, run, Duration(FSweepMs)));
+    QString text = QString("%1: %2, %3").arg(status, run, Duration(FSweepMs));
+    // How steady the measurement was, as the terminal says it.
+    if (const std::string spread = SampleSpreadLine(*sweep); !spread.empty()) {
+      text += "  ·  " + QString::fromStdString(spread);
+    }
+    Text->setText(text);
     return;
   }
   // Runs take about as long as each other, and samples as long as each other.

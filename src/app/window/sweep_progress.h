@@ -9,7 +9,8 @@ class QProgressBar;
 class TRunController;
 
 // The sweep's progress at the foot of the window: the test and run (t, r), run k of n,
-// the time taken and an estimate of what remains, and a bar that moves with each sample.
+// the time taken and an estimate of what remains, and a bar that moves with each sample;
+// once the sweep has ended, how steady its measurement was.
 class TSweepProgress : public QStatusBar {
  public:
   explicit TSweepProgress(QWidget* parent = nullptr);
