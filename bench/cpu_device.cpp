@@ -1,13 +1,15 @@
 // The CPU device against the processor's ceiling and against lavapipe, in one run. For
 // every family at (t, r) = (0, 1), (0, 4) and (2, 4): candidate samples per second of
 // the frame pass (upload, draw, read-back) on the CPU device and on the first Vulkan CPU
-// implementation, each the best of several passes; and the ceiling, the CPU device's own
+// implementation, each the best of several turns of passes; and the ceiling, the CPU device's own
 // per-candidate arithmetic held in registers on every thread (no loads, no loop over a
 // window). Candidates = output samples x (2t + 1)(2r + 1)^2.
 //
-// On a machine that others share, wall-clock rates follow their load. Each rate is also
-// given per second of processor time the process used, which the load changes far less:
-// the "busy" ratio compares the CPU device with the ceiling so.
+// The three take turns of 0.1 s, round after round (ceiling, CPU device, lavapipe), and
+// the best turn of each is kept, so that a change in the machine's load weighs on all
+// three alike. Each rate is also given per second of processor time the process
+// used, which others' load changes less: the "busy" ratio compares the CPU device with the
+// ceiling so. A run whose pass fails gets no figure.
 // Usage: bench_cpu_device [WxH]   (default 720x480)
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
@@ -43,57 +45,79 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs `work` (which does `amount` of it) at least `times` times and `atLeast` seconds,
-// and keeps the best of each rate.
-Rate BestRate(const std::function<void()>& work, double amount, int times, double atLeast) {
-  Rate best;
-  const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < times || SecondsSince(start) < atLeast; ++k) {
+// Work whose rates are measured: each call of Run does Amount of it.
+struct Measured {
+  std::function<void()> Run;
+  double Amount = 0.0;
+  Rate Best;  // of every turn so far
+
+  // Calls Run until the turn has lasted `seconds`, and keeps the turn's rates when they are
+  // the best yet. A turn, not a call, is timed: the processor time of the process counts
+  // other threads' work only at the scheduler's ticks, which would weigh on short calls.
+  void Turn(double seconds) {
     const auto wallBefore = std::chrono::steady_clock::now();
     const double busyBefore = ProcessSeconds();
-    work();
+    int calls = 0;
+    do {
+      Run();
+      ++calls;
+    } while (SecondsSince(wallBefore) < seconds);
     const double busy = ProcessSeconds() - busyBefore;
-    best.Wall = std::max(best.Wall, amount / SecondsSince(wallBefore));
-    best.Busy = std::max(best.Busy, amount / busy);
+    Best.Wall = std::max(Best.Wall, calls * Amount / SecondsSince(wallBefore));
+    Best.Busy = std::max(Best.Busy, calls * Amount / busy);
   }
-  return best;
+};
+
+// Gives each of `works` a turn of 0.1 s or one call, round after round, at least `rounds`
+// rounds and `atLeast` seconds.
+void TakeTurns(const std::vector<Measured*>& works, int rounds, double atLeast) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < rounds || SecondsSince(start) < atLeast; ++k) {
+    for (Measured* work : works) {
+      work->Turn(0.1);
+    }
+  }
 }
 
-// The register-held arithmetic on every thread, in bursts of some 100 ms: the process's
-// processor time counts other threads' work only at the scheduler's ticks, which would
-// weigh on shorter bursts.
-Rate CeilingRate() {
+// The register-held arithmetic on every thread, in bursts of some 100 ms.
+Measured Ceiling() {
   const int threads = tbb::this_task_arena::max_concurrency();
   const std::int64_t iterations = 20'000'000;
-  std::vector<float> sinks(threads);
-  return BestRate(
-      [&] {
-        tbb::parallel_for(0, threads, [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
-      },
-      double(threads) * iterations * cpu_simd::Lanes(), 5, 0.0);
+  return {[threads] {
+            std::vector<float> sinks(threads);
+            tbb::parallel_for(0, threads,
+                              [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
+          },
+          double(threads) * iterations * cpu_simd::Lanes(),
+          {}};
 }
 
-// One run's frame pass: the best after one untimed, over five passes and a second.
-Rate PassRate(TBenchmark& device, int32_t row, int width, int height, int r, int t) {
-  const TRunSetup setup = device.KernelPass().SetupRun({TestInfos[row], width, height, r, t});
-  if (!setup.Pass) {
-    std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
-    return {};
-  }
-  // No rate for work that failed: the first failed pass ends the measurement.
-  int32_t frameNo = 0;
-  bool failed = false;
-  const auto pass = [&] {
-    if (const TCallResult result = setup.Pass(frameNo++); result.Failed() && !failed) {
-      std::fprintf(stderr, "%s\n", FailureMessage(result).c_str());
-      failed = true;
+// One run's frame pass on a device, set up and passed once untimed; no pass when the
+// setup fails. The first failed pass is told on standard error and sets `Failed`.
+struct RunPass {
+  TRunSetup Setup;
+  int32_t FrameNo = 0;
+  bool Failed = false;
+
+  RunPass(TBenchmark& device, const TRunParams& params)
+      : Setup(device.KernelPass().SetupRun(params)) {
+    if (!Setup.Pass) {
+      std::fprintf(stderr, "%s\n", Setup.Failure.Message.c_str());
+      Failed = true;
+      return;
     }
-  };
-  pass();
-  const double candidates = 3.0 * width * height * (2 * t + 1) * (2 * r + 1) * (2 * r + 1);
-  const Rate rate = BestRate(pass, candidates, 5, 1.0);
-  return failed ? Rate{} : rate;
-}
+    Pass();
+  }
+  void Pass() {
+    if (Failed) {
+      return;
+    }
+    if (const TCallResult result = Setup.Pass(FrameNo++); result.Failed()) {
+      std::fprintf(stderr, "%s\n", FailureMessage(result).c_str());
+      Failed = true;
+    }
+  }
+};
 
 }  // namespace
 
@@ -133,34 +157,43 @@ int main(int argc, char** argv) {
   struct Row {
     std::string Kernel;
     int T, R;
-    Rate Cpu, Lavapipe;
+    std::optional<Rate> Cpu, Lavapipe;  // none when a pass failed
   };
   std::vector<Row> rows;
-  // Measured before every row; the ratios take the highest.
-  Rate ceiling;
-  auto measureCeiling = [&] {
-    const Rate now = CeilingRate();
-    ceiling = {std::max(ceiling.Wall, now.Wall), std::max(ceiling.Busy, now.Busy)};
-  };
+  // The ratios take the highest ceiling of the whole run.
+  Measured ceiling = Ceiling();
   for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
     for (const Radii& tr : radii) {
-      measureCeiling();
-      const Rate cpuRate = PassRate(cpu, row, width, height, tr.R, tr.T);
-      const Rate lavapipeRate = PassRate(lavapipe, row, width, height, tr.R, tr.T);
-      rows.push_back({KernelName(TestInfos[row], tr.R, tr.T), tr.T, tr.R, cpuRate, lavapipeRate});
+      const TRunParams params{TestInfos[row], width, height, tr.R, tr.T};
+      RunPass cpuRun(cpu, params);
+      RunPass lavapipeRun(lavapipe, params);
+      const double candidates =
+          3.0 * width * height * (2 * tr.T + 1) * (2 * tr.R + 1) * (2 * tr.R + 1);
+      Measured cpuPass{[&] { cpuRun.Pass(); }, candidates, {}};
+      Measured lavapipePass{[&] { lavapipeRun.Pass(); }, candidates, {}};
+      TakeTurns({&ceiling, &cpuPass, &lavapipePass}, 5, 1.0);
+      auto rate = [](const RunPass& run, const Measured& pass) {
+        return run.Failed ? std::nullopt : std::optional(pass.Best);
+      };
+      rows.push_back({KernelName(TestInfos[row], tr.R, tr.T), tr.T, tr.R, rate(cpuRun, cpuPass),
+                      rate(lavapipeRun, lavapipePass)});
     }
   }
-  measureCeiling();
 
-  std::printf("ceiling: %.2f G candidates/s, %.2f G per processor-second\n\n", ceiling.Wall / 1e9,
-              ceiling.Busy / 1e9);
+  std::printf("ceiling: %.2f G candidates/s, %.2f G per processor-second\n\n",
+              ceiling.Best.Wall / 1e9, ceiling.Best.Busy / 1e9);
   std::printf("%-10s %2s %2s %9s %9s %9s %10s %9s\n", "kernel", "t", "r", "CPU G/s", "lavapipe",
               "/ceiling", "/lavapipe", "busy");
   for (const Row& row : rows) {
+    if (!row.Cpu || !row.Lavapipe) {
+      std::printf("%-10s %2d %2d   failed: see the message above\n", row.Kernel.c_str(), row.T,
+                  row.R);
+      continue;
+    }
     std::printf("%-10s %2d %2d %9.2f %9.3f %8.0f%% %9.1fx %8.0f%%\n", row.Kernel.c_str(), row.T,
-                row.R, row.Cpu.Wall / 1e9, row.Lavapipe.Wall / 1e9,
-                100.0 * row.Cpu.Wall / ceiling.Wall, row.Cpu.Wall / row.Lavapipe.Wall,
-                100.0 * row.Cpu.Busy / ceiling.Busy);
+                row.R, row.Cpu->Wall / 1e9, row.Lavapipe->Wall / 1e9,
+                100.0 * row.Cpu->Wall / ceiling.Best.Wall, row.Cpu->Wall / row.Lavapipe->Wall,
+                100.0 * row.Cpu->Busy / ceiling.Best.Busy);
   }
   return 0;
 }
