@@ -1,9 +1,9 @@
 // The CPU device against the processor's ceiling and against lavapipe, in one run. For
 // every family at (t, r) = (0, 1), (0, 4) and (2, 4): candidate samples per second of
 // the frame pass (upload, draw, read-back) on the CPU device and on the first Vulkan CPU
-// implementation, each the best of several turns of passes; and the ceiling, the CPU device's own
-// per-candidate arithmetic held in registers on every thread (no loads, no loop over a
-// window). Candidates = output samples x (2t + 1)(2r + 1)^2.
+// implementation, each the best of several turns of passes; and the ceiling, the CPU
+// device's own per-candidate arithmetic held in registers on every thread (no loads, no
+// loop over a window). Candidates = output samples x (2t + 1)(2r + 1)^2.
 //
 // The three take turns of 0.1 s, round after round (ceiling, CPU device, lavapipe), and
 // the best turn of each is kept, so that a change in the machine's load weighs on all
