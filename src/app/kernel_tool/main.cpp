@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
   }
 
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
-  std::printf("%s on %s%s\n", options.Kernel.c_str(), adapter.Description.c_str(),
-              IsCpuAdapter(adapter) ? " (a CPU implementation, not a GPU)" : "");
+  const char* notGpu = adapter.Kind == D3DADAPTERKIND::Processor ? " (the CPU device, not a GPU)"
+                       : IsCpuAdapter(adapter) ? " (a CPU implementation of Vulkan, not a GPU)"
+                                               : "";
+  std::printf("%s on %s%s\n", options.Kernel.c_str(), adapter.Description.c_str(), notGpu);
   ComPtr<IDirect3DDevice9> device;
   HRESULT hr = d3d->CreateDevice(*choice.Adapter, D3DDEVTYPE_HAL, nullptr, 0, nullptr,
                                  device.ReleaseAndGetAddressOf());
