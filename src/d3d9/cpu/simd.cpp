@@ -5,6 +5,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <array>
 #include <string_view>
 
 #include "d3d9/cpu/simd.h"
@@ -170,11 +171,17 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
     // With one frame the two orders are one.
     if constexpr (kFrameInnermost && kFrames > 1) {
       for (int dy = g.FirstLine; dy < lastLine; ++dy) {
+        // Each frame's candidate centre line at the window's first column.
+        std::array<const float*, kFrames> centres;
+        std::array<std::ptrdiff_t, kFrames> pitches;
+        for (int f = 0; f < kFrames; ++f) {
+          centres[f] = job.Frames[f].Line(line + dy) + column;
+          pitches[f] = job.Frames[f].Pitch;
+        }
         for (int k = 0; k < g.Columns; ++k) {
           for (int f = 0; f < kFrames; ++f) {
-            const FrameLines& frame = job.Frames[f];
-            const float* c1 = frame.Line(line + dy) + column + k * s;
-            AddCandidate(d, r, w, c1 - frame.Pitch, c1, c1 + frame.Pitch, s, sums);
+            const float* c1 = centres[f] + k * s;
+            AddCandidate(d, r, w, c1 - pitches[f], c1, c1 + pitches[f], s, sums);
           }
         }
       }
