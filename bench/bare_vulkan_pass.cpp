@@ -211,15 +211,24 @@ void BareVulkanPass::PickDevice(const std::array<std::uint8_t, 16>& deviceUuid) 
   Check(VK_ERROR_INITIALIZATION_FAILED, "finding the adapter's device");
 }
 
-uint32_t BareVulkanPass::MemoryType(uint32_t allowed, VkMemoryPropertyFlags flags) const {
+DeviceMemory BareVulkanPass::Allocate(const VkMemoryRequirements& requirements,
+                                      VkMemoryPropertyFlags flags) {
+  VkMemoryAllocateInfo allocation{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+  allocation.allocationSize = requirements.size;
+  allocation.memoryTypeIndex = memoryTypes_.memoryTypeCount;
   for (uint32_t i = 0; i < memoryTypes_.memoryTypeCount; ++i) {
-    if ((allowed & (1u << i)) != 0 &&
+    if ((requirements.memoryTypeBits & (1u << i)) != 0 &&
         (memoryTypes_.memoryTypes[i].propertyFlags & flags) == flags) {
-      return i;
+      allocation.memoryTypeIndex = i;
+      break;
     }
   }
-  Check(VK_ERROR_FEATURE_NOT_PRESENT, "finding a memory type");
-  return 0;
+  if (allocation.memoryTypeIndex == memoryTypes_.memoryTypeCount) {
+    Check(VK_ERROR_FEATURE_NOT_PRESENT, "finding a memory type");
+  }
+  VkDeviceMemory memory;
+  Check(vkAllocateMemory(device_.Get(), &allocation, nullptr, &memory), "vkAllocateMemory");
+  return DeviceMemory(device_.Get(), memory);
 }
 
 BareVulkanPass::HostMemory BareVulkanPass::MakeHostBuffer(VkDeviceSize size,
@@ -235,14 +244,9 @@ BareVulkanPass::HostMemory BareVulkanPass::MakeHostBuffer(VkDeviceSize size,
   result.Handle = Buffer(device, buffer);
   VkMemoryRequirements requirements;
   vkGetBufferMemoryRequirements(device, buffer, &requirements);
-  VkMemoryAllocateInfo allocation{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-  allocation.allocationSize = requirements.size;
-  allocation.memoryTypeIndex =
-      MemoryType(requirements.memoryTypeBits,
-                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-  VkDeviceMemory memory;
-  Check(vkAllocateMemory(device, &allocation, nullptr, &memory), "vkAllocateMemory");
-  result.Memory = DeviceMemory(device, memory);
+  result.Memory = Allocate(
+      requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+  VkDeviceMemory memory = result.Memory.Get();
   Check(vkBindBufferMemory(device, buffer, memory, 0), "vkBindBufferMemory");
   Check(vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &result.Data), "vkMapMemory");
   return result;
@@ -267,14 +271,8 @@ BareVulkanPass::SlotImage BareVulkanPass::MakeImage(VkFormat format, VkImageUsag
   result.Handle = Image(device, image);
   VkMemoryRequirements requirements;
   vkGetImageMemoryRequirements(device, image, &requirements);
-  VkMemoryAllocateInfo allocation{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-  allocation.allocationSize = requirements.size;
-  allocation.memoryTypeIndex =
-      MemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-  VkDeviceMemory memory;
-  Check(vkAllocateMemory(device, &allocation, nullptr, &memory), "vkAllocateMemory");
-  result.Memory = DeviceMemory(device, memory);
-  Check(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory");
+  result.Memory = Allocate(requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+  Check(vkBindImageMemory(device, image, result.Memory.Get(), 0), "vkBindImageMemory");
   return result;
 }
 

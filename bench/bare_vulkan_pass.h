@@ -66,7 +66,8 @@ class BareVulkanPass {
   };
 
   void PickDevice(const std::array<std::uint8_t, 16>& deviceUuid);
-  uint32_t MemoryType(uint32_t allowed, VkMemoryPropertyFlags flags) const;
+  // Memory of the first type that suits `requirements` and has every one of `flags`.
+  DeviceMemory Allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags flags);
   HostMemory MakeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage);
   SlotImage MakeImage(VkFormat format, VkImageUsageFlags usage, VkExtent2D extent);
   void MakeDescriptors(const TKernelConstants& registers);

@@ -188,21 +188,27 @@ TCallResult TKernelPass::RenderCheckPass(TRegisterCounts registers,
   if (drawn.Failed()) {
     return drawn;
   }
+  return ReadBack(D3DLOCK_READONLY, &stored);
+}
+
+TCallResult TKernelPass::ReadBack(DWORD lockFlags, reference::KernelOutput* stored) {
   D3DLOCKED_RECT locked{};
-  if (TCallResult lock = CheckCall(
-          FReadback->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), "LockRect");
+  if (TCallResult lock =
+          CheckCall(FReadback->Texture()->LockRect(0, &locked, nullptr, lockFlags), "LockRect");
       lock.Failed()) {
     return lock;
   }
-  stored.Width = FReadback->Width();
-  stored.Height = FReadback->Height();
-  const size_t rowSamples = static_cast<size_t>(stored.Width) * 4;
-  stored.Samples.resize(rowSamples * stored.Height);
-  for (int y = 0; y < stored.Height; ++y) {
-    std::memcpy(
-        &stored.Samples[y * rowSamples],
-        static_cast<const std::uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
-        rowSamples * sizeof(std::uint16_t));
+  if (stored) {
+    stored->Width = FReadback->Width();
+    stored->Height = FReadback->Height();
+    const size_t rowSamples = static_cast<size_t>(stored->Width) * 4;
+    stored->Samples.resize(rowSamples * stored->Height);
+    for (int y = 0; y < stored->Height; ++y) {
+      std::memcpy(
+          &stored->Samples[y * rowSamples],
+          static_cast<const std::uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+          rowSamples * sizeof(std::uint16_t));
+    }
   }
   return CheckCall(FReadback->Texture()->UnlockRect(0), "UnlockRect");
 }
@@ -310,11 +316,5 @@ TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers)
     return drawn;
   }
   // The lock waits for the copy to land in host memory, as a reader of the frame would.
-  D3DLOCKED_RECT locked{};
-  if (TCallResult lock = CheckCall(
-          FReadback->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), "LockRect");
-      lock.Failed()) {
-    return lock;
-  }
-  return CheckCall(FReadback->Texture()->UnlockRect(0), "UnlockRect");
+  return ReadBack(D3DLOCK_DISCARD, nullptr);
 }

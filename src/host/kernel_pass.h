@@ -58,6 +58,8 @@ class TKernelPass final : public TRunBackend {
   // FrameNo + t bound, then the target copied to the read-back texture.
   TCallResult DrawFrames(int32_t FrameNo, TRegisterCounts registers, IDirect3DVertexBuffer9* quads,
                          UINT quadCount);
+  // Locks the read-back texture and unlocks it, copying its texels to `stored` when given.
+  TCallResult ReadBack(DWORD lockFlags, reference::KernelOutput* stored);
   TCallResult RenderFrame(int32_t FrameNo, TRegisterCounts registers);
 
   TD3D9& FD3D9;
