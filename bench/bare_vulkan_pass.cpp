@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/kernel_names.h"
+#include "catalogue/texel_formats.h"
 #include "d3d9/vulkan/formats.h"
 #include "kernels/shipped_kernels.h"
 #include "seeded_frames.h"
@@ -84,7 +86,7 @@ BareVulkanPass::BareVulkanPass(const std::array<std::uint8_t, 16>& deviceUuid,
   targetBytes_ = VkDeviceSize{output_.width} * output_.height * out.BytesPerTexel;
 
   for (int32_t content = 0; content < slots_; ++content) {
-    const reference::Frame frame = SeededFrame(inputSize, InputChannels(test), content);
+    const reference::Frame frame = SeededFrame(inputSize, ChannelsOf(test.InputFormat), content);
     staging_.push_back(MakeHostBuffer(frameBytes_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
     std::memcpy(staging_.back().Data, frame.Samples.data(), frameBytes_);
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "benchmark.h"
+#include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/cpu/simd.h"
 #include "stderr_messages.h"

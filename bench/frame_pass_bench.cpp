@@ -10,6 +10,7 @@
 #include <string>
 
 #include "benchmark.h"
+#include "catalogue/kernel_names.h"
 #include "stderr_messages.h"
 
 namespace {

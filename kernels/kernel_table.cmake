@@ -1,11 +1,13 @@
 # taluvic_kernel_table(<target> FUNCTION <name> [DEFINES <define>...] [NATIVE <library>]
 #                      KERNELS <kernel>...)
 #
-# Compiles kernels/<kernel>.frag with glslc for each kernel name and makes the static
-# library <target>, whose generated source defines `const ResourceTable& <name>()`: the
-# SPIR-V words of every kernel under its name, of type "PIXELSHADER". DEFINES go to
-# glslc as -D<define>, so one set of sources serves several tables. With NATIVE, each
-# entry also carries its native form, kNative<kernel>, which <library> defines.
+# For each kernel name the test catalogue gives (src/catalogue/CMakeLists.txt), writes its
+# stub, a few lines that set its temporal radius and register layout and include its
+# family's source from kernels/, compiles it with glslc, and makes the static library
+# <target>, whose generated source defines `const ResourceTable& <name>()`: the SPIR-V
+# words of every kernel under its name, of type "PIXELSHADER". DEFINES go to glslc as
+# -D<define>, so one set of sources serves several tables. With NATIVE, each entry also
+# carries its native form from kernels/native/families.h, which <library> builds.
 function(taluvic_kernel_table target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FUNCTION;NATIVE" "DEFINES;KERNELS")
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}")
@@ -17,13 +19,23 @@ function(taluvic_kernel_table target)
   set(words_files "")
   set(arrays "")
   set(entries "")
-  set(natives "")
+  set(native_include "")
+  if(ARG_NATIVE)
+    set(native_include "#include \"kernels/native/families.h\"")
+  endif()
   foreach(kernel IN LISTS ARG_KERNELS)
-    set(source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${kernel}.frag")
+    set(source "${out_dir}/${kernel}.frag")
+    file(CONFIGURE OUTPUT "${source}" CONTENT
+"#version 450
+#define TEMPORAL_RADIUS ${TALUVIC_KERNEL_${kernel}_TEMPORAL}
+#define CONSTANT_MODE ${TALUVIC_KERNEL_${kernel}_MODE}
+#include \"${TALUVIC_KERNEL_${kernel}_SOURCE}\"
+" @ONLY)
     set(words "${out_dir}/${kernel}.inc")
     add_custom_command(
       OUTPUT "${words}"
-      COMMAND "${GLSLC}" -O --target-env=vulkan1.1 ${glslc_defines} -mfmt=c -MD -MF "${words}.d"
+      COMMAND "${GLSLC}" -O --target-env=vulkan1.1 ${glslc_defines}
+              -I "${CMAKE_CURRENT_FUNCTION_LIST_DIR}" -mfmt=c -MD -MF "${words}.d"
               -o "${words}" "${source}"
       DEPENDS "${source}"
       DEPFILE "${words}.d"
@@ -32,8 +44,7 @@ function(taluvic_kernel_table target)
     list(APPEND words_files "${words}")
     string(APPEND arrays "const std::uint32_t k${kernel}[] =\n#include \"${kernel}.inc\"\n;\n")
     if(ARG_NATIVE)
-      string(APPEND natives "extern const D3DNATIVEPIXELSHADER kNative${kernel};\n")
-      string(APPEND entries "    {\"${kernel}\", k${kernel}, &kNative${kernel}},\n")
+      string(APPEND entries "    {\"${kernel}\", k${kernel}, &${TALUVIC_KERNEL_${kernel}_NATIVE}},\n")
     else()
       string(APPEND entries "    {\"${kernel}\", k${kernel}},\n")
     endif()
@@ -45,8 +56,8 @@ function(taluvic_kernel_table target)
 #include <cstdint>
 
 #include \"kernels/resource_table.h\"
+${native_include}
 
-${natives}
 namespace {
 ${arrays}
 const KernelResource kEntries[] = {

@@ -5,7 +5,6 @@
 // This family's names for c0, c1 and the frames are `textureSizeInverse`,
 // `spaceSearchRadius` and `textureSampler`[k]; here they are inverseSize, spaceRadius and
 // s0 to s2t.
-#define CONSTANT_MODE 0
 #include "common.glsl"
 
 // Texel column x of rows y - 1, y and y + 1: one patch column of all four planes.

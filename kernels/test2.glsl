@@ -2,7 +2,6 @@
 // adjacent texels of its row. Output texel (X, Y) holds the samples 4X + `offset` + k of
 // row Y, k = 0 to 3, filtered in two passes of two: the 3 x 3 patches of two adjacent
 // samples share two columns, so each pass walks one 4 x 3 block through the window.
-#define CONSTANT_MODE 0
 #include "common.glsl"
 
 float sampleAt(sampler2D frame, float x, float y) {

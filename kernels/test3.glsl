@@ -2,7 +2,6 @@
 // (X, Y) filters input texels X0 = 2X + `offset` and X0 + 1 of row Y, both planes of each:
 // x, y from column X0 and z, w from column X0 + 1. The four patches of one window offset
 // lie in one 4 x 3 texel block, so each offset fetches that block once for all four.
-#define CONSTANT_MODE 0
 #include "common.glsl"
 
 // Texel column x of rows y - 1, y and y + 1: both planes of each texel.

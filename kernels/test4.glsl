@@ -8,7 +8,6 @@
 // A window line is walked one texel column at a time, each new column giving two window
 // offsets; where the walk starts depends on the parity of r, so test4_even.glsl and
 // test4_odd.glsl each define searchLine and include this file.
-#define CONSTANT_MODE 1
 #include "common.glsl"
 
 // One texel column of the four lines from one above `coord` to two below: k = 0, 1, 2

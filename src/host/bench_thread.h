@@ -8,12 +8,11 @@
 #include "clock.h"
 #include "run_messages.h"
 #include "run_result.h"
+#include "sweep_plan.h"
 
 // The frame pass of a run, called once per frame with the frame counter. It returns its
 // first failed device call, or success.
 using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
-
-inline constexpr double kDefaultSampleSeconds = 1.0;
 
 // Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
 // passes, each lasting at least `sampleSeconds` of summed pass time. Exactly one message

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "sweep_plan.h"
+
 // Which frame each frame texture of a run holds. A pass of temporal radius t
 // binds frames FrameNo - t .. FrameNo + t, one per sampler stage, so a run
 // keeps 2t + 1 slots: once they are full, each pass uploads one new frame.
 class TFrameCache {
  public:
-  static constexpr int kSlots = 5;
+  static constexpr int kSlots = kMaxFramesPerPass;
 
   // Empties every slot and uses the first `count` of them.
   void Reset(int count);

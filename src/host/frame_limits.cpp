@@ -62,6 +62,10 @@ std::string FrameSizeRefusal(const TSweepPlan& plan, TTextureSize maxTexture, in
          " is too large for this adapter: the largest frames are " + limits;
 }
 
+std::string FrameSizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 bool ParseFrameSize(const std::string& text, int32_t& width, int32_t& height) {
   const size_t x = text.find('x');
   return x != std::string::npos && text.find_first_not_of("0123456789x") == std::string::npos &&

@@ -16,3 +16,4 @@ std::string FrameSizeRefusal(const TSweepPlan& plan, TTextureSize maxTexture, in
 
 // "WxH" with both sides at least 1, in decimal digits.
 bool ParseFrameSize(const std::string& text, int32_t& width, int32_t& height);
+std::string FrameSizeText(int32_t width, int32_t height);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalogue/kernel_names.h"
+#include "catalogue/texel_formats.h"
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
 #include "output_check.h"
@@ -115,7 +117,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   std::vector<reference::Frame> contents;
   contents.reserve(FFrameCache.Count());
   for (int32_t k = 0; k < FFrameCache.Count(); ++k) {
-    contents.push_back(SeededFrame(input, InputChannels(test), k));
+    contents.push_back(SeededFrame(input, ChannelsOf(test.InputFormat), k));
   }
   const TRegisterCounts registers = ModeRegisters(test.Mode);
   TCallResult prepared = FillStaging(contents);
@@ -132,8 +134,8 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
     if (TCallResult check = RenderCheckPass(registers, stored); check.Failed()) {
       return {{}, FailedRun(check, "checking the output of " + FKernelName)};
     }
-    verification = VerifyOutput(KernelFamily(test), PassFrames(std::move(contents), 0),
-                                params.Radius, stored, FCheckRegion);
+    verification = VerifyOutput(test.Family, PassFrames(std::move(contents), 0), params.Radius,
+                                stored, FCheckRegion);
     if (!OutputCorrect(*verification)) {
       return {{}, WrongOutputRun(FKernelName, params.Radius, params.Temporal, *verification)};
     }

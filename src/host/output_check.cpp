@@ -31,7 +31,7 @@ std::vector<reference::Rect> CheckRegion(TTextureSize output) {
   return region;
 }
 
-TVerification VerifyOutput(reference::Family family, std::span<const reference::Frame> frames,
+TVerification VerifyOutput(TKernelFamily family, std::span<const reference::Frame> frames,
                            int32_t radius, const reference::KernelOutput& stored,
                            std::span<const reference::Rect> region) {
   const reference::Output expected = reference::Filter(

@@ -22,7 +22,7 @@ std::vector<reference::Rect> CheckRegion(TTextureSize output);
 
 // How far `stored` lies from the reference model over `region`, for a kernel of `family`
 // over `frames` (stage order) with the host's constants for spatial radius `radius`.
-TVerification VerifyOutput(reference::Family family, std::span<const reference::Frame> frames,
+TVerification VerifyOutput(TKernelFamily family, std::span<const reference::Frame> frames,
                            int32_t radius, const reference::KernelOutput& stored,
                            std::span<const reference::Rect> region);
 

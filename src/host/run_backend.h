@@ -4,8 +4,8 @@
 #include <string>
 
 #include "bench_thread.h"
+#include "catalogue/test_catalogue.h"
 #include "run_geometry.h"
-#include "test_catalogue.h"
 
 // What one measured run is: the test, the frame size and the two radii.
 struct TRunParams {

@@ -1,14 +1,11 @@
+// Texture sizes, candidate counts and constant registers of a run.
 #include "run_geometry.h"
 
+#include "catalogue/texel_formats.h"
+
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
-  switch (test.InputFormat) {
-    case D3DFMT_G16R16:
-      return {(3 * frameWidth + 1) / 2, frameHeight};
-    case D3DFMT_L16:
-      return {3 * frameWidth, frameHeight};
-    default:
-      return {(3 * frameWidth + 3) / 4, frameHeight};
-  }
+  const int32_t channels = ChannelsOf(test.InputFormat);
+  return {(3 * frameWidth + channels - 1) / channels, frameHeight};
 }
 
 TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
@@ -20,40 +17,10 @@ TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frame
   return {(frameWidth + 3) / 4 * 3, frameHeight};
 }
 
-int32_t InputChannels(const TTestInfo& test) {
-  switch (test.InputFormat) {
-    case D3DFMT_G16R16:
-      return 2;
-    case D3DFMT_L16:
-      return 1;
-    default:
-      return 4;
-  }
-}
-
-reference::Family KernelFamily(const TTestInfo& test) {
-  if (test.Mode == 1) {
-    return reference::Family::Test4;
-  }
-  switch (InputChannels(test)) {
-    case 1:
-      return reference::Family::Test2;
-    case 2:
-      return reference::Family::Test3;
-    default:
-      return reference::Family::Test1;
-  }
-}
-
 double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
                                 int32_t temporal) {
   const double side = 2.0 * radius + 1.0;
   return 3.0 * frameWidth * frameHeight * (2.0 * temporal + 1.0) * side * side;
-}
-
-std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
-  const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
-  return test.ShaderPrefix + family + std::to_string(temporal);
 }
 
 void FillConstants(TKernelConstants& constants, int32_t mode, TTextureSize input, int32_t radius,

@@ -1,14 +1,11 @@
+// What a run's textures and constants are, from the test, the frame size W x H and the
+// radii.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-#include "reference/family.h"
-#include "test_catalogue.h"
-
-// What a run's textures, kernel and constants are, from the test, the frame
-// size W x H and the radii.
+#include "catalogue/test_catalogue.h"
 
 struct TTextureSize {
   int32_t Width;
@@ -20,19 +17,10 @@ struct TTextureSize {
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
 TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
 
-// Samples per input texel: 1 (L16), 2 (G16R16) or 4 (A16B16G16R16).
-int32_t InputChannels(const TTestInfo& test);
-
-// The kernel family a test runs, as the reference model knows it.
-reference::Family KernelFamily(const TTestInfo& test);
-
 // The candidate samples one pass weighs: each of the frame's 3 W H samples has
 // (2t + 1)(2r + 1)^2 candidates.
 double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
                                 int32_t temporal);
-
-// "PS2T1", or for mode 1 "PS4ODDT1" / "PS4EVENT1" by the parity of r.
-std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal);
 
 // The constant registers as the kernel reads them: c0..c15 and i0..i1.
 struct TKernelConstants {

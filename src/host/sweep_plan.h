@@ -2,10 +2,11 @@
 // temporal and spatial radii of each test's runs, and the samples of each run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "test_catalogue.h"
+#include "catalogue/test_catalogue.h"
 
 inline constexpr int32_t kMaxTemporal = 2;  // t = 0..2
 inline constexpr int32_t kMinRadius = 1;    // r = 1..4
@@ -14,6 +15,17 @@ inline constexpr int32_t kRadiiPerBlock = kMaxRadius - kMinRadius + 1;
 inline constexpr int32_t kBlocksPerTest = kMaxTemporal + 1;
 inline constexpr int32_t kRunsPerTest = kBlocksPerTest * kRadiiPerBlock;
 inline constexpr int32_t kSamplesPerRun = 4;
+inline constexpr double kDefaultSampleSeconds = 1.0;
+
+// A pass binds 2t + 1 frames: the most a run keeps.
+inline constexpr int32_t kMaxFramesPerPass = 2 * kMaxTemporal + 1;
+
+// The frame sizes the front ends offer by name; the first is the default.
+struct TFrameSize {
+  int32_t Width;
+  int32_t Height;
+};
+inline constexpr std::array<TFrameSize, 2> kFrameSizePresets = {{{720, 480}, {1440, 1080}}};
 
 // One run's place in the sweep: test position p, temporal radius t, spatial radius r.
 struct TRunKey {

@@ -1,38 +1,29 @@
+// Each family's textures, from its catalogue row.
 #include "reference/family.h"
 
-#include "host/run_geometry.h"
+#include "catalogue/texel_formats.h"
 
 namespace reference {
 
-namespace {
-
-// Families are numbered as the catalogue's rows.
-const TTestInfo& CatalogueRow(Family family) {
-  return TestInfos[static_cast<size_t>(family)];
-}
-
-int SamplesPerTexel(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_L16:
-      return 1;
-    case D3DFMT_G16R16:
-      return 2;
-    default:
-      return 4;
+FamilyLayout LayoutFor(TKernelFamily family, int frameWidth, int frameHeight) {
+  const TTestInfo& row = CatalogueRow(family);
+  const int channels = ChannelsOf(row.InputFormat);
+  const int rowSamples = 3 * frameWidth;
+  FamilyLayout layout{channels, (rowSamples + channels - 1) / channels, frameHeight, 0, 0};
+  // Every output texel holds four samples. Layout 0: four of one row, a row of 3W samples
+  // taking 3 texels for each 4 pixels begun. Layout 2: a 2 x 2 block of samples of two
+  // lines, 3 texels for each 2 pixels begun, one output row for each 2 lines begun.
+  if (row.OutputLayout == 2) {
+    layout.OutputWidth = (frameWidth + 1) / 2 * 3;
+    layout.OutputHeight = (frameHeight + 1) / 2;
+  } else {
+    layout.OutputWidth = (frameWidth + 3) / 4 * 3;
+    layout.OutputHeight = frameHeight;
   }
+  return layout;
 }
 
-}  // namespace
-
-FamilyLayout LayoutFor(Family family, int frameWidth, int frameHeight) {
-  const TTestInfo& test = CatalogueRow(family);
-  const TTextureSize input = InputSize(test, frameWidth, frameHeight);
-  const TTextureSize output = OutputSize(test, frameWidth, frameHeight);
-  return {SamplesPerTexel(test.InputFormat), input.Width, input.Height, output.Width,
-          output.Height};
-}
-
-bool UsesDeltaRegisters(Family family) {
+bool UsesDeltaRegisters(TKernelFamily family) {
   return CatalogueRow(family).Mode == 1;
 }
 

@@ -1,11 +1,10 @@
-// The four kernel families and the texture sizes each uses for a frame of W x H pixels,
-// as the test catalogue gives them.
+// The texture sizes each kernel family uses for a frame of W x H pixels, stated from the
+// catalogue's formats and output layouts.
 #pragma once
 
-namespace reference {
+#include "catalogue/test_catalogue.h"
 
-// In the order of the catalogue's rows.
-enum class Family { Test1, Test2, Test3, Test4 };
+namespace reference {
 
 struct FamilyLayout {
   int Channels;  // samples per input texel: 4 (A16B16G16R16), 1 (L16) or 2 (G16R16)
@@ -16,9 +15,9 @@ struct FamilyLayout {
 };
 
 // A frame row holds 3W samples, packed `Channels` to a texel.
-FamilyLayout LayoutFor(Family family, int frameWidth, int frameHeight);
+FamilyLayout LayoutFor(TKernelFamily family, int frameWidth, int frameHeight);
 
 // Whether the family's constants use the Test4 register layout (`delta`, `range2`).
-bool UsesDeltaRegisters(Family family);
+bool UsesDeltaRegisters(TKernelFamily family);
 
 }  // namespace reference

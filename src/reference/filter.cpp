@@ -84,15 +84,15 @@ struct SamplePosition {
 
 // Where channel k of output texel (x, y) lies; `shift` is the texel shift that `offset`
 // selects after the quarter-texel bias.
-SamplePosition PositionOf(Family family, int x, int y, int k, int shift) {
+SamplePosition PositionOf(TKernelFamily family, int x, int y, int k, int shift) {
   switch (family) {
-    case Family::Test1:
+    case TKernelFamily::Test1:
       return {{false, k}, x + shift, y};
-    case Family::Test2:
+    case TKernelFamily::Test2:
       return {{false, 0}, 4 * x + shift + k, y};
-    case Family::Test3:
+    case TKernelFamily::Test3:
       return {{false, k % 2}, 2 * x + shift + k / 2, y};
-    case Family::Test4:
+    case TKernelFamily::Test4:
       return {{true, 0}, 2 * (x + shift) + k / 2, 2 * y + k % 2};
   }
   return {};
@@ -100,15 +100,16 @@ SamplePosition PositionOf(Family family, int x, int y, int k, int shift) {
 
 }  // namespace
 
-Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
+Output Filter(TKernelFamily family, std::span<const Frame> frames, const Parameters& parameters,
               int outputWidth, int outputHeight) {
   const Rect whole{0, 0, outputWidth, outputHeight};
   return Filter(family, frames, parameters, outputWidth, outputHeight, {&whole, 1});
 }
 
-Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
+Output Filter(TKernelFamily family, std::span<const Frame> frames, const Parameters& parameters,
               int outputWidth, int outputHeight, std::span<const Rect> region) {
-  const Order order = family == Family::Test1 ? Order::FrameInnermost : Order::FrameOutermost;
+  const Order order =
+      family == TKernelFamily::Test1 ? Order::FrameInnermost : Order::FrameOutermost;
   const int shift = static_cast<int>(std::floor(parameters.Offset + 0.25f));
   Output output{outputWidth, outputHeight,
                 std::vector<float>(static_cast<std::size_t>(outputWidth) * outputHeight * 4)};

@@ -40,12 +40,12 @@ struct Rect {
 
 // `frames` is the frame set in stage order, 2t + 1 frames with the centre frame at
 // stage t; stage 0 clamps and the others wrap.
-Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
+Output Filter(TKernelFamily family, std::span<const Frame> frames, const Parameters& parameters,
               int outputWidth, int outputHeight);
 
 // The same for the texels of `region` alone (rectangles inside the output that do not
 // overlap); the others hold 0.
-Output Filter(Family family, std::span<const Frame> frames, const Parameters& parameters,
+Output Filter(TKernelFamily family, std::span<const Frame> frames, const Parameters& parameters,
               int outputWidth, int outputHeight, std::span<const Rect> region);
 
 }  // namespace reference

@@ -122,7 +122,7 @@ class CpuDrawTest : public ValidatedDeviceTest {
                 D3D_OK);
     }
     const reference::FamilyLayout layout =
-        reference::LayoutFor(reference::Family::Test2, kFrameWidth, kFrameHeight);
+        reference::LayoutFor(TKernelFamily::Test2, kFrameWidth, kFrameHeight);
     for (int stage = 0; stage < 3; ++stage) {
       frames.push_back(Texture(layout.InputWidth, layout.InputHeight, D3DFMT_L16, 0));
     }
@@ -287,7 +287,7 @@ TEST(CpuDeviceSampling, EachStageFollowsItsOwnAddressModes) {
     device->SetSamplerState(1, D3DSAMP_ADDRESSU, c.U);
     device->SetSamplerState(1, D3DSAMP_ADDRESSV, c.V);
     reference::KernelOutput output;
-    const KernelJob job{shader.Get(), reference::Family::Test2, frames, {1, 0.0f, 0.0f}, 6, 3};
+    const KernelJob job{shader.Get(), TKernelFamily::Test2, frames, {1, 0.0f, 0.0f}, 6, 3};
     ASSERT_EQ(RunKernel(*device, job, output), "");
     double sum = 0.0;
     for (int y : {c.Above, 0, 1}) {

@@ -95,7 +95,8 @@ TEST_F(KernelPassTest, Test4ChoosesItsKernelByTheParityOfR) {
 
 TEST_F(KernelPassTest, AMissingKernelFailsTheRunNamingIt) {
   TKernelPass& pass = Benchmark->KernelPass();
-  const TTestInfo unknown{0, "TestX", "PSX", D3DFMT_L16, D3DFMT_A16B16G16R16, 0};
+  const TTestInfo unknown{
+      0, "TestX", "PSX", D3DFMT_L16, D3DFMT_A16B16G16R16, 0, TKernelFamily::Test2, 2};
   const TRunSetup setup = pass.SetupRun({unknown, 8, 4, 1, 0});
   EXPECT_FALSE(setup.Pass);
   EXPECT_EQ(setup.Failure.Status, TRunStatus::Failed);

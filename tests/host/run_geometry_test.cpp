@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/texel_formats.h"
+#include "reference/family.h"
+
 namespace {
 
 TEST(RunGeometry, TextureSizesOfTheCatalogue) {
@@ -25,21 +28,14 @@ TEST(RunGeometry, TextureSizesOfTheCatalogue) {
     const TTestInfo& test = TestInfos[c.Row];
     EXPECT_EQ(InputSize(test, c.W, c.H), c.Input) << c.Row << " " << c.W;
     EXPECT_EQ(OutputSize(test, c.W, c.H), c.Output) << c.Row << " " << c.W;
-    // The reference model, which checks the runs, sees the same textures.
-    const reference::FamilyLayout layout = reference::LayoutFor(KernelFamily(test), c.W, c.H);
-    EXPECT_EQ(layout.Channels, InputChannels(test)) << c.Row;
+    // The reference model, which checks the runs, states the same textures on its own.
+    const reference::FamilyLayout layout = reference::LayoutFor(test.Family, c.W, c.H);
+    EXPECT_EQ(layout.Channels, ChannelsOf(test.InputFormat)) << c.Row;
     EXPECT_EQ((TTextureSize{layout.InputWidth, layout.InputHeight}), c.Input)
         << c.Row << " " << c.W;
     EXPECT_EQ((TTextureSize{layout.OutputWidth, layout.OutputHeight}), c.Output)
         << c.Row << " " << c.W;
   }
-}
-
-TEST(RunGeometry, KernelNames) {
-  EXPECT_EQ(KernelName(TestInfos[1], 4, 0), "PS2T0");
-  EXPECT_EQ(KernelName(TestInfos[2], 1, 2), "PS3T2");
-  EXPECT_EQ(KernelName(TestInfos[3], 3, 1), "PS4ODDT1");
-  EXPECT_EQ(KernelName(TestInfos[3], 4, 2), "PS4EVENT2");
 }
 
 TEST(RunGeometry, Mode1RegistersHoldTheDeltaTable) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/kernel_tool/kernel_names.h"
+#include "catalogue/kernel_names.h"
 #include "counting_kernels.h"
 #include "kernel_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/kernel_tool/kernel_names.h"
+#include "catalogue/kernel_names.h"
 #include "kernels/shipped_kernels.h"
 #include "reference/output_comparison.h"
 

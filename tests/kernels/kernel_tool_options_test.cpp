@@ -19,7 +19,7 @@ TEST(KernelToolOptions, ReadsAFullCommandLine) {
   ASSERT_EQ(line.Error, "");
   const KernelToolOptions& o = line.Options;
   EXPECT_EQ(o.Kernel, "PS4ODDT1");
-  EXPECT_EQ(o.Name.Family, reference::Family::Test4);
+  EXPECT_EQ(o.Name.Family, TKernelFamily::Test4);
   EXPECT_EQ(o.Name.TemporalRadius, 1);
   EXPECT_EQ(o.FrameWidth, 40);
   EXPECT_EQ(o.FrameHeight, 6);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using reference::Family;
+using Family = TKernelFamily;
 
 constexpr Family kFamilies[] = {Family::Test1, Family::Test2, Family::Test3, Family::Test4};
 

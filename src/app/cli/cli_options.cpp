@@ -84,7 +84,7 @@ std::string BadValue(const std::string& option, const std::string& value,
 }  // namespace
 
 std::string TCliOptions::SizeText() const {
-  return std::to_string(FrameWidth) + "x" + std::to_string(FrameHeight);
+  return FrameSizeText(FrameWidth, FrameHeight);
 }
 
 TCliParse ParseCliOptions(const std::vector<std::string>& args) {

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "comparison.h"
-#include "test_catalogue.h"
+#include "sweep_plan.h"
 
 // What the terminal front end was asked to do.
 struct TCliOptions {
-  int FrameWidth = 720;
-  int FrameHeight = 480;
+  int FrameWidth = kFrameSizePresets[0].Width;
+  int FrameHeight = kFrameSizePresets[0].Height;
   std::string Adapter = "0";  // an index or a device UUID
   bool ListAdapters = false;
   std::string JsonFile;  // empty: no result file
-  double SampleSeconds = 1.0;
+  double SampleSeconds = kDefaultSampleSeconds;
   std::vector<int32_t> Tests{RunOrder.begin(), RunOrder.end()};  // catalogue rows, in order
   bool Verify = true;     // check each run's output before timing it
   std::string ResultsDb;  // the results store; empty: the default in the user's data directory

@@ -3,22 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue/texel_formats.h"
 #include "d3d9/com_ptr.h"
 #include "host/device_state.h"
 #include "host/run_geometry.h"
 
 namespace {
-
-D3DFORMAT InputFormat(int channels) {
-  switch (channels) {
-    case 1:
-      return D3DFMT_L16;
-    case 2:
-      return D3DFMT_G16R16;
-    default:
-      return D3DFMT_A16B16G16R16;
-  }
-}
 
 // A locked surface's rows are `Pitch` bytes apart; our samples are packed.
 std::uint8_t* SurfaceRow(const D3DLOCKED_RECT& locked, int y) {
@@ -36,7 +26,7 @@ std::string Failure(const char* call, HRESULT result) {
 std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job,
                       reference::KernelOutput& output) {
   const reference::Frame& first = job.Frames.front();
-  const D3DFORMAT inputFormat = InputFormat(first.Channels);
+  const D3DFORMAT inputFormat = FormatWithChannels(first.Channels);
   const std::size_t inputRowBytes = std::size_t(first.Width) * first.Channels * 2;
   HRESULT hr = D3D_OK;
 

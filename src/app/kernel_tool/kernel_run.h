@@ -15,7 +15,7 @@
 
 struct KernelJob {
   IDirect3DPixelShader9* Shader;  // made from the kernel's resource on this device
-  reference::Family Family;
+  TKernelFamily Family;
   std::span<const reference::Frame> Frames;  // stage order; 2t + 1 frames of one size
   reference::Parameters Parameters;
   int OutputWidth;

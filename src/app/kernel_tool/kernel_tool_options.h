@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/kernel_tool/frame_patterns.h"
-#include "app/kernel_tool/kernel_names.h"
+#include "catalogue/kernel_names.h"
 #include "reference/filter.h"
 
 struct KernelToolOptions {

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return Fail(ShippedKernels().MissingMessage(options.Kernel, kPixelShaderType));
   }
 
-  const reference::Family family = options.Name.Family;
+  const TKernelFamily family = options.Name.Family;
   const reference::FamilyLayout layout =
       reference::LayoutFor(family, options.FrameWidth, options.FrameHeight);
   const int frameCount = 2 * options.Name.TemporalRadius + 1;
@@ -84,11 +84,10 @@ int main(int argc, char** argv) {
   if (FAILED(hr)) {
     return Fail(Failure("CreateDevice", hr) + " on " + adapter.Description);
   }
-  // Families are numbered as the catalogue's rows.
   D3DCAPS9 caps{};
   device->GetDeviceCaps(&caps);
   const TTextureSize largestFrame = LargestFrame(
-      TestInfos[static_cast<size_t>(family)],
+      CatalogueRow(family),
       {static_cast<int32_t>(caps.MaxTextureWidth), static_cast<int32_t>(caps.MaxTextureHeight)});
   if (options.FrameWidth > largestFrame.Width || options.FrameHeight > largestFrame.Height) {
     return Fail("--size: " + std::to_string(options.FrameWidth) + "x" +

@@ -37,7 +37,8 @@ constexpr QSize kSizeListSize(145, 21);
 constexpr QSize kButtonSize(75, 25);
 constexpr QSize kClientSize(1000, 660);
 
-constexpr int kCustomSizeIndex = 2;
+// ComboBox1 lists the frame-size presets, then "Custom".
+constexpr int kCustomSizeIndex = static_cast<int>(kFrameSizePresets.size());
 
 const QString kIdleCaption = "Taluvic";
 const QString kMeasuringCaption = "Taluvic[計測中]";
@@ -81,7 +82,10 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ComboBox1->addItems({"720x480", "1440x1080", "Custom"});
+  for (const TFrameSize& size : kFrameSizePresets) {
+    ComboBox1->addItem(QString::fromStdString(FrameSizeText(size.Width, size.Height)));
+  }
+  ComboBox1->addItem("Custom");
   CustomSize->setPlaceholderText("WxH");
   Note->setWordWrap(true);
   Note->setContentsMargins(kRowMargin, 0, kRowMargin, kRowMargin);
@@ -204,13 +208,9 @@ void TMainForm::SizeChanged() {
 }
 
 TMainForm::TFrameChoice TMainForm::ChosenSize() const {
-  switch (ComboBox1->currentIndex()) {
-    case 0:
-      return {720, 480, "720x480", {}};
-    case 1:
-      return {1440, 1080, "1440x1080", {}};
-    default:
-      break;
+  if (const int index = ComboBox1->currentIndex(); index >= 0 && index < kCustomSizeIndex) {
+    const TFrameSize& size = kFrameSizePresets[static_cast<size_t>(index)];
+    return {size.Width, size.Height, FrameSizeText(size.Width, size.Height), {}};
   }
   const std::string text = CustomSize->text().trimmed().toStdString();
   TFrameChoice choice{0, 0, text, {}};

@@ -12,15 +12,15 @@
 #include <cmath>
 #include <map>
 
+#include "run_geometry.h"
+
 namespace {
 
 constexpr int kCandidates = 1;  // index in Measure
 
-// Every output sample of a run weighs (2t+1)(2r+1)^2 candidates, and a frame has 3WH
-// samples.
 double CandidatesPerSecond(double fps, const TSweepResult& sweep, const TRunKey& key) {
-  const double side = 2 * key.Radius + 1;
-  return fps * 3.0 * sweep.FrameWidth * sweep.FrameHeight * (2 * key.Temporal + 1) * side * side;
+  return fps *
+         CandidateSamplesPerFrame(sweep.FrameWidth, sweep.FrameHeight, key.Radius, key.Temporal);
 }
 
 bool EndedWithoutRate(TRunStatus status) {

@@ -1,13 +1,16 @@
-#include "app/kernel_tool/kernel_names.h"
+// Kernel names from catalogue rows and radii, and back.
+#include "catalogue/kernel_names.h"
 
-#include "host/run_geometry.h"
+std::string KernelName(const TTestInfo& test, int32_t radius, int32_t temporal) {
+  const std::string family = test.Mode == 0 ? "T" : radius % 2 == 1 ? "ODDT" : "EVENT";
+  return test.ShaderPrefix + family + std::to_string(temporal);
+}
 
 std::optional<KernelIdentity> ParseKernelName(std::string_view name) {
   // Every name the catalogue gives a kernel: its rows, their temporal radii, and for the
   // Test4 layout the parity of r.
-  for (size_t row = 0; row < TestInfos.size(); ++row) {
-    const TTestInfo& test = TestInfos[row];
-    for (int32_t t = 0; t <= LargestKernelTemporal(test); ++t) {
+  for (const TTestInfo& test : TestInfos) {
+    for (int32_t t = 0; t <= test.LargestTemporal; ++t) {
       for (const int32_t r : {1, 2}) {
         if (KernelName(test, r, t) != name) {
           continue;
@@ -15,7 +18,7 @@ std::optional<KernelIdentity> ParseKernelName(std::string_view name) {
         const KernelIdentity::Radii radii = test.Mode == 0 ? KernelIdentity::Radii::Any
                                             : r == 1       ? KernelIdentity::Radii::Odd
                                                            : KernelIdentity::Radii::Even;
-        return KernelIdentity{static_cast<reference::Family>(row), t, radii};
+        return KernelIdentity{test.Family, t, radii};
       }
     }
   }

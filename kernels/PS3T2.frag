@@ -1,3 +1,0 @@
-#version 450
-#define TEMPORAL_RADIUS 2
-#include "test3.glsl"

@@ -1,0 +1,277 @@
+// Every shipped kernel on both kinds of device against the reference model, then what each
+// family must show beyond that: channels and planes kept apart, the centre samples in
+// channel order, the address modes at the corner, Test4's walk of the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue/kernel_names.h"
+#include "kernel_test_support.h"
+#include "kernels/shipped_kernels.h"
+#include "sweep_plan.h"
+
+namespace {
+
+using Kind = FramePattern::Kind;
+
+struct ShippedKernel {
+  std::string_view Name;
+  KernelIdentity Identity;
+  std::vector<int> Radii;  // the sweep's spatial radii that it serves
+};
+
+// The program's kernels in table order, or those of one family.
+std::vector<ShippedKernel> Kernels(std::optional<TKernelFamily> family = std::nullopt) {
+  std::vector<ShippedKernel> kernels;
+  for (const KernelResource& entry : ShippedKernels().Entries()) {
+    const std::optional<KernelIdentity> identity = ParseKernelName(entry.Name);
+    EXPECT_TRUE(identity) << entry.Name << " is not a name the catalogue gives";
+    if (!identity || (family && identity->Family != *family)) {
+      continue;
+    }
+    ShippedKernel kernel{entry.Name, *identity, {}};
+    for (int r = kMinRadius; r <= kMaxRadius; ++r) {
+      if (ServesSpatialRadius(*identity, r)) {
+        kernel.Radii.push_back(r);
+      }
+    }
+    kernels.push_back(kernel);
+  }
+  return kernels;
+}
+
+// Test2, whose sample stream the Test4 cases below are compared with, meets noise, smooth
+// data and an impulse at every `H2` (0, small enough for weights between 0 and 1 on noise,
+// 1) and `offset` 0 and 1 on 8 x 6 and 7 x 5 pixel frames: every window reaches past the
+// borders, and at width 7 the last output texel's samples lie past the row end. The other
+// families take the turning PatternCases.
+std::vector<KernelCase> MatchCases(const ShippedKernel& kernel, int r, int turn) {
+  if (kernel.Identity.Family != TKernelFamily::Test2) {
+    return PatternCases(kernel.Name, r, turn);
+  }
+  struct Data {
+    FramePattern Frames;
+    float H2;
+    float Offset;
+    int Width;
+    int Height;
+  };
+  const Data data[] = {
+      {{Kind::Noise, 1}, 0.0f, 0.0f, 8, 6},      {{Kind::Noise, 2}, 1.0e-6f, 1.0f, 8, 6},
+      {{Kind::Noise, 3}, 1.0f, 0.0f, 7, 5},      {{Kind::Ramp, 0}, 1.0f, 1.0f, 8, 6},
+      {{Kind::Ramp, 0}, 0.05f, 0.0f, 7, 5},      {{Kind::Impulse, 0}, 0.0f, 1.0f, 7, 5},
+      {{Kind::Impulse, 0}, 1.0e-6f, 0.0f, 8, 6},
+  };
+  std::vector<KernelCase> cases;
+  for (const Data& d : data) {
+    cases.push_back({kernel.Name, d.Frames, r, d.H2, d.Offset, d.Width, d.Height});
+  }
+  return cases;
+}
+
+TEST_P(KernelTest, EveryShippedKernelMatchesTheReferenceModel) {
+  std::map<TKernelFamily, int> turns;
+  for (const ShippedKernel& kernel : Kernels()) {
+    ASSERT_FALSE(kernel.Radii.empty()) << kernel.Name;
+    for (int r : kernel.Radii) {
+      for (const KernelCase& c : MatchCases(kernel, r, turns[kernel.Identity.Family]++)) {
+        ExpectMatchesReference(c);
+      }
+    }
+  }
+}
+
+// A noisy red plane with weights between 0 and 1, once beside constant green, blue and
+// alpha and once beside noise in them: green, blue and alpha come out as their constants,
+// and red comes out the same both times, bit for bit.
+TEST_P(KernelTest, Test1ChannelsStayIndependent) {
+  const std::uint16_t constants[] = {0, 21000, 65535};  // green, blue, alpha
+  for (const ShippedKernel& kernel : Kernels(TKernelFamily::Test1)) {
+    const KernelCase c{kernel.Name, {Kind::Noise, 9}, 2, 1.0e-6f, 0.0f, 7, 5};
+    const std::vector<reference::Frame> noisy = FrameSet(c);
+    std::vector<reference::Frame> flat = noisy;
+    for (reference::Frame& frame : flat) {
+      for (std::size_t texel = 0; texel < frame.Samples.size(); texel += 4) {
+        for (int k = 1; k < 4; ++k) {
+          frame.Samples[texel + k] = constants[k - 1];
+        }
+      }
+    }
+    reference::KernelOutput besideConstants = Run(ShippedKernels(), c, flat);
+    reference::KernelOutput besideNoise = Run(ShippedKernels(), c, noisy);
+    ASSERT_FALSE(besideConstants.Samples.empty()) << Describe(c);
+    ASSERT_FALSE(besideNoise.Samples.empty()) << Describe(c);
+    for (std::size_t texel = 0; texel < besideConstants.Samples.size(); texel += 4) {
+      ASSERT_EQ(besideConstants.Samples[texel], besideNoise.Samples[texel])
+          << Describe(c) << " red of output texel " << texel / 4;
+      for (int k = 1; k < 4; ++k) {
+        ASSERT_EQ(besideConstants.Samples[texel + k], constants[k - 1])
+            << Describe(c) << " channel " << k << " of output texel " << texel / 4;
+      }
+    }
+  }
+}
+
+TEST_P(KernelTest, Test2ConstantFramesGiveTheConstant) {
+  for (const ShippedKernel& kernel : Kernels(TKernelFamily::Test2)) {
+    const KernelCase c{kernel.Name, {Kind::Constant, 51234}, 3};
+    reference::KernelOutput output = Run(ShippedKernels(), c, FrameSet(c));
+    for (std::uint16_t stored : output.Samples) {
+      ASSERT_EQ(stored, 51234) << Describe(c);
+    }
+  }
+}
+
+// With every weight but the self-candidate's underflowing, output texel (X, Y) holds
+// samples 4X + `offset` .. 4X + `offset` + 3 of row Y of the centre frame, red to alpha.
+TEST_P(KernelTest, Test2UnderflowingWeightsGiveTheCentreSamplesInChannelOrder) {
+  for (const ShippedKernel& kernel : Kernels(TKernelFamily::Test2)) {
+    for (int offset : {0, 1}) {
+      const KernelCase c{kernel.Name, {Kind::Noise, 5}, 2, 1.0e4f, static_cast<float>(offset)};
+      const std::vector<reference::Frame> frames = FrameSet(c);
+      const reference::Frame& centre = frames[frames.size() / 2];
+      reference::KernelOutput output = Run(ShippedKernels(), c, frames);
+      for (int y = 0; y < output.Height; ++y) {
+        for (int x = 0; x < output.Width; ++x) {
+          for (int k = 0; k < 4 && 4 * x + offset + k < centre.Width; ++k) {
+            ASSERT_EQ(output.At(x, y, k), centre.At(4 * x + offset + k, y, 0))
+                << Describe(c) << " texel " << x << "," << y << " channel " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// With `H2` = 0 output sample 0 of texel (0, 0), r = 1, is the plain mean of columns -1..1
+// and rows -1..1 of every frame: stage 0 reads column 0 and row 0 again, the wrapping
+// stages read the last column (3W - 1) and the last row.
+TEST_P(KernelTest, Test2AtTheCornerStageZeroClampsAndTheOtherStagesWrap) {
+  for (const char* kernel : {"PS2T0", "PS2T1"}) {
+    const KernelCase c{kernel, {Kind::Constant, 0}, 1, 0.0f};
+    std::vector<reference::Frame> frames = FrameSet(c);
+    const int last = frames[0].Width - 1;
+    const int bottom = frames[0].Height - 1;
+    double sum = 0.0;
+    for (std::size_t stage = 0; stage < frames.size(); ++stage) {
+      reference::Frame& frame = frames[stage];
+      for (int y = 0; y < frame.Height; ++y) {
+        for (int x = 0; x < frame.Width; ++x) {
+          frame.Samples[y * frame.Width + x] =
+              static_cast<std::uint16_t>(1000 * stage + 37 * y + x);
+        }
+      }
+      const int left = stage == 0 ? 0 : last;
+      const int above = stage == 0 ? 0 : bottom;
+      for (int y : {above, 0, 1}) {
+        for (int x : {left, 0, 1}) {
+          sum += frame.At(x, y, 0);
+        }
+      }
+    }
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
+    ASSERT_FALSE(output.Samples.empty());
+    EXPECT_NEAR(output.At(0, 0, 0), sum / (9.0 * frames.size()), 0.5 + 1e-3) << Describe(c);
+  }
+}
+
+// Frames whose x components are all a and y components all b: every patch distance is 0
+// within a plane, so output texels are (a, b, a, b) exactly unless the planes mix.
+TEST_P(KernelTest, Test3PlanesNeverMix) {
+  const std::uint16_t a = 12000;
+  const std::uint16_t b = 53000;
+  for (const ShippedKernel& kernel : Kernels(TKernelFamily::Test3)) {
+    const KernelCase c{kernel.Name, {Kind::Constant, 0}, 2, 1.0f, 0.0f, 7, 5};
+    std::vector<reference::Frame> frames = FrameSet(c);
+    for (reference::Frame& frame : frames) {
+      for (std::size_t i = 0; i < frame.Samples.size(); ++i) {
+        frame.Samples[i] = i % 2 == 0 ? a : b;
+      }
+    }
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
+    ASSERT_FALSE(output.Samples.empty()) << Describe(c);
+    for (std::size_t i = 0; i < output.Samples.size(); ++i) {
+      ASSERT_EQ(output.Samples[i], i % 2 == 0 ? a : b) << Describe(c) << " output sample " << i;
+    }
+  }
+}
+
+// The same sample stream as Test2's L16 frames and as Test4's G16R16 frames (8 x 6
+// pixels, 24 samples a row). Where no patch of a sample's window reaches past the left
+// or right border both give the same value; near those borders they differ, because
+// stage 0 clamps whole texels of two samples for Test4 and single samples for Test2.
+TEST_P(KernelTest, Test4EqualsTest2ExceptAtTheLeftAndRightBorders) {
+  struct Pair {
+    const char* Test4;
+    const char* Test2;
+    int SpaceRadius;
+  };
+  const Pair pairs[] = {
+      {"PS4ODDT0", "PS2T0", 1}, {"PS4EVENT1", "PS2T1", 2}, {"PS4ODDT2", "PS2T2", 3}};
+  for (const Pair& pair : pairs) {
+    const KernelCase test4{pair.Test4, {Kind::Noise, 7}, pair.SpaceRadius, 1.0e-6f};
+    const KernelCase test2{pair.Test2, {Kind::Noise, 7}, pair.SpaceRadius, 1.0e-6f};
+    const std::vector<reference::Frame> test4Frames = FrameSet(test4);
+    const std::vector<reference::Frame> test2Frames = FrameSet(test2);
+    ASSERT_EQ(test4Frames[0].Samples, test2Frames[0].Samples);
+    reference::KernelOutput test4Output = Run(ShippedKernels(), test4, test4Frames);
+    reference::KernelOutput test2Output = Run(ShippedKernels(), test2, test2Frames);
+    ASSERT_FALSE(test4Output.Samples.empty() || test2Output.Samples.empty());
+
+    const int r = pair.SpaceRadius;
+    const int rowSamples = 4 * test2Output.Width;
+    int borderDifferences = 0;
+    for (int y = 0; y < test4Output.Height; ++y) {
+      for (int x = 0; x < test4Output.Width; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          const int column = 2 * x + k / 2;
+          const int line = 2 * y + k % 2;
+          const int difference =
+              std::abs(test4Output.At(x, y, k) - test2Output.At(column / 4, line, column % 4));
+          if (column - r - 1 < 0 || column + r + 1 >= rowSamples) {
+            borderDifferences += difference > 1;
+          } else {
+            ASSERT_LE(difference, 1)
+                << Describe(test4) << ": sample " << column << " of line " << line;
+          }
+        }
+      }
+    }
+    EXPECT_GT(borderDifferences, 0) << Describe(test4);
+  }
+}
+
+// With `H2` = 0 every output sample is the plain mean of its window over all frames. An
+// impulse (full scale at the middle sample of the middle line of the centre frame) so
+// gives 1 / ((2r + 1)^2 (2t + 1)) where it lies within r sample columns and r lines of
+// the output sample and 0 elsewhere: a walk that starts or ends one sample off shows.
+TEST_P(KernelTest, Test4WalksVisitExactlyTheCentredWindow) {
+  for (const ShippedKernel& kernel : Kernels(TKernelFamily::Test4)) {
+    const int r = kernel.Radii.front();
+    const KernelCase c{kernel.Name, {Kind::Impulse, 0}, r, 0.0f};
+    const std::vector<reference::Frame> frames = FrameSet(c);
+    const int t = static_cast<int>(frames.size()) / 2;
+    const int impulseColumn = frames[t].Width * frames[t].Channels / 2;
+    const int impulseLine = frames[t].Height / 2;
+    const double inside = 65535.0 / ((2 * r + 1) * (2 * r + 1) * (2 * t + 1));
+    reference::KernelOutput output = Run(ShippedKernels(), c, frames);
+    ASSERT_FALSE(output.Samples.empty()) << Describe(c);
+    for (int y = 0; y < output.Height; ++y) {
+      for (int x = 0; x < output.Width; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          const int column = 2 * x + k / 2;
+          const int line = 2 * y + k % 2;
+          const bool covered =
+              std::abs(column - impulseColumn) <= r && std::abs(line - impulseLine) <= r;
+          ASSERT_NEAR(output.At(x, y, k), covered ? inside : 0.0, covered ? 1.0 : 0.0)
+              << Describe(c) << ": sample " << column << " of line " << line;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
