@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kCandidates = 1;  // index in Measure
 
-// Every output sample of a run weighs (2t+1)(2r+1)^2 candidates, and a frame has 3WH
-// samples.
-double CandidatesPerSecond(double fps, const TSweepResult& sweep, const TRunKey& key) {
-  const double side = 2 * key.Radius + 1;
-  return fps * 3.0 * sweep.FrameWidth * sweep.FrameHeight * (2 * key.Temporal + 1) * side * side;
-}
-
 bool EndedWithoutRate(TRunStatus status) {
   return status != TRunStatus::Measured && status != TRunStatus::NotRun &&
          status != TRunStatus::Running;
@@ -93,9 +86,8 @@ QChart* TSweepChart::TestChart(int32_t testPos) const {
       const TRunKey key{testPos, t, r};
       const TRunResult& run = sweep.Run(key);
       if (run.Status == TRunStatus::Measured) {
-        const double value = Measure->currentIndex() == kCandidates
-                                 ? CandidatesPerSecond(run.Rate, sweep, key)
-                                 : run.Rate;
+        const double value =
+            Measure->currentIndex() == kCandidates ? sweep.CandidatesPerSecond(key) : run.Rate;
         line->append(r, value);
         low = std::min(low, value);
         high = std::max(high, value);
