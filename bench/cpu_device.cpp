@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("CPU device: %s\nlavapipe:   %s\nframes %dx%d\n\n",
-              cpu.KernelPass().AdapterDescription().c_str(),
-              lavapipe.KernelPass().AdapterDescription().c_str(), width, height);
+              cpu.KernelPass().Adapter().Name.c_str(), lavapipe.KernelPass().Adapter().Name.c_str(),
+              width, height);
 
   struct Radii {
     int T;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   QObject::connect(&controller, &TRunController::SweepEnded, &app, [&] {
     app.exit(controller.Result()->Status == TSweepStatus::Complete ? 0 : 1);
   });
-  controller.Start(64, 32, "64x32");
+  controller.Start(64, 32);
   const int status = app.exec();
   if (resident.size() >= 12) {
     std::printf("run 12 - run 2: %+.1f MB; peak %.1f MB\n", resident[11] - resident[1],

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   if (!benchmark.HasDevice()) {
     return 2;
   }
-  std::printf("%s, %dx%d\n", benchmark.KernelPass().AdapterDescription().c_str(), width, height);
+  std::printf("%s, %dx%d\n", benchmark.KernelPass().Adapter().Name.c_str(), width, height);
   std::printf("%-10s %2s %2s %10s %11s %8s %11s %8s %7s %7s\n", "kernel", "r", "t", "setup ms",
               "checked ms", "share", "checked cpu", "share", "worst", "samples");
   int wrong = 0;

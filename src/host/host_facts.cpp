@@ -57,16 +57,12 @@ std::string OsPrettyName(std::string_view osRelease) {
 THostFacts ReadHostFacts() {
   THostFacts facts;
   facts.Processor = ProcessorModel(ReadFile("/proc/cpuinfo"));
-  facts.LogicalCores = static_cast<int32_t>(std::max(0L, sysconf(_SC_NPROCESSORS_ONLN)));
+  facts.LogicalCores = std::max(0L, sysconf(_SC_NPROCESSORS_ONLN));
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages > 0 && pageSize > 0) {
-    facts.MemoryBytes = static_cast<int64_t>(pages) * pageSize;
-  }
+  facts.MemoryBytes = pages > 0 && pageSize > 0 ? static_cast<int64_t>(pages) * pageSize : 0;
   facts.Os = OsPrettyName(ReadFile("/etc/os-release"));
   utsname names{};
-  if (uname(&names) == 0) {
-    facts.Kernel = names.release;
-  }
+  facts.Kernel = uname(&names) == 0 ? names.release : "";
   return facts;
 }

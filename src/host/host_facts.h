@@ -2,19 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+// A fact is empty when the result it was read from lacks it.
 struct THostFacts {
-  std::string Processor;  // the processor's model name
-  int32_t LogicalCores = 0;
-  int64_t MemoryBytes = 0;
-  std::string Os;      // "Debian GNU/Linux 12 (bookworm)"
-  std::string Kernel;  // the running kernel's release
+  std::optional<std::string> Processor;  // the processor's model name
+  std::optional<int64_t> LogicalCores;
+  std::optional<int64_t> MemoryBytes;
+  std::optional<std::string> Os;      // "Debian GNU/Linux 12 (bookworm)"
+  std::optional<std::string> Kernel;  // the running kernel's release
+  bool operator==(const THostFacts&) const = default;
 };
 
-// From /proc/cpuinfo, sysconf, /etc/os-release and uname; a fact that cannot be read
-// stays empty or 0.
+// From /proc/cpuinfo, sysconf, /etc/os-release and uname; each fact is given, as an empty
+// text or 0 when it cannot be read.
 THostFacts ReadHostFacts();
 
 // The first "model name" (x86) or "Model" (ARM) of /proc/cpuinfo text.

@@ -23,10 +23,10 @@ TKernelPass::~TKernelPass() {
   DestroyRunObjects();
 }
 
-std::string TKernelPass::AdapterDescription() {
+TAdapterFacts TKernelPass::Adapter() {
   D3DADAPTER_IDENTIFIER9 identifier{};
   FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier);
-  return identifier.Description;
+  return AdapterFactsOf(FAdapter, identifier);
 }
 
 TTextureSize TKernelPass::MaxTextureSize() {

@@ -26,7 +26,7 @@ class TKernelPass final : public TRunBackend {
   ~TKernelPass() override;
 
   TRunSetup SetupRun(const TRunParams& params) override;
-  std::string AdapterDescription() override;
+  TAdapterFacts Adapter() override;
   TTextureSize MaxTextureSize() override;
 
   TCallResult FramePass0(int32_t FrameNo);

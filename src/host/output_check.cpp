@@ -49,6 +49,7 @@ TRunResult WrongOutputRun(const std::string& kernel, int32_t radius, int32_t tem
                           const TVerification& verification) {
   TRunResult run;
   run.Status = TRunStatus::WrongOutput;
+  run.Error = kWrongOutputError;
   run.Verification = verification;
   run.Message = kernel + " (r=" + std::to_string(radius) + ", t=" + std::to_string(temporal) +
                 ") gives wrong output: " + OneDecimal(verification.WorstDifference) +

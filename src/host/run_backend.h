@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "adapter_facts.h"
 #include "bench_thread.h"
 #include "catalogue/test_catalogue.h"
 #include "run_geometry.h"
@@ -31,8 +32,8 @@ class TRunBackend {
   // Builds the GPU state of one run and, when asked, checks one pass of its output; returns
   // its frame pass, or why it cannot be timed.
   virtual TRunSetup SetupRun(const TRunParams& params) = 0;
-  // The adapter line of the final table.
-  virtual std::string AdapterDescription() = 0;
+  // The adapter as results record it; its name heads the final table.
+  virtual TAdapterFacts Adapter() = 0;
   // The largest texture the device can make.
   virtual TTextureSize MaxTextureSize() = 0;
 };

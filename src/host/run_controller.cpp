@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frame_limits.h"
+#include "host_facts.h"
 #include "thread_hand_over.h"
 
 TRunController::TRunController(TRunBackend& backend, TClock& clock, TSweepOptions options)
@@ -18,8 +19,7 @@ void TRunController::LoadTest(int32_t pos) {
   FCurTest = FPlan.Test(pos);
 }
 
-std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
-                                  const std::string& sizeText) {
+std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight) {
   if (FThread) {
     return {};
   }
@@ -29,8 +29,7 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   }
   FStopRequested = false;
   FClosePending = false;
-  FResult.emplace(FPlan, frameWidth, frameHeight, sizeText, FBackend.AdapterDescription());
-  FResult->Verified = FOptions.Verify;
+  FResult = NewRecord(frameWidth, frameHeight);
   FResult->StartTime = std::chrono::system_clock::now();
   FSweepStart = FClock.Counter();
   FRunIndex = 0;
@@ -38,6 +37,17 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   emit MeasuringChanged(true);
   SetupRun();
   return {};
+}
+
+TSweepResult TRunController::NewRecord(int32_t frameWidth, int32_t frameHeight) {
+  TSweepResult record(FPlan, frameWidth, frameHeight);
+  record.Program = FOptions.Program;
+  record.Version = TALUVIC_VERSION;
+  record.Adapter = FBackend.Adapter();
+  record.Host = ReadHostFacts();
+  record.SampleSeconds = FOptions.SampleSeconds;
+  record.Verified = FOptions.Verify;
+  return record;
 }
 
 void TRunController::Stop() {

@@ -21,6 +21,7 @@ class TRunEvent final : public QEvent {
 
 // How a sweep is measured and reported, fixed for the controller's life.
 struct TSweepOptions {
+  std::string Program = "taluvic";  // the front end, as results name it
   std::vector<int32_t> Schedule{RunOrder.begin(), RunOrder.end()};  // catalogue rows
   double SampleSeconds = kDefaultSampleSeconds;
   std::string DecimalSeparator = ".";  // of the report's rates, for the views
@@ -29,8 +30,8 @@ struct TSweepOptions {
 
 // Drives the sweep: the runs of the plan in order, each timed by a TBenchThread. Runs
 // never overlap: the next run is set up from the handler of the previous run's message.
-// The results go into the sweep's TSweepResult; the signals say when it changed, and the
-// window, the terminal and the result file render from it.
+// The results go into the sweep's record, TSweepResult; the signals say when it changed,
+// and the window, the terminal, the result file and the store render from it.
 class TRunController : public QObject {
   Q_OBJECT
 
@@ -42,7 +43,10 @@ class TRunController : public QObject {
   // Start: refuses a frame size the adapter cannot take (returns one line saying why,
   // and nothing starts); otherwise begins the sweep with the first scheduled run and
   // returns an empty text. Does nothing while measuring.
-  std::string Start(int32_t frameWidth, int32_t frameHeight, const std::string& sizeText);
+  std::string Start(int32_t frameWidth, int32_t frameHeight);
+  // The record a sweep of W x H starts from: the plan, the program, the adapter and host
+  // as they are now, every run not run yet.
+  TSweepResult NewRecord(int32_t frameWidth, int32_t frameHeight);
   // Stop: asks the running worker to terminate; without a sweep under way it does
   // nothing. A stop that reaches the worker after its run has finished, or comes while
   // a run is being set up, still ends the sweep once that run's result is in.

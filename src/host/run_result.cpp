@@ -11,7 +11,7 @@ std::string FailureMessage(const TCallResult& failure, const std::string& detail
 TRunResult FailedRun(const TCallResult& failure, const std::string& detail) {
   TRunResult run;
   run.Status = TRunStatus::Failed;
-  run.Error = failure.Code;
+  run.Error = D3DResultName(failure.Code);
   run.Message = FailureMessage(failure, detail);
   return run;
 }
@@ -32,6 +32,17 @@ const char* RunStatusName(TRunStatus status) {
       return "wrong output";
   }
   return "";
+}
+
+std::optional<TRunStatus> RunStatusOf(std::string_view name) {
+  for (const TRunStatus status :
+       {TRunStatus::NotRun, TRunStatus::Running, TRunStatus::Measured, TRunStatus::Stopped,
+        TRunStatus::Failed, TRunStatus::WrongOutput}) {
+    if (name == RunStatusName(status)) {
+      return status;
+    }
+  }
+  return std::nullopt;
 }
 
 const char* FailureCaption(TRunStatus status) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "d3d9/d3d9_types.h"
 #include "sweep_plan.h"
@@ -23,6 +24,7 @@ struct TSample {
   int32_t Frames = 0;
   double Seconds = 0.0;
   double Rate() const { return Frames / Seconds; }
+  bool operator==(const TSample&) const = default;
 };
 
 // The first failed device call of a run, or none. Cheap to return from every pass.
@@ -46,19 +48,26 @@ struct TVerification {
   int32_t X = 0;  // output texel and channel of the worst
   int32_t Y = 0;
   int32_t Channel = 0;
+  bool operator==(const TVerification&) const = default;
 };
 
 struct TRunResult {
   TRunStatus Status = TRunStatus::NotRun;
   double Rate = 0.0;  // frames per second, the best sample; set only when Measured
+  // The first SamplesDone are taken. A run read from a result of the first version has a
+  // rate without samples.
   std::array<TSample, kSamplesPerRun> Samples{};
   int32_t SamplesDone = 0;
-  HRESULT Error = D3D_OK;  // when Failed
+  // When Failed: the result's name, "D3DERR_DEVICELOST"; when WrongOutput: "WRONG_OUTPUT".
+  std::string Error;
   // When Failed: "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"; when WrongOutput:
   // the kernel, the worst difference and where.
   std::string Message;
   std::optional<TVerification> Verification;  // when the output was checked
+  bool operator==(const TRunResult&) const = default;
 };
+
+inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
 
 // The message of a failed call: "<result> in <call>: <meaning>", with `detail` after the
 // meaning when given (what the call was for).
@@ -68,6 +77,8 @@ std::string FailureMessage(const TCallResult& failure, const std::string& detail
 TRunResult FailedRun(const TCallResult& failure, const std::string& detail = {});
 
 const char* RunStatusName(TRunStatus status);  // "measured", "not run", "wrong output", ...
+// The status of a name RunStatusName gives; none for another name.
+std::optional<TRunStatus> RunStatusOf(std::string_view name);
 
 // The caption of the message that tells why a run ended the sweep: "D3DError" for a failed
 // call, "Wrong output" for output that is not the reference model's.

@@ -18,11 +18,12 @@ std::optional<TSampleSpread> LargestSampleSpread(const TSweepResult& sweep) {
   std::optional<TSampleSpread> largest;
   for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
     const TRunResult& run = sweep.Runs[index];
-    if (run.Status != TRunStatus::Measured) {
+    // A run read from a result of the first version has no samples.
+    if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
       continue;
     }
     const auto [worst, best] =
-        std::minmax_element(run.Samples.begin(), run.Samples.end(),
+        std::minmax_element(run.Samples.begin(), run.Samples.begin() + run.SamplesDone,
                             [](const TSample& a, const TSample& b) { return a.Rate() < b.Rate(); });
     const TSampleSpread spread{sweep.Plan.Run(index), best->Rate(), worst->Rate()};
     if (!largest || spread.Fraction() > largest->Fraction()) {

@@ -48,6 +48,7 @@ class TSweepPlan {
 
   TRunKey Run(int32_t index) const;
   int32_t Index(const TRunKey& key) const;
+  bool operator==(const TSweepPlan&) const = default;
 
  private:
   std::vector<int32_t> FSchedule;

@@ -13,7 +13,7 @@ bool TestStarted(const TSweepResult& sweep, int32_t testPos) {
 
 void AddFinalTable(const TSweepResult& sweep, const std::string& decimalSeparator,
                    std::vector<std::string>& lines) {
-  lines.push_back(AdapterLine(sweep.AdapterDescription, sweep.SizeText));
+  lines.push_back(AdapterLine(sweep.Adapter.Name, sweep.SizeText()));
   const int32_t tests = sweep.Plan.TestCount();
   for (int32_t t = 0; t <= kMaxTemporal; ++t) {
     for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
@@ -54,7 +54,7 @@ std::vector<std::string> ReportLines(const TSweepResult& sweep,
       lines.push_back(ScoreLine(sweep.BlockScore(p, t)));
       lines.push_back("");
     }
-    lines.push_back(TotalScoreLine(name, sweep.SizeText, sweep.TotalScore(p)));
+    lines.push_back(TotalScoreLine(name, sweep.SizeText(), sweep.TotalScore(p)));
     lines.push_back("");
   }
   if (sweep.Status == TSweepStatus::Complete) {

@@ -3,15 +3,17 @@
 #include <utility>
 
 #include "report_format.h"
+#include "run_geometry.h"
 
-TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight,
-                           std::string sizeText, std::string adapterDescription)
+TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight)
     : Plan(std::move(plan)),
       FrameWidth(frameWidth),
       FrameHeight(frameHeight),
-      SizeText(std::move(sizeText)),
-      AdapterDescription(std::move(adapterDescription)),
       Runs(static_cast<size_t>(Plan.RunCount())) {}
+
+std::string TSweepResult::SizeText() const {
+  return std::to_string(FrameWidth) + "x" + std::to_string(FrameHeight);
+}
 
 const TRunResult* TSweepResult::Failure() const {
   for (const TRunResult& run : Runs) {
@@ -20,6 +22,15 @@ const TRunResult* TSweepResult::Failure() const {
     }
   }
   return nullptr;
+}
+
+bool TSweepResult::AnyMeasured() const {
+  for (const TRunResult& run : Runs) {
+    if (run.Status == TRunStatus::Measured) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TSweepResult::BlockComplete(int32_t testPos, int32_t temporal) const {
@@ -56,6 +67,11 @@ double TSweepResult::TotalScore(int32_t testPos) const {
   return total;
 }
 
+double TSweepResult::CandidatesPerSecond(const TRunKey& key) const {
+  return Run(key).Rate *
+         CandidateSamplesPerFrame(FrameWidth, FrameHeight, key.Radius, key.Temporal);
+}
+
 const char* SweepStatusName(TSweepStatus status) {
   switch (status) {
     case TSweepStatus::Running:
@@ -68,4 +84,14 @@ const char* SweepStatusName(TSweepStatus status) {
       return "failed";
   }
   return "";
+}
+
+std::optional<TSweepStatus> SweepStatusOf(std::string_view name) {
+  for (const TSweepStatus status : {TSweepStatus::Running, TSweepStatus::Complete,
+                                    TSweepStatus::Stopped, TSweepStatus::Failed}) {
+    if (name == SweepStatusName(status)) {
+      return status;
+    }
+  }
+  return std::nullopt;
 }

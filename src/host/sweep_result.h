@@ -1,12 +1,24 @@
-// A sweep's results: the plan, what each run came to, and the scores derived from them.
+// The record of a sweep: what the controller fills in as the sweep runs (the plan, the
+// facts of the adapter and host at Start, what each run came to) and what every output
+// reads: the report, the chart, the result file, the store, the comparison. A record read
+// back from a file or the store lacks what that file lacked; scores and the sweep's error
+// are always derived from the runs, never kept beside them.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "adapter_facts.h"
+#include "host_facts.h"
 #include "run_result.h"
 #include "sweep_plan.h"
+
+// The version of the result this program writes. The rates of different versions measure
+// different work (version 1's frames were empty), so only results of one version compare.
+inline constexpr int32_t kResultSchemaVersion = 2;
 
 enum class TSweepStatus {
   Running,
@@ -16,23 +28,29 @@ enum class TSweepStatus {
 };
 
 struct TSweepResult {
-  TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight, std::string sizeText,
-               std::string adapterDescription);
+  TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight);
 
+  int32_t SchemaVersion = kResultSchemaVersion;
+  std::string Program;  // the front end that measured: "taluvic" or "taluvic-cli"
+  std::string Version;  // the program's
   TSweepPlan Plan;
   int32_t FrameWidth;
   int32_t FrameHeight;
-  std::string SizeText;  // as the user chose it: "720x480"
-  std::string AdapterDescription;
+  TAdapterFacts Adapter;
+  std::optional<THostFacts> Host;
+  std::optional<double> SampleSeconds;
+  std::optional<bool> Verified;  // each run's output is checked before it is timed
+  std::optional<std::chrono::system_clock::time_point> StartTime;
+  std::optional<double> DurationSeconds;  // from the start to the end of the sweep, once ended
   TSweepStatus Status = TSweepStatus::Running;
-  bool Verified = true;  // each run's output is checked before it is timed
-  std::chrono::system_clock::time_point StartTime{};
-  double DurationSeconds = 0.0;  // from the start to the end of the sweep, once ended
   std::vector<TRunResult> Runs;  // by run index
+  bool operator==(const TSweepResult&) const = default;
 
+  std::string SizeText() const;  // "720x480"
   const TRunResult& Run(const TRunKey& key) const { return Runs[Plan.Index(key)]; }
   // The run that failed or gave wrong output, or null.
   const TRunResult* Failure() const;
+  bool AnyMeasured() const;
 
   // A block's score is the sum of its runs' shares in the order r = 1..4; a test's total is
   // the sum of its unrounded block scores in the order t = 0..2. Both only once complete.
@@ -40,6 +58,10 @@ struct TSweepResult {
   double BlockScore(int32_t testPos, int32_t temporal) const;
   bool TestComplete(int32_t testPos) const;
   double TotalScore(int32_t testPos) const;
+  // A measured run's rate in candidate samples weighed per second.
+  double CandidatesPerSecond(const TRunKey& key) const;
 };
 
 const char* SweepStatusName(TSweepStatus status);  // "running", "complete", ...
+// The status of a name SweepStatusName gives; none for another name.
+std::optional<TSweepStatus> SweepStatusOf(std::string_view name);

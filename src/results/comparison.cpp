@@ -2,66 +2,73 @@
 
 #include <cmath>
 
+#include "text_table.h"
+
 namespace {
 
-const TResultRun* FindRun(const TResultTest& test, int32_t r, int32_t t) {
-  for (const TResultRun& run : test.Runs) {
-    if (run.R == r && run.T == t) {
-      return &run;
-    }
-  }
-  return nullptr;
+std::optional<double> Fps(const TRunResult& run) {
+  return run.Status == TRunStatus::Measured ? std::optional(run.Rate) : std::nullopt;
 }
 
-std::optional<double> Total(const TResultTest& test) {
-  return test.TotalScore ? std::optional(test.TotalScore->Score) : std::nullopt;
+std::optional<double> Total(const TSweepResult& result, int32_t testPos) {
+  return result.TestComplete(testPos) ? std::optional(result.TotalScore(testPos)) : std::nullopt;
+}
+
+// The position of the test named `name` in `result`, or none.
+std::optional<int32_t> TestPosition(const TSweepResult& result, const std::string& name) {
+  for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
+    if (result.Plan.Test(p).Name == name) {
+      return p;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string IncomparableShape(const TResultDocument& baseline, int32_t frameWidth,
-                              int32_t frameHeight, const std::vector<int32_t>& schedule) {
-  if (baseline.FrameWidth != frameWidth || baseline.FrameHeight != frameHeight) {
-    return "the baseline's frame size is " + baseline.SizeText() + ", this one's " +
-           std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
-  }
-  if (baseline.Schedule != schedule) {
-    return "the baseline ran the tests " + ScheduleText(baseline.Schedule) + ", this one " +
-           ScheduleText(schedule);
-  }
-  return {};
-}
-
-std::string Incomparable(const TResultDocument& baseline, const TResultDocument& current) {
+std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current) {
   if (baseline.SchemaVersion != current.SchemaVersion) {
     return "the baseline is of result schema " + std::to_string(baseline.SchemaVersion) +
            ", this one of schema " + std::to_string(current.SchemaVersion);
   }
-  return IncomparableShape(baseline, current.FrameWidth, current.FrameHeight, current.Schedule);
+  if (baseline.FrameWidth != current.FrameWidth || baseline.FrameHeight != current.FrameHeight) {
+    return "the baseline's frame size is " + baseline.SizeText() + ", this one's " +
+           current.SizeText();
+  }
+  if (baseline.Plan.Schedule() != current.Plan.Schedule()) {
+    return "the baseline ran the tests " + ScheduleText(baseline.Plan.Schedule()) + ", this one " +
+           ScheduleText(current.Plan.Schedule());
+  }
+  return {};
 }
 
-TComparison Compare(const TResultDocument& baseline, const TResultDocument& current,
+TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
                     double tolerancePercent) {
   TComparison comparison;
   comparison.TolerancePercent = tolerancePercent;
   const double slowest = 1.0 - tolerancePercent / 100.0;
   double logSum = 0.0;
-  for (size_t p = 0; p < current.Tests.size() && p < baseline.Tests.size(); ++p) {
-    const TResultTest& test = current.Tests[p];
-    for (const TResultRun& run : test.Runs) {
-      const TResultRun* base = FindRun(baseline.Tests[p], run.R, run.T);
-      TRunComparison row{test.Name, run.R, run.T, base ? base->Fps : std::nullopt,
-                         run.Fps,   {},    false};
-      if (row.BaselineFps && row.Fps && *row.BaselineFps > 0.0) {
-        row.Ratio = *row.Fps / *row.BaselineFps;
-        row.Slower = *row.Ratio < slowest;
-        logSum += std::log(*row.Ratio);
-        ++comparison.RatioCount;
-        comparison.SlowerCount += row.Slower ? 1 : 0;
+  for (int32_t p = 0; p < current.Plan.TestCount(); ++p) {
+    const std::string& name = current.Plan.Test(p).Name;
+    const std::optional<int32_t> baseP = TestPosition(baseline, name);
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+        TRunComparison row{name, r, t, std::nullopt, Fps(current.Run({p, t, r})), {}, false};
+        if (baseP) {
+          row.BaselineFps = Fps(baseline.Run({*baseP, t, r}));
+        }
+        if (row.BaselineFps && row.Fps) {
+          row.Ratio = *row.Fps / *row.BaselineFps;
+          row.Slower = *row.Ratio < slowest;
+          logSum += std::log(*row.Ratio);
+          ++comparison.RatioCount;
+          comparison.SlowerCount += row.Slower ? 1 : 0;
+        }
+        comparison.Runs.push_back(row);
       }
-      comparison.Runs.push_back(row);
     }
-    comparison.Tests.push_back({test.Name, Total(baseline.Tests[p]), Total(test)});
+    comparison.Tests.push_back(
+        {name, baseP ? Total(baseline, *baseP) : std::nullopt, Total(current, p)});
   }
   if (comparison.RatioCount > 0) {
     comparison.GeometricMean = std::exp(logSum / comparison.RatioCount);

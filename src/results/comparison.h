@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "result_document.h"
+#include "sweep_result.h"
 
 struct TRunComparison {
   std::string Test;
@@ -38,13 +38,10 @@ struct TComparison {
   int32_t SlowerCount = 0;
 };
 
-// Why a sweep of this frame size and schedule cannot be compared with `baseline`, or
-// empty when it can.
-std::string IncomparableShape(const TResultDocument& baseline, int32_t frameWidth,
-                              int32_t frameHeight, const std::vector<int32_t>& schedule);
-// The same, and the schema versions must be equal too (a rate means what its schema says).
-std::string Incomparable(const TResultDocument& baseline, const TResultDocument& current);
+// Why `current` cannot be compared with `baseline`, or empty when it can: their result
+// schemas differ (a rate means what its schema says), or their frame sizes or schedules.
+std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current);
 
-// Runs are paired by test position, r and t; the documents must be comparable.
-TComparison Compare(const TResultDocument& baseline, const TResultDocument& current,
+// Runs are paired by test name, r and t; the results must be comparable.
+TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
                     double tolerancePercent);

@@ -1,127 +1,24 @@
 #include "result_json.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <limits>
+
+#include "report_format.h"
+#include "result_checks.h"
+#include "utc_time.h"
 
 namespace {
 
-// Reads the fields of one JSON object; the first missing or mistyped required field
-// is remembered, with its path, for the error.
-class TFields {
- public:
-  TFields(QJsonObject object, std::string path, std::string& error)
-      : FObject(std::move(object)), FPath(std::move(path)), FError(error) {}
+// Schema 1 named the adapter's name "description" and had no schedule, no samples, no
+// candidate rate and no checks.
+constexpr int32_t kFirstSchema = 1;
 
-  QJsonValue Required(const char* key, bool (QJsonValue::*is)() const) {
-    QJsonValue value = FObject.value(key);
-    if (!(value.*is)() && FError.empty()) {
-      FError = "'" + FPath + key + "' is missing or not of its type";
-    }
-    return value;
-  }
-  std::string String(const char* key) {
-    return Required(key, &QJsonValue::isString).toString().toStdString();
-  }
-  int64_t Integer(const char* key) { return Required(key, &QJsonValue::isDouble).toInteger(); }
-  QJsonObject Object(const char* key) { return Required(key, &QJsonValue::isObject).toObject(); }
-  QJsonArray Array(const char* key) { return Required(key, &QJsonValue::isArray).toArray(); }
-
-  std::optional<std::string> OptionalString(const char* key) const {
-    const QJsonValue value = FObject.value(key);
-    return value.isString() ? std::optional(value.toString().toStdString()) : std::nullopt;
-  }
-  std::optional<double> OptionalDouble(const char* key) const {
-    const QJsonValue value = FObject.value(key);
-    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
-  }
-  std::optional<int64_t> OptionalInteger(const char* key) const {
-    const QJsonValue value = FObject.value(key);
-    return value.isDouble() ? std::optional(value.toInteger()) : std::nullopt;
-  }
-  std::optional<bool> OptionalBool(const char* key) const {
-    const QJsonValue value = FObject.value(key);
-    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
-  }
-  bool Has(const char* key) const { return FObject.contains(key); }
-
- private:
-  QJsonObject FObject;
-  std::string FPath;
-  std::string& FError;
-};
-
-TResultScore ReadScore(const QJsonObject& json, const std::string& path, std::string& error) {
-  TFields fields(json, path, error);
-  return {fields.Required("score", &QJsonValue::isDouble).toDouble(), fields.Integer("rounded")};
-}
-
-TResultRun ReadRun(const QJsonObject& json, const std::string& path, std::string& error) {
-  TFields fields(json, path, error);
-  TResultRun run;
-  run.R = static_cast<int32_t>(fields.Integer("r"));
-  run.T = static_cast<int32_t>(fields.Integer("t"));
-  run.Status = fields.String("status");
-  run.Fps = fields.OptionalDouble("fps");
-  run.CandidatesPerSecond = fields.OptionalDouble("candidatesPerSecond");
-  for (const QJsonValue sample : json.value("samples").toArray()) {
-    TFields s(sample.toObject(), path + "samples.", error);
-    run.Samples.push_back({s.Integer("frames"),
-                           s.Required("seconds", &QJsonValue::isDouble).toDouble(),
-                           s.Required("fps", &QJsonValue::isDouble).toDouble()});
-  }
-  if (fields.Has("verification")) {
-    TFields v(fields.Object("verification"), path + "verification.", error);
-    run.Verification =
-        TResultVerification{v.Required("worstDifference", &QJsonValue::isDouble).toDouble(),
-                            v.Integer("samplesCompared")};
-  }
-  run.Error = fields.OptionalString("error");
-  run.Message = fields.OptionalString("message");
-  return run;
-}
-
-TResultTest ReadTest(const QJsonObject& json, const std::string& path, std::string& error) {
-  TFields fields(json, path, error);
-  TResultTest test;
-  test.Name = fields.String("name");
-  test.CatalogueRow = static_cast<int32_t>(fields.Integer("catalogueRow"));
-  for (const QJsonValue run : fields.Array("runs")) {
-    test.Runs.push_back(ReadRun(run.toObject(), path + "runs.", error));
-  }
-  for (const QJsonValue block : json.value("blockScores").toArray()) {
-    TFields b(block.toObject(), path + "blockScores.", error);
-    test.BlockScores.push_back({static_cast<int32_t>(b.Integer("t")),
-                                ReadScore(block.toObject(), path + "blockScores.", error)});
-  }
-  if (fields.Has("totalScore")) {
-    test.TotalScore = ReadScore(fields.Object("totalScore"), path + "totalScore.", error);
-  }
-  return test;
-}
-
-TResultAdapter ReadAdapter(const QJsonObject& json, std::string& error) {
-  TFields fields(json, "adapter.", error);
-  TResultAdapter adapter;
-  adapter.Index = fields.OptionalInteger("index");
-  // Schema 1 named the adapter's name "description".
-  adapter.Name = fields.String(json.contains("description") ? "description" : "name");
-  adapter.Type = fields.OptionalString("type");
-  adapter.VendorId = fields.OptionalInteger("vendorId");
-  adapter.DeviceId = fields.OptionalInteger("deviceId");
-  adapter.DriverName = fields.OptionalString("driverName");
-  adapter.DriverVersion = fields.OptionalString("driverVersion");
-  adapter.ApiVersion = fields.OptionalString("apiVersion");
-  adapter.Uuid = fields.String("uuid");
-  return adapter;
-}
-
-TResultHost ReadHost(const QJsonObject& json) {
-  std::string unused;
-  const TFields fields(json, "host.", unused);
-  return {fields.OptionalString("processor"), fields.OptionalInteger("logicalCores"),
-          fields.OptionalInteger("memoryBytes"), fields.OptionalString("os"),
-          fields.OptionalString("kernel")};
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 template <typename T>
@@ -130,7 +27,7 @@ void Put(QJsonObject& json, const char* key, const std::optional<T>& value) {
     return;
   }
   if constexpr (std::is_same_v<T, std::string>) {
-    json[key] = QString::fromStdString(*value);
+    json[key] = Text(*value);
   } else if constexpr (std::is_same_v<T, int64_t>) {
     json[key] = static_cast<qint64>(*value);
   } else {
@@ -138,103 +35,67 @@ void Put(QJsonObject& json, const char* key, const std::optional<T>& value) {
   }
 }
 
-QJsonObject ScoreJson(const TResultScore& score) {
-  return {{"score", score.Score}, {"rounded", static_cast<qint64>(score.Rounded)}};
+QJsonObject Score(double score) {
+  return {{"score", score}, {"rounded", static_cast<qint64>(RoundScore(score))}};
 }
 
-QJsonObject RunJson(const TResultRun& run) {
-  QJsonObject json{{"r", run.R}, {"t", run.T}, {"status", QString::fromStdString(run.Status)}};
-  Put(json, "fps", run.Fps);
-  Put(json, "candidatesPerSecond", run.CandidatesPerSecond);
-  if (!run.Samples.empty()) {
-    QJsonArray samples;
-    for (const TResultSample& sample : run.Samples) {
-      samples.append(QJsonObject{{"frames", static_cast<qint64>(sample.Frames)},
-                                 {"seconds", sample.Seconds},
-                                 {"fps", sample.Fps}});
+QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
+  const TRunResult& run = result.Run(key);
+  // A run that was under way when the file was written has not ended: not run, yet.
+  const TRunStatus status = run.Status == TRunStatus::Running ? TRunStatus::NotRun : run.Status;
+  QJsonObject json{{"r", key.Radius}, {"t", key.Temporal}, {"status", RunStatusName(status)}};
+  if (status == TRunStatus::Measured) {
+    json["fps"] = run.Rate;
+    if (result.SchemaVersion > kFirstSchema) {
+      json["candidatesPerSecond"] = result.CandidatesPerSecond(key);
     }
-    json["samples"] = samples;
+    QJsonArray samples;
+    for (int32_t i = 0; i < run.SamplesDone; ++i) {
+      const TSample& sample = run.Samples[i];
+      samples.append(QJsonObject{
+          {"frames", sample.Frames}, {"seconds", sample.Seconds}, {"fps", sample.Rate()}});
+    }
+    if (!samples.isEmpty()) {
+      json["samples"] = samples;
+    }
   }
   if (run.Verification) {
-    json["verification"] =
-        QJsonObject{{"worstDifference", run.Verification->WorstDifference},
-                    {"samplesCompared", static_cast<qint64>(run.Verification->SamplesCompared)}};
+    json["verification"] = QJsonObject{{"worstDifference", run.Verification->WorstDifference},
+                                       {"samplesCompared", run.Verification->SamplesCompared}};
   }
-  Put(json, "error", run.Error);
-  Put(json, "message", run.Message);
+  if (status == TRunStatus::Failed || status == TRunStatus::WrongOutput) {
+    json["error"] = Text(run.Error);
+    json["message"] = Text(run.Message);
+  }
   return json;
 }
 
-QJsonObject TestJson(const TResultTest& test) {
+QJsonObject TestJson(const TSweepResult& result, int32_t testPos) {
   QJsonArray runs;
-  for (const TResultRun& run : test.Runs) {
-    runs.append(RunJson(run));
+  QJsonArray blockScores;
+  for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+    for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+      runs.append(RunJson(result, {testPos, t, r}));
+    }
+    if (result.BlockComplete(testPos, t)) {
+      QJsonObject block = Score(result.BlockScore(testPos, t));
+      block["t"] = t;
+      blockScores.append(block);
+    }
   }
-  QJsonArray blocks;
-  for (const TResultBlockScore& block : test.BlockScores) {
-    QJsonObject json = ScoreJson(block.Score);
-    json["t"] = block.T;
-    blocks.append(json);
-  }
-  QJsonObject json{{"name", QString::fromStdString(test.Name)},
-                   {"catalogueRow", test.CatalogueRow},
+  QJsonObject test{{"name", Text(result.Plan.Test(testPos).Name)},
+                   {"catalogueRow", result.Plan.Schedule()[testPos]},
                    {"runs", runs},
-                   {"blockScores", blocks}};
-  if (test.TotalScore) {
-    json["totalScore"] = ScoreJson(*test.TotalScore);
+                   {"blockScores", blockScores}};
+  if (result.TestComplete(testPos)) {
+    test["totalScore"] = Score(result.TotalScore(testPos));
   }
-  return json;
+  return test;
 }
 
-}  // namespace
-
-TResultRead ResultFromJson(const QJsonObject& json) {
-  std::string error;
-  TFields fields(json, "", error);
-  TResultDocument document;
-  document.SchemaVersion = static_cast<int32_t>(fields.Integer("schemaVersion"));
-  document.Program = fields.String("program");
-  document.Version = fields.String("version");
-  document.Status = fields.String("status");
-  document.Error = fields.OptionalString("error");
-  document.StartTime = fields.OptionalString("startTime");
-  document.DurationSeconds = fields.OptionalDouble("durationSeconds");
-  TFields size(fields.Object("frameSize"), "frameSize.", error);
-  document.FrameWidth = static_cast<int32_t>(size.Integer("width"));
-  document.FrameHeight = static_cast<int32_t>(size.Integer("height"));
-  document.SampleSeconds = fields.OptionalDouble("sampleSeconds");
-  document.Verified = fields.OptionalBool("verified");
-  document.Adapter = ReadAdapter(fields.Object("adapter"), error);
-  if (fields.Has("host")) {
-    document.Host = ReadHost(fields.Object("host"));
-  }
-  for (const QJsonValue test : fields.Array("tests")) {
-    document.Tests.push_back(ReadTest(test.toObject(), "tests.", error));
-  }
-  if (fields.Has("schedule")) {
-    for (const QJsonValue row : fields.Array("schedule")) {
-      document.Schedule.push_back(static_cast<int32_t>(row.toInteger()));
-    }
-  } else {
-    // Schema 1 had no schedule; every scheduled test is in the file, in order.
-    for (const TResultTest& test : document.Tests) {
-      document.Schedule.push_back(test.CatalogueRow);
-    }
-  }
-  if (!error.empty()) {
-    return {std::nullopt, "not a taluvic result: " + error};
-  }
-  return {document, ""};
-}
-
-QJsonObject ResultToJson(const TResultDocument& document) {
-  QJsonArray schedule;
-  for (const int32_t row : document.Schedule) {
-    schedule.append(row);
-  }
-  const TResultAdapter& a = document.Adapter;
-  QJsonObject adapter{{"name", QString::fromStdString(a.Name)},
-                      {"uuid", QString::fromStdString(a.Uuid)}};
+QJsonObject AdapterJson(const TAdapterFacts& a, int32_t schemaVersion) {
+  QJsonObject adapter{{schemaVersion == kFirstSchema ? "description" : "name", Text(a.Name)},
+                      {"uuid", Text(a.Uuid)}};
   Put(adapter, "index", a.Index);
   Put(adapter, "type", a.Type);
   Put(adapter, "vendorId", a.VendorId);
@@ -242,51 +103,322 @@ QJsonObject ResultToJson(const TResultDocument& document) {
   Put(adapter, "driverName", a.DriverName);
   Put(adapter, "driverVersion", a.DriverVersion);
   Put(adapter, "apiVersion", a.ApiVersion);
-  QJsonArray tests;
-  for (const TResultTest& test : document.Tests) {
-    tests.append(TestJson(test));
-  }
-  QJsonObject json{
-      {"schemaVersion", document.SchemaVersion},
-      {"program", QString::fromStdString(document.Program)},
-      {"version", QString::fromStdString(document.Version)},
-      {"status", QString::fromStdString(document.Status)},
-      {"frameSize", QJsonObject{{"width", document.FrameWidth}, {"height", document.FrameHeight}}},
-      {"schedule", schedule},
-      {"adapter", adapter},
-      {"tests", tests}};
-  Put(json, "error", document.Error);
-  Put(json, "startTime", document.StartTime);
-  Put(json, "durationSeconds", document.DurationSeconds);
-  Put(json, "sampleSeconds", document.SampleSeconds);
-  Put(json, "verified", document.Verified);
-  if (const std::optional<TResultHost>& h = document.Host) {
-    QJsonObject host;
-    Put(host, "processor", h->Processor);
-    Put(host, "logicalCores", h->LogicalCores);
-    Put(host, "memoryBytes", h->MemoryBytes);
-    Put(host, "os", h->Os);
-    Put(host, "kernel", h->Kernel);
-    json["host"] = host;
-  }
-  return json;
+  return adapter;
 }
 
-TResultRead ReadResultFile(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {std::nullopt,
-            "cannot read '" + fileName.toStdString() + "': " + file.errorString().toStdString()};
+QJsonObject HostJson(const THostFacts& h) {
+  QJsonObject host;
+  Put(host, "processor", h.Processor);
+  Put(host, "logicalCores", h.LogicalCores);
+  Put(host, "memoryBytes", h.MemoryBytes);
+  Put(host, "os", h.Os);
+  Put(host, "kernel", h.Kernel);
+  return host;
+}
+
+// Reads the fields of one JSON object, each checked for its type and range. The first
+// problem is kept, with the field's path ("tests[1].runs[4].fps"), for the error; after
+// it every value read is a harmless default.
+class TFields {
+ public:
+  TFields(QJsonObject object, std::string path, std::string& error)
+      : FObject(std::move(object)), FPath(std::move(path)), FError(error) {}
+
+  bool Has(const char* key) const { return FObject.contains(key); }
+  std::string PathOf(const char* key) const { return FPath + key; }
+  void Fail(const std::string& problem) {
+    if (FError.empty()) {
+      FError = problem;
+    }
   }
+  void Fail(const char* key, const std::string& problem) {
+    Fail("'" + PathOf(key) + "' " + problem);
+  }
+
+  QJsonValue Required(const char* key, bool (QJsonValue::*is)() const) {
+    QJsonValue value = FObject.value(key);
+    if (!(value.*is)()) {
+      Fail(key, "is missing or not of its type");
+      return {};
+    }
+    return value;
+  }
+  std::string String(const char* key) {
+    return Required(key, &QJsonValue::isString).toString().toStdString();
+  }
+  double Number(const char* key) {
+    const double value = Required(key, &QJsonValue::isDouble).toDouble();
+    if (!std::isfinite(value)) {
+      Fail(key, "is not a finite number");
+    }
+    return value;
+  }
+  // A whole number within [low, high].
+  int64_t Integer(const char* key, int64_t low, int64_t high) {
+    const double value = Required(key, &QJsonValue::isDouble).toDouble();
+    if (value != std::trunc(value) || value < static_cast<double>(low) ||
+        value > static_cast<double>(high)) {
+      Fail(key,
+           "is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      return low;
+    }
+    return static_cast<int64_t>(value);
+  }
+  // The fields of the object at `key`.
+  TFields Nested(const char* key) {
+    return {Required(key, &QJsonValue::isObject).toObject(), PathOf(key) + ".", FError};
+  }
+  QJsonArray Array(const char* key) { return Required(key, &QJsonValue::isArray).toArray(); }
+
+  std::optional<std::string> OptionalString(const char* key) {
+    return Has(key) ? std::optional(String(key)) : std::nullopt;
+  }
+  std::optional<double> OptionalNumber(const char* key) {
+    return Has(key) ? std::optional(Number(key)) : std::nullopt;
+  }
+  std::optional<int64_t> OptionalInteger(const char* key, int64_t low, int64_t high) {
+    return Has(key) ? std::optional(Integer(key, low, high)) : std::nullopt;
+  }
+  std::optional<bool> OptionalBool(const char* key) {
+    return Has(key) ? std::optional(Required(key, &QJsonValue::isBool).toBool()) : std::nullopt;
+  }
+
+  // The array's objects, each with the path "key[k].".
+  template <typename Read>
+  void Objects(const char* key, Read read) {
+    const QJsonArray array = Array(key);
+    for (qsizetype k = 0; k < array.size() && FError.empty(); ++k) {
+      const std::string path = FPath + key + "[" + std::to_string(k) + "]";
+      if (!array[k].isObject()) {
+        Fail("'" + path + "' is not an object");
+        return;
+      }
+      TFields element(array[k].toObject(), path + ".", FError);
+      read(element, static_cast<int32_t>(k));
+    }
+  }
+
+ private:
+  QJsonObject FObject;
+  std::string FPath;
+  std::string& FError;
+};
+
+constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int64_t kMaxInt64Exact = int64_t{1} << 53;  // whole numbers a double holds exactly
+
+void ReadScore(TFields& fields) {
+  fields.Number("score");
+  fields.Integer("rounded", -kMaxInt64Exact, kMaxInt64Exact);
+}
+
+TRunResult ReadRun(TFields& fields) {
+  TRunResult run;
+  const std::string status = fields.String("status");
+  const std::optional<TRunStatus> known = RunStatusOf(status);
+  if (!known) {
+    fields.Fail("status", "is '" + status + "', not a run status this program knows");
+  }
+  run.Status = known.value_or(TRunStatus::NotRun);
+  run.Rate = fields.OptionalNumber("fps").value_or(0.0);
+  fields.OptionalNumber("candidatesPerSecond");
+  if (fields.Has("samples")) {
+    fields.Objects("samples", [&](TFields& sample, int32_t k) {
+      if (k >= kSamplesPerRun) {
+        sample.Fail("'samples' has more than " + std::to_string(kSamplesPerRun) + " samples");
+        return;
+      }
+      run.Samples[k] = {static_cast<int32_t>(sample.Integer("frames", 1, kMaxInt32)),
+                        sample.Number("seconds")};
+      sample.Number("fps");
+      run.SamplesDone = k + 1;
+    });
+  }
+  if (fields.Has("verification")) {
+    TFields v = fields.Nested("verification");
+    run.Verification =
+        TVerification{v.Number("worstDifference"),
+                      static_cast<int32_t>(v.Integer("samplesCompared", 0, kMaxInt32))};
+  }
+  run.Error = fields.OptionalString("error").value_or("");
+  run.Message = fields.OptionalString("message").value_or("");
+  return run;
+}
+
+TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
+  constexpr int64_t kMaxId = std::numeric_limits<uint32_t>::max();
+  TAdapterFacts adapter;
+  adapter.Index = fields.OptionalInteger("index", 0, kMaxId);
+  adapter.Name = fields.String(schemaVersion == kFirstSchema ? "description" : "name");
+  adapter.Type = fields.OptionalString("type");
+  adapter.VendorId = fields.OptionalInteger("vendorId", 0, kMaxId);
+  adapter.DeviceId = fields.OptionalInteger("deviceId", 0, kMaxId);
+  adapter.DriverName = fields.OptionalString("driverName");
+  adapter.DriverVersion = fields.OptionalString("driverVersion");
+  adapter.ApiVersion = fields.OptionalString("apiVersion");
+  adapter.Uuid = fields.String("uuid");
+  return adapter;
+}
+
+THostFacts ReadHost(TFields fields) {
+  return {fields.OptionalString("processor"), fields.OptionalInteger("logicalCores", 0, kMaxInt32),
+          fields.OptionalInteger("memoryBytes", 0, kMaxInt64Exact), fields.OptionalString("os"),
+          fields.OptionalString("kernel")};
+}
+
+// The catalogue rows of the tests, from the schedule or, in schema 1, from the tests.
+std::vector<int64_t> ReadSchedule(TFields& fields, int32_t schemaVersion) {
+  std::vector<int64_t> rows;
+  if (schemaVersion == kFirstSchema) {
+    fields.Objects("tests", [&](TFields& test, int32_t) {
+      rows.push_back(test.Integer("catalogueRow", 0, kMaxInt32));
+    });
+    return rows;
+  }
+  const QJsonArray schedule = fields.Array("schedule");
+  for (qsizetype k = 0; k < schedule.size(); ++k) {
+    const double row = schedule[k].toDouble(-1.0);
+    if (!schedule[k].isDouble() || row != std::trunc(row) || row < 0 || row > kMaxInt32) {
+      fields.Fail("schedule", "holds something other than catalogue rows");
+      return {};
+    }
+    rows.push_back(static_cast<int64_t>(row));
+  }
+  return rows;
+}
+
+void ReadTests(TFields& fields, TSweepResult& result) {
+  if (fields.Array("tests").size() != result.Plan.TestCount()) {
+    fields.Fail("tests", "has " + std::to_string(fields.Array("tests").size()) +
+                             " tests, but the schedule " + std::to_string(result.Plan.TestCount()));
+    return;
+  }
+  TRunPlacer placer(result);
+  fields.Objects("tests", [&](TFields& test, int32_t p) {
+    const int64_t row = test.Integer("catalogueRow", 0, kMaxInt32);
+    const std::string name = test.String("name");
+    if (const std::string problem = TestProblem(result.Plan, p, row, name); !problem.empty()) {
+      test.Fail("name", problem);
+    }
+    test.Objects("runs", [&](TFields& run, int32_t) {
+      const int64_t r = run.Integer("r", 0, kMaxInt32);
+      const int64_t t = run.Integer("t", 0, kMaxInt32);
+      if (const std::string problem = placer.Place(p, r, t, ReadRun(run)); !problem.empty()) {
+        run.Fail("r", problem);
+      }
+    });
+    if (const std::string missing = placer.Missing(p); !missing.empty()) {
+      test.Fail("runs", missing);
+    }
+    test.Objects("blockScores", [](TFields& block, int32_t) {
+      block.Integer("t", 0, kMaxTemporal);
+      ReadScore(block);
+    });
+    if (test.Has("totalScore")) {
+      TFields total = test.Nested("totalScore");
+      ReadScore(total);
+    }
+  });
+}
+
+std::optional<TSweepResult> ReadResult(TFields fields) {
+  const auto version = static_cast<int32_t>(fields.Integer("schemaVersion", 0, kMaxInt32));
+  if (version < kFirstSchema || version > kResultSchemaVersion) {
+    fields.Fail(SchemaProblem(version));
+  }
+  TFields size = fields.Nested("frameSize");
+  const auto width = static_cast<int32_t>(size.Integer("width", 1, kMaxInt32));
+  const auto height = static_cast<int32_t>(size.Integer("height", 1, kMaxInt32));
+  const std::vector<int64_t> rows = ReadSchedule(fields, version);
+  if (const std::string problem = ScheduleProblem(rows); !problem.empty()) {
+    fields.Fail(version == kFirstSchema ? "tests" : "schedule", problem);
+  }
+  if (fields.Has("error")) {
+    fields.String("error");
+  }
+  const std::string status = fields.String("status");
+  const std::optional<TSweepStatus> known = SweepStatusOf(status);
+  if (!known) {
+    fields.Fail("status", "is '" + status + "', not a sweep status this program knows");
+  }
+  const std::optional<std::string> start = fields.OptionalString("startTime");
+  const auto startTime = start ? ParseUtcText(*start) : std::nullopt;
+  if (start && !startTime) {
+    fields.Fail("startTime", "is not a UTC time like 2026-12-15T08:10:00Z");
+  }
+  if (!ScheduleProblem(rows).empty()) {
+    return std::nullopt;
+  }
+  TSweepResult result(TSweepPlan({rows.begin(), rows.end()}), width, height);
+  result.SchemaVersion = version;
+  result.Program = fields.String("program");
+  result.Version = fields.String("version");
+  result.Adapter = ReadAdapter(fields.Nested("adapter"), version);
+  if (fields.Has("host")) {
+    result.Host = ReadHost(fields.Nested("host"));
+  }
+  result.SampleSeconds = fields.OptionalNumber("sampleSeconds");
+  result.Verified = fields.OptionalBool("verified");
+  result.StartTime = startTime;
+  result.DurationSeconds = fields.OptionalNumber("durationSeconds");
+  result.Status = known.value_or(TSweepStatus::Stopped);
+  ReadTests(fields, result);
+  return result;
+}
+
+}  // namespace
+
+std::string ResultToJson(const TSweepResult& result) {
+  QJsonArray tests;
+  for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
+    tests.append(TestJson(result, p));
+  }
+  QJsonObject json{
+      {"schemaVersion", result.SchemaVersion},
+      {"program", Text(result.Program)},
+      {"version", Text(result.Version)},
+      {"status", SweepStatusName(result.Status)},
+      {"frameSize", QJsonObject{{"width", result.FrameWidth}, {"height", result.FrameHeight}}},
+      {"adapter", AdapterJson(result.Adapter, result.SchemaVersion)},
+      {"tests", tests}};
+  if (result.SchemaVersion > kFirstSchema) {
+    QJsonArray schedule;
+    for (const int32_t row : result.Plan.Schedule()) {
+      schedule.append(row);
+    }
+    json["schedule"] = schedule;
+  }
+  if (result.StartTime) {
+    json["startTime"] = Text(UtcText(*result.StartTime));
+  }
+  Put(json, "durationSeconds", result.DurationSeconds);
+  Put(json, "sampleSeconds", result.SampleSeconds);
+  Put(json, "verified", result.Verified);
+  if (result.Host) {
+    json["host"] = HostJson(*result.Host);
+  }
+  if (const TRunResult* failure = result.Failure()) {
+    json["error"] = Text(failure->Message);
+  }
+  return QJsonDocument(json).toJson().toStdString();
+}
+
+TResultRead ResultFromJson(std::string_view json) {
   QJsonParseError parseError{};
-  const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parseError);
-  if (!json.isObject()) {
-    return {std::nullopt, "'" + fileName.toStdString() +
-                              "' is not JSON: " + parseError.errorString().toStdString()};
+  const QJsonDocument document = QJsonDocument::fromJson(
+      QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), &parseError);
+  if (!document.isObject()) {
+    return {std::nullopt, "not JSON: " + (parseError.error == QJsonParseError::NoError
+                                              ? std::string("not an object")
+                                              : parseError.errorString().toStdString())};
   }
-  TResultRead read = ResultFromJson(json.object());
-  if (!read.Document) {
-    read.Error = "'" + fileName.toStdString() + "' is " + read.Error;
+  std::string error;
+  std::optional<TSweepResult> result = ReadResult(TFields(document.object(), "", error));
+  if (error.empty() && result) {
+    error = ResultProblem(*result);
   }
-  return read;
+  if (!error.empty()) {
+    return {std::nullopt, "not a taluvic result: " + error};
+  }
+  return {std::move(result), ""};
 }

@@ -1,12 +1,18 @@
 #include "results_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include "report_format.h"
+#include "result_checks.h"
 #include "store_schema.h"
+#include "text_table.h"
+#include "utc_time.h"
 
 namespace {
 
@@ -24,14 +30,29 @@ std::string Prepared(const std::string& path) {
   return path;
 }
 
-std::vector<int32_t> ParseSchedule(const std::string& text) {
-  std::vector<int32_t> schedule;
-  for (const char* next = text.data(); next < text.data() + text.size(); ++next) {
-    int32_t row = 0;
-    next = std::from_chars(next, text.data() + text.size(), row).ptr;
+// "1,2,3" as rows; none for any other text.
+std::optional<std::vector<int64_t>> ParseSchedule(const std::string& text) {
+  std::vector<int64_t> schedule;
+  const char* end = text.data() + text.size();
+  for (const char* next = text.data(); next < end; ++next) {
+    int64_t row = 0;
+    const auto [ptr, ec] = std::from_chars(next, end, row);
+    if (ec != std::errc() || (ptr != end && *ptr != ',')) {
+      return std::nullopt;
+    }
     schedule.push_back(row);
+    next = ptr;
   }
   return schedule;
+}
+
+// The schedule of a history line: what can be read of it.
+std::vector<int32_t> ScheduleRows(const std::string& text) {
+  std::vector<int32_t> rows;
+  for (const int64_t row : ParseSchedule(text).value_or(std::vector<int64_t>{})) {
+    rows.push_back(static_cast<int32_t>(row));
+  }
+  return rows;
 }
 
 // The id of the row equal to the given values in every column, inserted when missing.
@@ -49,7 +70,7 @@ int64_t RowId(TSqliteDatabase& database, const char* select, const char* insert,
   return sqlite3_last_insert_rowid(database.Handle());
 }
 
-int64_t HostId(TSqliteDatabase& database, const TResultHost& h) {
+int64_t HostId(TSqliteDatabase& database, const THostFacts& h) {
   return RowId(database,
                "SELECT id FROM host WHERE processor IS ? AND logical_cores IS ? AND "
                "memory_bytes IS ? AND os IS ? AND kernel IS ?",
@@ -58,7 +79,7 @@ int64_t HostId(TSqliteDatabase& database, const TResultHost& h) {
                h.Processor, h.LogicalCores, h.MemoryBytes, h.Os, h.Kernel);
 }
 
-int64_t AdapterId(TSqliteDatabase& database, const TResultAdapter& a) {
+int64_t AdapterId(TSqliteDatabase& database, const TAdapterFacts& a) {
   return RowId(database,
                "SELECT id FROM adapter WHERE name IS ? AND uuid IS ? AND type IS ? AND "
                "vendor_id IS ? AND device_id IS ? AND driver_name IS ? AND "
@@ -69,14 +90,22 @@ int64_t AdapterId(TSqliteDatabase& database, const TResultAdapter& a) {
                a.ApiVersion);
 }
 
-void AddTest(TSqliteDatabase& database, int64_t sweepId, int32_t position,
-             const TResultTest& test) {
+std::optional<std::string> Optional(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional(text);
+}
+
+// The runs as the result file has them: a run under way is not run yet, and only a
+// measured run has its rate and samples.
+void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& result,
+             int32_t testPos) {
   TStatement addTest(database,
                      "INSERT INTO test (sweep_id, position, name, catalogue_row, total_score, "
                      "total_rounded) VALUES (?, ?, ?, ?, ?, ?)");
-  addTest.Bind(sweepId).Bind(position).Bind(test.Name).Bind(test.CatalogueRow);
-  if (test.TotalScore) {
-    addTest.Bind(test.TotalScore->Score).Bind(test.TotalScore->Rounded);
+  addTest.Bind(sweepId).Bind(testPos).Bind(result.Plan.Test(testPos).Name);
+  addTest.Bind(result.Plan.Schedule()[testPos]);
+  if (result.TestComplete(testPos)) {
+    const double total = result.TotalScore(testPos);
+    addTest.Bind(total).Bind(RoundScore(total));
   } else {
     addTest.BindNull().BindNull();
   }
@@ -85,9 +114,12 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, int32_t position,
 
   TStatement addBlock(database,
                       "INSERT INTO block_score (test_id, t, score, rounded) VALUES (?, ?, ?, ?)");
-  for (const TResultBlockScore& block : test.BlockScores) {
-    addBlock.Bind(testId).Bind(block.T).Bind(block.Score.Score).Bind(block.Score.Rounded);
-    addBlock.Execute();
+  for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+    if (result.BlockComplete(testPos, t)) {
+      const double score = result.BlockScore(testPos, t);
+      addBlock.Bind(testId).Bind(t).Bind(score).Bind(RoundScore(score));
+      addBlock.Execute();
+    }
   }
   TStatement addRun(database,
                     "INSERT INTO run (test_id, position, r, t, status, fps, "
@@ -96,83 +128,99 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, int32_t position,
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
-  for (size_t k = 0; k < test.Runs.size(); ++k) {
-    const TResultRun& run = test.Runs[k];
-    addRun.Bind(testId).Bind(static_cast<int64_t>(k)).Bind(run.R).Bind(run.T).Bind(run.Status);
-    addRun.Bind(run.Fps).Bind(run.CandidatesPerSecond);
+  for (int32_t k = 0; k < kRunsPerTest; ++k) {
+    const TRunKey key = result.Plan.Run(testPos * kRunsPerTest + k);
+    const TRunResult& run = result.Run(key);
+    const TRunStatus status = run.Status == TRunStatus::Running ? TRunStatus::NotRun : run.Status;
+    const bool measured = status == TRunStatus::Measured;
+    addRun.Bind(testId).Bind(k).Bind(key.Radius).Bind(key.Temporal).Bind(RunStatusName(status));
+    if (measured) {
+      addRun.Bind(run.Rate).Bind(result.CandidatesPerSecond(key));
+    } else {
+      addRun.BindNull().BindNull();
+    }
     if (run.Verification) {
       addRun.Bind(run.Verification->WorstDifference).Bind(run.Verification->SamplesCompared);
     } else {
       addRun.BindNull().BindNull();
     }
-    addRun.Bind(run.Error).Bind(run.Message);
+    addRun.Bind(Optional(run.Error)).Bind(Optional(run.Message));
     addRun.Execute();
     const int64_t runId = sqlite3_last_insert_rowid(database.Handle());
-    for (size_t s = 0; s < run.Samples.size(); ++s) {
-      const TResultSample& sample = run.Samples[s];
-      addSample.Bind(runId).Bind(static_cast<int64_t>(s)).Bind(sample.Frames);
-      addSample.Bind(sample.Seconds).Bind(sample.Fps);
+    for (int32_t s = 0; measured && s < run.SamplesDone; ++s) {
+      const TSample& sample = run.Samples[s];
+      addSample.Bind(runId).Bind(s).Bind(sample.Frames).Bind(sample.Seconds).Bind(sample.Rate());
       addSample.Execute();
     }
   }
 }
 
-std::vector<TResultRun> LoadRuns(TSqliteDatabase& database, int64_t testId) {
+// Why a stored sweep is not sound, as the result file's reader would find it.
+std::string LoadProblem(const std::string& problem, int64_t sweepId) {
+  return "sweep " + std::to_string(sweepId) + " in the store is not a taluvic result: " + problem;
+}
+
+TRunResult LoadRun(TStatement& runs, TStatement& samples, std::string& problem) {
+  TRunResult run;
+  const std::string status = runs.Text(3);
+  run.Status = RunStatusOf(status).value_or(TRunStatus::NotRun);
+  if (!RunStatusOf(status) && problem.empty()) {
+    problem = "a run's status is '" + status + "', not a run status this program knows";
+  }
+  run.Rate = runs.OptionalDouble(4).value_or(0.0);
+  if (const std::optional<int64_t> compared = runs.OptionalInteger(7)) {
+    run.Verification = TVerification{runs.Double(6), static_cast<int32_t>(*compared)};
+  }
+  run.Error = runs.OptionalText(8).value_or("");
+  run.Message = runs.OptionalText(9).value_or("");
+  samples.Bind(runs.Integer(0));
+  while (samples.Step()) {
+    if (run.SamplesDone == kSamplesPerRun) {
+      problem = "a run has more than " + std::to_string(kSamplesPerRun) + " samples";
+      break;
+    }
+    const int64_t frames = samples.Integer(0);
+    run.Samples[run.SamplesDone++] = {
+        static_cast<int32_t>(std::clamp<int64_t>(frames, 0, INT32_MAX)), samples.Double(1)};
+  }
+  samples.Reset();
+  return run;
+}
+
+// The tests of sweep `sweepId` into `result`, whose plan they must match; the first problem.
+std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
+  TStatement tests(database,
+                   "SELECT id, name, catalogue_row FROM test WHERE sweep_id = ? ORDER BY position");
   TStatement runs(database,
                   "SELECT id, r, t, status, fps, candidates_per_second, worst_difference, "
                   "samples_compared, error, message FROM run WHERE test_id = ? ORDER BY position");
   TStatement samples(database,
-                     "SELECT frames, seconds, fps FROM sample WHERE run_id = ? ORDER BY position");
-  std::vector<TResultRun> loaded;
-  runs.Bind(testId);
-  while (runs.Step()) {
-    TResultRun run;
-    run.R = static_cast<int32_t>(runs.Integer(1));
-    run.T = static_cast<int32_t>(runs.Integer(2));
-    run.Status = runs.Text(3);
-    run.Fps = runs.OptionalDouble(4);
-    run.CandidatesPerSecond = runs.OptionalDouble(5);
-    if (const std::optional<int64_t> compared = runs.OptionalInteger(7)) {
-      run.Verification = TResultVerification{runs.Double(6), *compared};
-    }
-    run.Error = runs.OptionalText(8);
-    run.Message = runs.OptionalText(9);
-    samples.Bind(runs.Integer(0));
-    while (samples.Step()) {
-      run.Samples.push_back({samples.Integer(0), samples.Double(1), samples.Double(2)});
-    }
-    samples.Reset();
-    loaded.push_back(std::move(run));
-  }
-  return loaded;
-}
-
-std::vector<TResultTest> LoadTests(TSqliteDatabase& database, int64_t sweepId) {
-  TStatement tests(database,
-                   "SELECT id, name, catalogue_row, total_score, total_rounded FROM test "
-                   "WHERE sweep_id = ? ORDER BY position");
-  TStatement blocks(database,
-                    "SELECT t, score, rounded FROM block_score WHERE test_id = ? ORDER BY t");
-  std::vector<TResultTest> loaded;
+                     "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");
+  TRunPlacer placer(result);
+  int32_t p = 0;
+  std::string problem;
   tests.Bind(sweepId);
-  while (tests.Step()) {
-    TResultTest test;
-    const int64_t testId = tests.Integer(0);
-    test.Name = tests.Text(1);
-    test.CatalogueRow = static_cast<int32_t>(tests.Integer(2));
-    if (const std::optional<double> score = tests.OptionalDouble(3)) {
-      test.TotalScore = TResultScore{*score, tests.Integer(4)};
+  for (; tests.Step() && problem.empty(); ++p) {
+    if (p == result.Plan.TestCount()) {
+      return "it has more tests than its schedule";
     }
-    blocks.Bind(testId);
-    while (blocks.Step()) {
-      test.BlockScores.push_back(
-          {static_cast<int32_t>(blocks.Integer(0)), {blocks.Double(1), blocks.Integer(2)}});
+    problem = TestProblem(result.Plan, p, tests.Integer(2), tests.Text(1));
+    runs.Bind(tests.Integer(0));
+    while (problem.empty() && runs.Step()) {
+      TRunResult run = LoadRun(runs, samples, problem);
+      if (problem.empty()) {
+        problem = placer.Place(p, runs.Integer(1), runs.Integer(2), std::move(run));
+      }
     }
-    blocks.Reset();
-    test.Runs = LoadRuns(database, testId);
-    loaded.push_back(std::move(test));
+    runs.Reset();
+    if (problem.empty()) {
+      problem = placer.Missing(p);
+    }
   }
-  return loaded;
+  if (problem.empty() && p != result.Plan.TestCount()) {
+    return "it lacks tests of its schedule";
+  }
+  return problem.empty() ? ResultProblem(result) : problem;
 }
 
 // WAL: readers do not block the writer, and a writer waits for another instead of failing.
@@ -196,9 +244,9 @@ void UseWriteAheadLog(TSqliteDatabase& database) {
 
 }  // namespace
 
-TSweepMatch MatchOf(const TResultDocument& document) {
-  return {document.Adapter.Name, document.Adapter.Uuid, document.FrameWidth, document.FrameHeight,
-          document.Schedule};
+TSweepMatch MatchOf(const TSweepResult& result) {
+  return {result.Adapter.Name, result.Adapter.Uuid, result.FrameWidth, result.FrameHeight,
+          result.Plan.Schedule()};
 }
 
 TResultsStore::TResultsStore(const std::string& path) : FDatabase(Prepared(path)) {
@@ -208,75 +256,104 @@ TResultsStore::TResultsStore(const std::string& path) : FDatabase(Prepared(path)
   MigrateStore(FDatabase);
 }
 
-int64_t TResultsStore::Add(const TResultDocument& d) {
+int64_t TResultsStore::Add(const TSweepResult& result) {
   TWriteTransaction transaction(FDatabase);
-  const int64_t adapterId = AdapterId(FDatabase, d.Adapter);
+  const int64_t adapterId = AdapterId(FDatabase, result.Adapter);
   TStatement addSweep(FDatabase,
                       "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
                       "program, version, status, error, start_time, duration_seconds, "
                       "frame_width, frame_height, sample_seconds, verified, schedule) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  if (d.Host) {
-    addSweep.Bind(HostId(FDatabase, *d.Host));
+  if (result.Host) {
+    addSweep.Bind(HostId(FDatabase, *result.Host));
   } else {
     addSweep.BindNull();
   }
-  addSweep.Bind(adapterId).Bind(d.Adapter.Index).Bind(d.SchemaVersion);
-  addSweep.Bind(d.Program).Bind(d.Version).Bind(d.Status).Bind(d.Error).Bind(d.StartTime);
-  addSweep.Bind(d.DurationSeconds).Bind(d.FrameWidth).Bind(d.FrameHeight).Bind(d.SampleSeconds);
-  addSweep.Bind(d.Verified).Bind(ScheduleText(d.Schedule));
+  addSweep.Bind(adapterId).Bind(result.Adapter.Index).Bind(result.SchemaVersion);
+  addSweep.Bind(result.Program).Bind(result.Version).Bind(SweepStatusName(result.Status));
+  const TRunResult* failure = result.Failure();
+  addSweep.Bind(failure ? std::optional(failure->Message) : std::nullopt);
+  addSweep.Bind(result.StartTime ? std::optional(UtcText(*result.StartTime)) : std::nullopt);
+  addSweep.Bind(result.DurationSeconds).Bind(result.FrameWidth).Bind(result.FrameHeight);
+  addSweep.Bind(result.SampleSeconds);
+  addSweep.Bind(result.Verified ? std::optional<int64_t>(*result.Verified) : std::nullopt);
+  addSweep.Bind(ScheduleText(result.Plan.Schedule()));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(FDatabase.Handle());
-  for (size_t p = 0; p < d.Tests.size(); ++p) {
-    AddTest(FDatabase, sweepId, static_cast<int32_t>(p), d.Tests[p]);
+  for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
+    AddTest(FDatabase, sweepId, result, p);
   }
   transaction.Commit();
   return sweepId;
 }
 
-std::optional<TResultDocument> TResultsStore::Load(int64_t id) {
+std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   TStatement sweep(FDatabase,
-                   "SELECT s.schema_version, s.program, s.version, s.status, s.error, "
-                   "s.start_time, s.duration_seconds, s.frame_width, s.frame_height, "
-                   "s.sample_seconds, s.verified, s.schedule, s.adapter_index, a.name, a.uuid, "
-                   "a.type, a.vendor_id, a.device_id, a.driver_name, a.driver_version, "
-                   "a.api_version, s.host_id, h.processor, h.logical_cores, h.memory_bytes, "
-                   "h.os, h.kernel FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+                   "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
+                   "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
+                   "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
+                   "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
+                   "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel "
+                   "FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                    "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
   if (!sweep.Step()) {
     return std::nullopt;
   }
-  TResultDocument d;
-  d.SchemaVersion = static_cast<int32_t>(sweep.Integer(0));
-  d.Program = sweep.Text(1);
-  d.Version = sweep.Text(2);
-  d.Status = sweep.Text(3);
-  d.Error = sweep.OptionalText(4);
-  d.StartTime = sweep.OptionalText(5);
-  d.DurationSeconds = sweep.OptionalDouble(6);
-  d.FrameWidth = static_cast<int32_t>(sweep.Integer(7));
-  d.FrameHeight = static_cast<int32_t>(sweep.Integer(8));
-  d.SampleSeconds = sweep.OptionalDouble(9);
-  if (const std::optional<int64_t> verified = sweep.OptionalInteger(10)) {
-    d.Verified = *verified != 0;
+  const std::optional<std::vector<int64_t>> rows = ParseSchedule(sweep.Text(10));
+  std::string problem = rows ? ScheduleProblem(*rows) : "its schedule is not a list of rows";
+  const int64_t width = sweep.Integer(6);
+  const int64_t height = sweep.Integer(7);
+  if (problem.empty() && (width < 1 || width > INT32_MAX || height < 1 || height > INT32_MAX)) {
+    problem = "its frame size is out of range";
   }
-  d.Schedule = ParseSchedule(sweep.Text(11));
-  d.Adapter = {sweep.OptionalInteger(12),
-               sweep.Text(13),
-               sweep.OptionalText(15),
-               sweep.OptionalInteger(16),
-               sweep.OptionalInteger(17),
-               sweep.OptionalText(18),
-               sweep.OptionalText(19),
-               sweep.OptionalText(20),
-               sweep.Text(14)};
-  if (sweep.OptionalInteger(21)) {
-    d.Host = TResultHost{sweep.OptionalText(22), sweep.OptionalInteger(23),
-                         sweep.OptionalInteger(24), sweep.OptionalText(25), sweep.OptionalText(26)};
+  const std::string status = sweep.Text(3);
+  if (problem.empty() && !SweepStatusOf(status)) {
+    problem = "its status is '" + status + "', not a sweep status this program knows";
   }
-  d.Tests = LoadTests(FDatabase, id);
-  return d;
+  const std::optional<std::string> start = sweep.OptionalText(4);
+  if (problem.empty() && start && !ParseUtcText(*start)) {
+    problem = "its start time is not a UTC time like 2026-12-15T08:10:00Z";
+  }
+  const int64_t version = sweep.Integer(0);
+  if (problem.empty() && (version < 1 || version > kResultSchemaVersion)) {
+    problem = SchemaProblem(static_cast<int32_t>(std::clamp<int64_t>(version, 0, INT32_MAX)));
+  }
+  if (!problem.empty()) {
+    throw TStoreError(LoadProblem(problem, id));
+  }
+  TSweepResult result(TSweepPlan({rows->begin(), rows->end()}), static_cast<int32_t>(width),
+                      static_cast<int32_t>(height));
+  result.SchemaVersion = static_cast<int32_t>(version);
+  result.Program = sweep.Text(1);
+  result.Version = sweep.Text(2);
+  result.Status = *SweepStatusOf(status);
+  if (start) {
+    result.StartTime = ParseUtcText(*start);
+  }
+  result.DurationSeconds = sweep.OptionalDouble(5);
+  result.SampleSeconds = sweep.OptionalDouble(8);
+  if (const std::optional<int64_t> verified = sweep.OptionalInteger(9)) {
+    result.Verified = *verified != 0;
+  }
+  result.Adapter = {sweep.OptionalInteger(11),
+                    sweep.Text(12),
+                    sweep.OptionalText(14),
+                    sweep.OptionalInteger(15),
+                    sweep.OptionalInteger(16),
+                    sweep.OptionalText(17),
+                    sweep.OptionalText(18),
+                    sweep.OptionalText(19),
+                    sweep.Text(13)};
+  if (sweep.OptionalInteger(20)) {
+    result.Host =
+        THostFacts{sweep.OptionalText(21), sweep.OptionalInteger(22), sweep.OptionalInteger(23),
+                   sweep.OptionalText(24), sweep.OptionalText(25)};
+  }
+  if (const std::string loaded = LoadTests(FDatabase, id, result); !loaded.empty()) {
+    throw TStoreError(LoadProblem(loaded, id));
+  }
+  return result;
 }
 
 std::vector<THistoryEntry> TResultsStore::History() {
@@ -293,7 +370,7 @@ std::vector<THistoryEntry> TResultsStore::History() {
                         sweeps.Text(2),
                         static_cast<int32_t>(sweeps.Integer(3)),
                         static_cast<int32_t>(sweeps.Integer(4)),
-                        ParseSchedule(sweeps.Text(5)),
+                        ScheduleRows(sweeps.Text(5)),
                         sweeps.Text(6),
                         {}};
     totals.Bind(entry.Id);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "result_document.h"
 #include "sqlite_database.h"
+#include "sweep_result.h"
 
 // What makes two sweeps comparable by `last`: the same adapter, frame size and schedule.
 struct TSweepMatch {
@@ -19,7 +19,7 @@ struct TSweepMatch {
   std::vector<int32_t> Schedule;
 };
 
-TSweepMatch MatchOf(const TResultDocument& document);
+TSweepMatch MatchOf(const TSweepResult& result);
 
 // One line of the history.
 struct THistoryEntry {
@@ -40,8 +40,10 @@ class TResultsStore {
   // its schema up to date.
   explicit TResultsStore(const std::string& path);
 
-  int64_t Add(const TResultDocument& document);  // the new sweep's id
-  std::optional<TResultDocument> Load(int64_t id);
+  int64_t Add(const TSweepResult& result);  // the new sweep's id
+  // The sweep as it was added; none when no sweep has the id. Throws when what is stored
+  // is not a sound result (see result_checks.h).
+  std::optional<TSweepResult> Load(int64_t id);
   std::vector<THistoryEntry> History();  // newest first
   // The newest sweep that matches, among those stored before `before` when given.
   std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});

@@ -12,6 +12,14 @@ std::string FixedNumber(double value, int decimals) {
   return {digits.data(), end};
 }
 
+std::string ScheduleText(const std::vector<int32_t>& schedule) {
+  std::string text;
+  for (const int32_t row : schedule) {
+    text += (text.empty() ? "" : ",") + std::to_string(row);
+  }
+  return text;
+}
+
 std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& rows,
                                     const std::vector<bool>& right) {
   std::vector<size_t> widths(right.size(), 0);

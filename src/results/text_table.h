@@ -2,10 +2,12 @@
 // not depend on the locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 std::string FixedNumber(double value, int decimals);  // "1234.50": a point, whatever the locale
+std::string ScheduleText(const std::vector<int32_t>& schedule);  // "1,2,3"
 
 // `rows` (the first is the heading) as lines: the cells of a column padded to the widest,
 // numbers (right[column]) to the right, the columns two spaces apart, no trailing spaces.

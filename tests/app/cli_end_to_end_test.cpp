@@ -472,12 +472,12 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   const QString exported = dir.filePath("exported.json");
   const TCliRun exportRun = run({"--export", "1", "--json", exported});
   ASSERT_EQ(exportRun.ExitCode, 0) << exportRun.Errors;
-  const QJsonObject original = ReadJson(first);
-  const QJsonObject copy = ReadJson(exported);
-  for (const char* field : {"schemaVersion", "status", "frameSize", "tests"}) {
-    EXPECT_EQ(copy[field], original[field]) << field;
-  }
-  EXPECT_EQ(copy["adapter"].toObject()["uuid"], original["adapter"].toObject()["uuid"]);
+  // The sweep --json wrote, stored and read back, is written again byte for byte.
+  QFile original(first);
+  QFile copy(exported);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), original.readAll());
 }
 
 // The commands that measure nothing say when their table is lost, as the report does.

@@ -7,7 +7,8 @@ namespace {
 TEST(CliOptions, DefaultsAndGoodValues) {
   const auto defaults = ParseCliOptions({});
   ASSERT_TRUE(defaults.Options);
-  EXPECT_EQ(defaults.Options->SizeText(), "720x480");
+  EXPECT_EQ(defaults.Options->FrameWidth, 720);
+  EXPECT_EQ(defaults.Options->FrameHeight, 480);
   EXPECT_EQ(defaults.Options->Adapter, "0");
   EXPECT_EQ(defaults.Options->SampleSeconds, 1.0);
   EXPECT_TRUE(defaults.Options->Verify);
@@ -42,7 +43,8 @@ TEST(CliOptions, DefaultsAndGoodValues) {
 
   const auto tiny = ParseCliOptions({"--size", "1x1"});
   ASSERT_TRUE(tiny.Options);
-  EXPECT_EQ(tiny.Options->SizeText(), "1x1");
+  EXPECT_EQ(tiny.Options->FrameWidth, 1);
+  EXPECT_EQ(tiny.Options->FrameHeight, 1);
 }
 
 TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {

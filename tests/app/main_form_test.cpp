@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,9 +27,12 @@
 #include <QTreeWidget>
 #include <QXYSeries>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "recorded_messages.h"
+#include "report_actions.h"
 #include "sweep_report.h"
 #include "validation.h"
 
@@ -38,15 +40,23 @@ namespace {
 
 constexpr int kTimeoutMs = 120'000;
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 // A complete sweep of one test on 16x8 frames, as a store would give it back.
-TStoredResult StoredSweep(double rate) {
-  TSweepResult sweep(TSweepPlan({1}), 16, 8, "16x8", "Stored adapter");
+TSweepResult StoredSweep(double rate) {
+  TSweepResult sweep(TSweepPlan({1}), 16, 8);
+  sweep.Adapter.Name = "Stored adapter";
   for (TRunResult& run : sweep.Runs) {
     run.Status = TRunStatus::Measured;
     run.Rate = rate++;
   }
   sweep.Status = TSweepStatus::Complete;
-  return {sweep, QJsonObject{{"status", "complete"}}};
+  return sweep;
 }
 
 // The results store as the History tab sees it, in memory. With Unavailable set, every
@@ -56,15 +66,15 @@ class TFakeHistory final : public TSweepHistory {
   std::vector<TStoredSweep> Sweeps{
       {2, "2026-12-15T08:10:00Z", "Stored adapter", "16x8", "complete"},
       {1, "2026-12-14T17:00:00Z", "Stored adapter", "16x8", "complete"}};
-  std::map<int64_t, TStoredResult> Results{{1, StoredSweep(100)}, {2, StoredSweep(200)}};
-  std::vector<QJsonObject> Added;
+  std::map<int64_t, TSweepResult> Results{{1, StoredSweep(100)}, {2, StoredSweep(200)}};
+  std::vector<TSweepResult> Added;
   std::string Unavailable;
 
   std::vector<TStoredSweep> List() override {
     Check();
     return Sweeps;
   }
-  TStoredResult Load(int64_t id) override {
+  TSweepResult Load(int64_t id) override {
     Check();
     return Results.at(id);
   }
@@ -72,12 +82,11 @@ class TFakeHistory final : public TSweepHistory {
     Check();
     return {"sweep " + std::to_string(id) + " against sweep " + std::to_string(baselineId)};
   }
-  int64_t Add(const QJsonObject& document) override {
+  int64_t Add(const TSweepResult& sweep) override {
     Check();
-    Added.push_back(document);
+    Added.push_back(sweep);
     const int64_t id = Sweeps.front().Id + 1;
-    Sweeps.insert(Sweeps.begin(),
-                  {id, "now", "added", "16x8", document["status"].toString().toStdString()});
+    Sweeps.insert(Sweeps.begin(), {id, "now", "added", "16x8", SweepStatusName(sweep.Status)});
     Results.emplace(id, StoredSweep(100 * id));
     return id;
   }
@@ -262,16 +271,17 @@ TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
   Form->CustomSize->setText("16x8");
   RunSweep();
   ASSERT_EQ(history.Added.size(), 1u);
-  EXPECT_EQ(history.Added[0]["program"].toString(), "taluvic");
-  EXPECT_EQ(history.Added[0]["status"].toString(), "complete");
-  EXPECT_EQ(history.Added[0]["frameSize"].toObject()["width"].toInt(), 16);
+  EXPECT_EQ(history.Added[0].Program, "taluvic");
+  EXPECT_EQ(history.Added[0].Status, TSweepStatus::Complete);
+  EXPECT_EQ(history.Added[0].FrameWidth, 16);
   ASSERT_EQ(Form->History->List->topLevelItemCount(), 3);
   EXPECT_EQ(Form->History->List->topLevelItem(0)->text(0), "3");
   Form.reset();  // before the history goes
 }
 
 // Through the results store the terminal uses: a sweep that ends is kept, and choosing it
-// shows the report the window showed; two sweeps compare.
+// shows the report the window showed; two sweeps compare; the stored sweep saved as JSON
+// is the window's own Save JSON, byte for byte.
 TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
   const QTemporaryDir directory;
   TStoreHistory store(directory.filePath("results.sqlite").toStdString());
@@ -289,6 +299,11 @@ TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
   Form->History->Baseline->setCurrentIndex(2);  // the first sweep
   EXPECT_TRUE(Form->History->Comparison->toPlainText().contains("sweep 1"))
       << Form->History->Comparison->toPlainText().toStdString();
+  const std::string measured = directory.filePath("measured.json").toStdString();
+  const std::string stored = directory.filePath("stored.json").toStdString();
+  ASSERT_EQ(SaveJson(measured, *Form->Benchmark().Controller().Result()), "");
+  ASSERT_EQ(SaveJson(stored, store.Load(2)), "");
+  EXPECT_EQ(FileText(stored), FileText(measured));
   Form.reset();  // before the store goes
 }
 
@@ -454,7 +469,7 @@ TEST(MainFormAdapters, ChoosingAnAdapterRunsTheSweepOnItAndIsRemembered) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Button1->isEnabled(); }, kTimeoutMs));
     const TSweepResult& result = *form.Benchmark().Controller().Result();
     EXPECT_EQ(result.Status, TSweepStatus::Complete);
-    EXPECT_EQ(result.AdapterDescription, "Second adapter");
+    EXPECT_EQ(result.Adapter.Name, "Second adapter");
     EXPECT_TRUE(form.Memo1->toPlainText().contains("[Second adapter  16x8]"));
   }
   // The next window opens with the last choices.
@@ -462,7 +477,7 @@ TEST(MainFormAdapters, ChoosingAnAdapterRunsTheSweepOnItAndIsRemembered) {
   EXPECT_EQ(form.AdapterChooser->currentIndex(), 1);
   EXPECT_EQ(form.ComboBox1->currentText(), "Custom");
   EXPECT_EQ(form.CustomSize->text(), "16x8");
-  EXPECT_EQ(form.Benchmark().KernelPass().AdapterDescription(), "Second adapter");
+  EXPECT_EQ(form.Benchmark().KernelPass().Adapter().Name, "Second adapter");
   EXPECT_TRUE(messages.Shown.empty());
   ExpectNoValidationMessages(validation);
 }
@@ -505,7 +520,7 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
 
   view.List->setCurrentItem(view.List->topLevelItem(1));
   QStringList report;
-  for (const std::string& line : ReportLines(history.Results.at(1).Sweep, ",")) {
+  for (const std::string& line : ReportLines(history.Results.at(1), ",")) {
     report << QString::fromStdString(line);
   }
   EXPECT_EQ(view.Report->toPlainText(), report.join('\n'));
@@ -525,13 +540,35 @@ TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
   history.Unavailable = "cannot open '/nowhere/results.db': unable to open database file";
   THistoryView view(messages, &history, ".");
   view.Refresh();
-  view.Keep(QJsonObject{{"status", "complete"}});
+  view.Keep(StoredSweep(1));
   EXPECT_EQ(
       messages.Shown,
       (std::vector<std::pair<std::string, std::string>>{{"Results store", history.Unavailable}}));
   EXPECT_FALSE(view.State->isHidden());
   EXPECT_TRUE(view.State->text().endsWith(QString::fromStdString(history.Unavailable)));
   EXPECT_EQ(view.List->topLevelItemCount(), 0);
+}
+
+// A failed sweep kept in the store is listed as failed and shown with its error, as the
+// window told it when the sweep ended.
+TEST(StoreHistory, AStoredFailedSweepIsShownWithItsError) {
+  QTemporaryDir directory;
+  TStoreHistory store(directory.filePath("results.sqlite").toStdString());
+  TSweepResult failed = StoredSweep(100);
+  failed.Status = TSweepStatus::Failed;
+  failed.Runs[1] = FailedRun(CheckCall(D3DERR_DEVICELOST, "DrawPrimitive"));
+  for (size_t k = 2; k < failed.Runs.size(); ++k) {
+    failed.Runs[k] = TRunResult{};
+  }
+  ASSERT_EQ(store.Add(failed), 1);
+  TRecordedMessages messages;
+  THistoryView view(messages, &store, ".");
+  ASSERT_EQ(view.List->topLevelItemCount(), 1);
+  EXPECT_EQ(view.List->topLevelItem(0)->text(4), "failed");
+  const QStringList report = view.Report->toPlainText().split('\n');
+  EXPECT_EQ(report.front(), "Test2 Ver.110227A Start");
+  EXPECT_EQ(report.back(), "D3DError: D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST(StoreHistory, AStoreThatCannotBeOpenedIsToldInTheTerminalsWords) {

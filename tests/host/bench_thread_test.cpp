@@ -149,7 +149,7 @@ TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
   EXPECT_EQ(result.Status, TRunStatus::Failed);
   EXPECT_EQ(result.Rate, 0.0);
   EXPECT_EQ(result.SamplesDone, 1);
-  EXPECT_EQ(result.Error, D3DERR_DEVICELOST);
+  EXPECT_EQ(result.Error, "D3DERR_DEVICELOST");
   EXPECT_EQ(result.Message, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
 }
 

@@ -43,7 +43,12 @@ class TFakeBackend final : public TRunBackend {
             {},
             params.Verify ? std::optional<TVerification>({0.5, 2048}) : std::nullopt};
   }
-  std::string AdapterDescription() override { return "Fake Adapter 3000"; }
+  TAdapterFacts Adapter() override {
+    TAdapterFacts adapter;
+    adapter.Name = "Fake Adapter 3000";
+    adapter.Uuid = "00000000-0000-0000-0000-000000003000";
+    return adapter;
+  }
   TTextureSize MaxTextureSize() override { return {4096, 4096}; }
 
   std::vector<std::string> Setups;

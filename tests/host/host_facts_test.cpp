@@ -22,7 +22,7 @@ TEST(HostFacts, ReadsThisMachine) {
   const THostFacts facts = ReadHostFacts();
   EXPECT_GE(facts.LogicalCores, 1);
   EXPECT_GT(facts.MemoryBytes, 0);
-  EXPECT_FALSE(facts.Kernel.empty());
+  EXPECT_FALSE(facts.Kernel.value_or("").empty());
 }
 
 }  // namespace

@@ -109,12 +109,12 @@ TEST_F(KernelPassTest, ATextureThatCannotBeMadeFailsTheRunOnce) {
   Benchmark->D3D9().Device()->InjectFault(D3DCALL::CreateTexture, 3, D3DERR_OUTOFVIDEOMEMORY);
   const TRunSetup setup = pass.SetupRun({TestInfos[1], 8, 4, 1, 0});
   EXPECT_FALSE(setup.Pass);
-  EXPECT_EQ(setup.Failure.Error, D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(setup.Failure.Error, "D3DERR_OUTOFVIDEOMEMORY");
   EXPECT_EQ(setup.Failure.Message,
             "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory (the frame "
             "texture, 24x4)");
   // Far beyond any device's image size limit.
-  EXPECT_EQ(pass.SetupRun({TestInfos[1], 1 << 20, 4, 1, 0}).Failure.Error, D3DERR_INVALIDCALL);
+  EXPECT_EQ(pass.SetupRun({TestInfos[1], 1 << 20, 4, 1, 0}).Failure.Error, "D3DERR_INVALIDCALL");
 }
 
 // Each call of the timed pass that can fail ends the pass with its failure, and the next

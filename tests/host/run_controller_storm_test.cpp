@@ -137,7 +137,7 @@ class TStorm : public QObject {
         const int width = refused ? 5000 : Pick(1, 64);
         // A Start while measuring is ignored, whatever the size.
         const bool measuring = FController.Measuring();
-        const std::string refusal = FController.Start(width, 4, "size");
+        const std::string refusal = FController.Start(width, 4);
         EXPECT_EQ(refusal.empty(), !refused || measuring);
         break;
       }

@@ -12,6 +12,7 @@
 
 #include "fake_backend.h"
 #include "fake_clock.h"
+#include "host_facts.h"
 #include "report_follower.h"
 #include "thread_hand_over.h"
 
@@ -64,7 +65,7 @@ struct TSweep {
       Report.push_back(std::move(line));
     }
   }
-  void Start() { EXPECT_EQ(Controller.Start(720, 480, "720x480"), ""); }
+  void Start() { EXPECT_EQ(Controller.Start(720, 480), ""); }
   TSweepStatus WaitForEnd(const QSignalSpy& ended) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, kTimeoutMs));
     return Controller.Result()->Status;
@@ -100,20 +101,27 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
   }
 }
 
-// The result keeps when the sweep started, how long it took and, per run, what the check
-// of its output found; without the check no run carries one.
-TEST(RunController, RecordsTheTimesAndEachRunsCheck) {
+// The record keeps what measured (program, adapter, host, sample length), when the sweep
+// started, how long it took and, per run, what the check of its output found; without the
+// check no run carries one.
+TEST(RunController, RecordsTheFactsTimesAndEachRunsCheck) {
   for (const bool verify : {true, false}) {
-    TSweep sweep({.Schedule = {2}, .Verify = verify});
+    TSweep sweep(
+        {.Program = "taluvic-cli", .Schedule = {2}, .SampleSeconds = 0.5, .Verify = verify});
     QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
     const auto before = std::chrono::system_clock::now();
     sweep.Start();
     ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
     const TSweepResult& result = *sweep.Controller.Result();
-    EXPECT_GE(result.StartTime, before);
-    EXPECT_LE(result.StartTime, std::chrono::system_clock::now());
+    EXPECT_GE(*result.StartTime, before);
+    EXPECT_LE(*result.StartTime, std::chrono::system_clock::now());
     EXPECT_EQ(result.DurationSeconds, static_cast<double>(sweep.Clock.Counter()) / kFrequency);
     EXPECT_EQ(result.Verified, verify);
+    EXPECT_EQ(result.Program, "taluvic-cli");
+    EXPECT_FALSE(result.Version.empty());
+    EXPECT_EQ(result.Adapter, sweep.Backend.Adapter());
+    EXPECT_EQ(result.Host, ReadHostFacts());
+    EXPECT_EQ(result.SampleSeconds, 0.5);
     for (const TRunResult& run : result.Runs) {
       ASSERT_EQ(run.Verification.has_value(), verify);
       if (verify) {
@@ -325,10 +333,10 @@ TEST(RunController, AFrameSizeTheAdapterCannotTakeIsRefusedBeforeAnyRun) {
   TSweep sweep;
   QSignalSpy cleared(&sweep.Controller, &TRunController::Cleared);
   // The fake adapter takes 4096-texel textures: Test2 rows of 3W texels.
-  EXPECT_EQ(sweep.Controller.Start(1366, 2, "1366x2"),
+  EXPECT_EQ(sweep.Controller.Start(1366, 2),
             "1366x2 is too large for this adapter: the largest frames are 1365x4096 for Test2 "
             "Ver.110227A, 2730x4096 for Test3 Ver.110227B, 2730x4096 for Test4 Ver.110423C");
-  EXPECT_EQ(sweep.Controller.Start(2, 8193, "2x8193").empty(), false);
+  EXPECT_EQ(sweep.Controller.Start(2, 8193).empty(), false);
   EXPECT_EQ(cleared.count(), 0);
   EXPECT_TRUE(sweep.Backend.Setups.empty());
   EXPECT_FALSE(sweep.Controller.Measuring());

@@ -17,7 +17,7 @@ TRunResult Measured(std::array<int32_t, kSamplesPerRun> frames) {
 // The run whose worst sample lies furthest below its best, relative to the best; runs
 // that were not measured do not count.
 TEST(SampleSpread, NamesTheRunWithTheLargestRelativeSpread) {
-  TSweepResult sweep(TSweepPlan({2}), 720, 480, "720x480", "Fake Adapter");
+  TSweepResult sweep(TSweepPlan({2}), 720, 480);
   EXPECT_EQ(SampleSpreadLine(sweep), "");
   sweep.Runs[0] = Measured({1000, 990, 1000, 1000});  // 1.0%
   sweep.Runs[5] = Measured({120, 124, 125, 121});     // 4.0%

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "comparison_table.h"
 #include "fixtures.h"
 #include "history_table.h"
@@ -9,50 +11,57 @@
 namespace {
 
 TEST(Comparison, RatiosTotalsAndTheGeometricMean) {
-  const TResultDocument baseline = Fixture("complete.json");
-  TResultDocument current = baseline;
-  current.Tests[0].Runs[0].Fps = 2000.5 * 2.0;   // faster
-  current.Tests[0].Runs[1].Fps = 800.25 * 0.96;  // slower, within 5%
-  current.Tests[1].Runs[0].Fps = 1000.0 * 0.5;   // slower by half
-  current.Tests[1].Runs[1].Fps.reset();          // not measured this time
-  current.Tests[1].TotalScore.reset();
+  const TSweepResult baseline = Fixture("complete.json");
+  TSweepResult current = baseline;
+  current.Runs[0].Rate = 2000.5 * 2.0;             // faster
+  current.Runs[1].Rate = 800.25 * 0.96;            // slower, within 5%
+  current.Runs[kRunsPerTest].Rate = 1000.0 * 0.5;  // slower by half
+  current.Runs[kRunsPerTest + 1] = TRunResult{};   // not measured this time
+  current.Status = TSweepStatus::Stopped;
 
   const TComparison comparison = Compare(baseline, current, 5.0);
-  ASSERT_EQ(comparison.Runs.size(), 4u);
+  ASSERT_EQ(comparison.Runs.size(), 24u);
   EXPECT_DOUBLE_EQ(*comparison.Runs[0].Ratio, 2.0);
   EXPECT_FALSE(comparison.Runs[0].Slower);
   EXPECT_FALSE(comparison.Runs[1].Slower);
-  EXPECT_TRUE(comparison.Runs[2].Slower);
-  EXPECT_FALSE(comparison.Runs[3].Ratio);
-  EXPECT_EQ(comparison.RatioCount, 3);
+  EXPECT_TRUE(comparison.Runs[12].Slower);
+  EXPECT_FALSE(comparison.Runs[13].Ratio);
+  EXPECT_EQ(comparison.RatioCount, 23);
   EXPECT_EQ(comparison.SlowerCount, 1);
-  EXPECT_NEAR(*comparison.GeometricMean, std::cbrt(2.0 * 0.96 * 0.5), 1e-12);
+  EXPECT_NEAR(*comparison.GeometricMean, std::pow(2.0 * 0.96 * 0.5, 1.0 / 23), 1e-12);
   ASSERT_EQ(comparison.Tests.size(), 2u);
-  EXPECT_EQ(comparison.Tests[0].BaselineTotal, 1111.1);
+  EXPECT_EQ(comparison.Tests[0].BaselineTotal, baseline.TotalScore(0));
   EXPECT_FALSE(comparison.Tests[1].Total);
 
   EXPECT_EQ(SlowerRunsLine(comparison),
-            "1 of 3 runs slower than the baseline by more than 5%: Test3 Ver.110227B Radius(1,0)");
+            "1 of 23 runs slower than the baseline by more than 5%: Test3 Ver.110227B Radius(1,0)");
   EXPECT_EQ(SlowerRunsLine(Compare(baseline, current, 60.0)), "");
-  EXPECT_EQ(ComparisonLines(comparison, "sweep 1", "sweep 2"),
-            (std::vector<std::string>{
-                "Comparison of sweep 2 with the baseline sweep 1 (rates in fps; slower: by more "
-                "than 5%)",
-                "Test               Run          Baseline     This  Ratio",
-                "Test2 Ver.110227A  Radius(1,0)   2000.50  4001.00  2.000",
-                "Test2 Ver.110227A  Radius(2,0)    800.25   768.24  0.960",
-                "Test2 Ver.110227A  TotalScore       1111     1111  1.000",
-                "Test3 Ver.110227B  Radius(1,0)   1000.00   500.00  0.500  slower",
-                "Test3 Ver.110227B  Radius(2,0)    400.00        -      -",
-                "Test3 Ver.110227B  TotalScore        556        -      -",
-                "Geometric mean of the 3 ratios: 0.986",
-            }));
+  std::vector<std::string> expected = {
+      "Comparison of sweep 2 with the baseline sweep 1 (rates in fps; slower: by more than 5%)",
+      "Test               Run          Baseline     This  Ratio",
+      "Test2 Ver.110227A  Radius(1,0)   2000.50  4001.00  2.000",
+      "Test2 Ver.110227A  Radius(2,0)    800.25   768.24  0.960"};
+  const auto same = [&](const std::string& test, const char* rate, int from) {
+    for (int k = from; k < kRunsPerTest; ++k) {
+      const TRunKey key = baseline.Plan.Run(k);
+      expected.push_back(test + "  Radius(" + std::to_string(key.Radius) + "," +
+                         std::to_string(key.Temporal) + ")   " + rate + "  " + rate + "  1.000");
+    }
+  };
+  same("Test2 Ver.110227A", " 100.00", 2);
+  expected.push_back("Test2 Ver.110227A  TotalScore      20246    22157  1.094");
+  expected.push_back("Test3 Ver.110227B  Radius(1,0)   1000.00   500.00  0.500  slower");
+  expected.push_back("Test3 Ver.110227B  Radius(2,0)    400.00        -      -");
+  same("Test3 Ver.110227B", "  50.00", 2);
+  expected.push_back("Test3 Ver.110227B  TotalScore      10122        -      -");
+  expected.push_back("Geometric mean of the 23 ratios: 0.998");
+  EXPECT_EQ(ComparisonLines(comparison, "sweep 1", "sweep 2"), expected);
 }
 
 TEST(Comparison, RefusesAnotherSchemaFrameSizeOrSchedule) {
-  const TResultDocument baseline = Fixture("complete.json");
+  const TSweepResult baseline = Fixture("complete.json");
   EXPECT_EQ(Incomparable(baseline, baseline), "");
-  TResultDocument other = baseline;
+  TSweepResult other = baseline;
   other.SchemaVersion = 1;
   EXPECT_EQ(Incomparable(baseline, other),
             "the baseline is of result schema 2, this one of schema 1");
@@ -61,7 +70,7 @@ TEST(Comparison, RefusesAnotherSchemaFrameSizeOrSchedule) {
   other.FrameHeight = 1080;
   EXPECT_EQ(Incomparable(baseline, other),
             "the baseline's frame size is 720x480, this one's 1440x1080");
-  EXPECT_EQ(IncomparableShape(baseline, 720, 480, {1, 2, 3}),
+  EXPECT_EQ(Incomparable(baseline, TSweepResult(TSweepPlan({1, 2, 3}), 720, 480)),
             "the baseline ran the tests 1,2, this one 1,2,3");
 }
 

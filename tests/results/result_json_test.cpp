@@ -1,67 +1,197 @@
+#include "result_json.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "fixtures.h"
+#include "output_check.h"
 
 namespace {
 
-QJsonObject FileJson(const QString& fileName) {
-  QFile file(fileName);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  return QJsonDocument::fromJson(file.readAll()).object();
+QJsonObject Json(const std::string& text) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+// A sweep of Tests 2 and 3 that stopped at the second run of Test3, whose output was
+// wrong: measured runs, a wrong-output run and runs not run.
+TSweepResult StoppedSweep() {
+  TSweepResult sweep(TSweepPlan({1, 2}), 720, 480);
+  sweep.Program = "taluvic-cli";
+  sweep.Version = "0.1.0";
+  sweep.Adapter = {0,
+                   "llvmpipe (LLVM 15.0.6, 256 bits)",
+                   "cpu",
+                   0x10005,
+                   0,
+                   "llvmpipe",
+                   "Mesa 22.3.6 (LLVM 15.0.6)",
+                   "1.3.230",
+                   "6d657361-3232-2e33-2e36-000000000000"};
+  sweep.Host = THostFacts{"Intel(R) Xeon(R) CPU @ 2.00GHz", 2, 25769803776,
+                          "Debian GNU/Linux 12 (bookworm)", "6.1.0-28-amd64"};
+  sweep.SampleSeconds = 1.0;
+  sweep.Verified = true;
+  sweep.Status = TSweepStatus::Failed;
+  sweep.StartTime = std::chrono::system_clock::time_point(std::chrono::seconds(1797322200));
+  sweep.DurationSeconds = 123.5;
+  for (int32_t index = 0; index < 13; ++index) {
+    TRunResult& run = sweep.Runs[index];
+    run.Status = TRunStatus::Measured;
+    for (int32_t i = 0; i < kSamplesPerRun; ++i) {
+      run.Samples[i] = {100 + index + i, 1.0 + 0.125 * i};
+    }
+    run.SamplesDone = kSamplesPerRun;
+    run.Rate = run.Samples[0].Rate();
+    run.Verification = TVerification{0.5, 2048};
+  }
+  sweep.Runs[13] = WrongOutputRun("PS3T0", 2, 0, {37.25, 2048, 3, 0, 2});
+  return sweep;
+}
+
+// A document's shape: each value replaced by its type's name, each array by the distinct
+// shapes of its elements in order of appearance.
+QJsonValue Shape(const QJsonValue& value) {
+  if (value.isObject()) {
+    QJsonObject shape;
+    const QJsonObject object = value.toObject();
+    for (auto field = object.begin(); field != object.end(); ++field) {
+      shape[field.key()] = Shape(field.value());
+    }
+    return shape;
+  }
+  if (value.isArray()) {
+    QJsonArray shapes;
+    for (const QJsonValue& element : value.toArray()) {
+      if (!shapes.contains(Shape(element))) {
+        shapes.append(Shape(element));
+      }
+    }
+    return shapes;
+  }
+  return value.isString()   ? "string"
+         : value.isDouble() ? "number"
+         : value.isBool()   ? "boolean"
+                            : "null";
+}
+
+// A sweep with measured runs, a wrong-output run and runs not run has every field a
+// document can hold: its file is the golden one, written by the writer this codec
+// replaced, byte for byte; its shape is the schema's.
+TEST(ResultJson, SchemaTwoIsTheGoldenFile) {
+  const std::string written = ResultToJson(StoppedSweep());
+  EXPECT_EQ(written, FixtureText("golden_v2.json"));
+  const QJsonObject json = Json(written);
+  EXPECT_EQ(QJsonDocument(Shape(json).toObject()).toJson().toStdString(),
+            QJsonDocument(Json(FixtureText("result_v2_shape.json"))).toJson().toStdString());
+
+  EXPECT_EQ(json["schemaVersion"].toInt(), 2);
+  EXPECT_EQ(json["startTime"].toString(), "2026-12-15T08:10:00Z");
+  EXPECT_EQ(json["host"]["memoryBytes"].toInteger(), 25769803776);
+  const QJsonObject first = json["tests"][0]["runs"][0].toObject();
+  EXPECT_EQ(first["candidatesPerSecond"].toDouble(), 100.0 * 3 * 720 * 480 * 9);
+  EXPECT_EQ(first["samples"][3]["frames"].toInt(), 103);
+  EXPECT_EQ(first["samples"][3]["fps"].toDouble(), 103 / 1.375);
+  const QJsonObject wrong = json["tests"][1]["runs"][1].toObject();
+  EXPECT_EQ(wrong["status"].toString(), "wrong output");
+  EXPECT_EQ(wrong["verification"]["worstDifference"].toDouble(), 37.25);
+  EXPECT_EQ(json["error"].toString(), wrong["message"].toString());
+}
+
+TEST(ResultJson, AnUncheckedSweepSaysSo) {
+  TSweepResult sweep = StoppedSweep();
+  sweep.Verified = false;
+  for (TRunResult& run : sweep.Runs) {
+    run.Verification.reset();
+  }
+  const QJsonObject json = Json(ResultToJson(sweep));
+  EXPECT_FALSE(json["verified"].toBool(true));
+  const QJsonObject run = json["tests"][0]["runs"][0].toObject();
+  EXPECT_EQ(run["status"].toString(), "measured");
+  EXPECT_FALSE(run.contains("verification"));
+}
+
+// The golden file read and written again is the same bytes.
+TEST(ResultJson, ReadsTheGoldenFileAndWritesItByteForByte) {
+  const std::string golden = FixtureText("golden_v2.json");
+  const TResultRead read = ResultFromJson(golden);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(ResultToJson(*read.Result), golden);
+  const TSweepResult& result = *read.Result;
+  EXPECT_EQ(result.Status, TSweepStatus::Failed);
+  EXPECT_EQ(result.Adapter.VendorId, 0x10005);
+  EXPECT_EQ(result.Host->MemoryBytes, 25769803776);
+  EXPECT_EQ(result.Runs[0].SamplesDone, kSamplesPerRun);
+  EXPECT_EQ(result.Runs[0].Samples[3], (TSample{103, 1.375}));
+  const TRunResult& wrong = result.Run({1, 0, 2});
+  EXPECT_EQ(wrong.Status, TRunStatus::WrongOutput);
+  EXPECT_EQ(wrong.Error, "WRONG_OUTPUT");
+  EXPECT_EQ(wrong.Verification->WorstDifference, 37.25);
+  EXPECT_EQ(result.Failure(), &wrong);
 }
 
 TEST(ResultJson, WritesBackTheDocumentItRead) {
   for (const char* name : {"complete.json", "failed.json"}) {
-    const QJsonObject original = FileJson(QString(TALUVIC_RESULTS_FIXTURES "/") + name);
+    const std::string original = FixtureText(name);
     const TResultRead read = ResultFromJson(original);
-    ASSERT_TRUE(read.Document) << read.Error;
-    EXPECT_EQ(ResultToJson(*read.Document), original) << name;
+    ASSERT_TRUE(read.Result) << read.Error;
+    EXPECT_EQ(Json(ResultToJson(*read.Result)), Json(original)) << name;
   }
-  const TResultDocument complete = Fixture("complete.json");
-  EXPECT_EQ(complete.Tests[0].Runs[0].Samples.size(), 2u);
+  const TSweepResult complete = Fixture("complete.json");
+  EXPECT_EQ(complete.Runs[0].SamplesDone, kSamplesPerRun);
+  EXPECT_EQ(complete.Runs[1].SamplesDone, 0);
   EXPECT_EQ(complete.Host->MemoryBytes, 34359738368);
-  const TResultDocument failed = Fixture("failed.json");
+  const TSweepResult failed = Fixture("failed.json");
   EXPECT_FALSE(failed.Host);
-  EXPECT_FALSE(failed.Tests[0].Runs[1].Fps);
-  EXPECT_EQ(failed.Tests[0].Runs[1].Error, "D3DERR_DEVICELOST");
+  EXPECT_FALSE(failed.StartTime);
+  EXPECT_EQ(failed.Runs[1].Status, TRunStatus::Failed);
+  EXPECT_EQ(failed.Runs[1].Error, "D3DERR_DEVICELOST");
 }
 
-TEST(ResultJson, ReadsTheFirstSchema) {
-  // As taluvic-cli 0.1 wrote it: the adapter's name as "description", no schedule.
-  const QJsonObject json = QJsonDocument::fromJson(R"({
-      "schemaVersion": 1, "program": "taluvic-cli", "version": "0.1.0", "status": "complete",
+TEST(ResultJson, ReadsAndWritesTheFirstSchema) {
+  // As taluvic-cli 0.1 wrote it: the adapter's name as "description", no schedule, no
+  // samples, no candidate rate.
+  std::string runs;
+  for (int t = 0; t <= kMaxTemporal; ++t) {
+    for (int r = kMinRadius; r <= kMaxRadius; ++r) {
+      runs += std::string(runs.empty() ? "" : ",") + R"({"r": )" + std::to_string(r) +
+              R"(, "t": )" + std::to_string(t) +
+              (r == 1 && t == 0 ? R"(, "status": "measured", "fps": 10.5})"
+                                : R"(, "status": "not run"})");
+    }
+  }
+  const std::string json = R"({
+      "schemaVersion": 1, "program": "taluvic-cli", "version": "0.1.0", "status": "stopped",
       "adapter": {"index": 0, "description": "llvmpipe", "uuid": "6d657361-0000"},
       "frameSize": {"width": 12, "height": 6}, "sampleSeconds": 0.01,
       "tests": [{"name": "Test3 Ver.110227B", "catalogueRow": 2, "blockScores": [],
-                 "runs": [{"r": 1, "t": 0, "status": "measured", "fps": 10.5}]}]})")
-                               .object();
+                 "runs": [)" +
+                           runs + "]}]}";
   const TResultRead read = ResultFromJson(json);
-  ASSERT_TRUE(read.Document) << read.Error;
-  EXPECT_EQ(read.Document->SchemaVersion, 1);
-  EXPECT_EQ(read.Document->Adapter.Name, "llvmpipe");
-  EXPECT_EQ(read.Document->Schedule, std::vector<int32_t>{2});
-  EXPECT_EQ(read.Document->Tests[0].Runs[0].Fps, 10.5);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(read.Result->SchemaVersion, 1);
+  EXPECT_EQ(read.Result->Adapter.Name, "llvmpipe");
+  EXPECT_EQ(read.Result->Plan.Schedule(), std::vector<int32_t>{2});
+  EXPECT_EQ(read.Result->Runs[0].Rate, 10.5);
+  EXPECT_FALSE(read.Result->Verified);
+  EXPECT_EQ(Json(ResultToJson(*read.Result)), Json(json));
 }
 
-TEST(ResultJson, NamesWhatIsMissing) {
-  QJsonObject noSize = FileJson(TALUVIC_RESULTS_FIXTURES "/complete.json");
+TEST(ResultJson, NamesWhatIsWrong) {
+  QJsonObject noSize = Json(FixtureText("complete.json"));
   noSize.remove("frameSize");
-  EXPECT_EQ(ResultFromJson(noSize).Error,
+  EXPECT_EQ(ResultFromJson(QJsonDocument(noSize).toJson().toStdString()).Error,
             "not a taluvic result: 'frameSize' is missing or not of its type");
-  EXPECT_NE(ResultFromJson({{"hello", 1}}).Error.find("'schemaVersion'"), std::string::npos);
+  EXPECT_NE(ResultFromJson(R"({"hello": 1})").Error.find("'schemaVersion'"), std::string::npos);
 
   QTemporaryDir dir;
-  const QString notJson = dir.filePath("notes.txt");
-  QFile file(notJson);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("the rates were fine");
-  file.close();
+  const std::string notJson = dir.filePath("notes.txt").toStdString();
+  std::ofstream(notJson) << "the rates were fine";
   EXPECT_NE(ReadResultFile(notJson).Error.find("is not JSON"), std::string::npos);
-  EXPECT_NE(ReadResultFile(dir.filePath("missing.json")).Error.find("cannot read"),
+  EXPECT_NE(ReadResultFile(dir.filePath("missing.json").toStdString()).Error.find("cannot read"),
             std::string::npos);
 }
 

@@ -41,9 +41,9 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
   EXPECT_EQ(journal.Text(0), "wal");
 }
 
-// Stores `document` in a child process once the write end of `start` is closed; returns
+// Stores `result` in a child process once the write end of `start` is closed; returns
 // the child, whose exit status is 0 on success; its error goes to `errors`.
-pid_t AddInChild(const std::string& path, const TResultDocument& document, const int start[2],
+pid_t AddInChild(const std::string& path, const TSweepResult& result, const int start[2],
                  const int errors[2]) {
   const pid_t child = fork();
   if (child == 0) {
@@ -52,7 +52,7 @@ pid_t AddInChild(const std::string& path, const TResultDocument& document, const
     char go = 0;
     [[maybe_unused]] const ssize_t closed = read(start[0], &go, 1);
     try {
-      TResultsStore(path).Add(document);
+      TResultsStore(path).Add(result);
       _exit(0);
     } catch (const TStoreError& error) {
       [[maybe_unused]] const ssize_t written =
@@ -66,7 +66,7 @@ pid_t AddInChild(const std::string& path, const TResultDocument& document, const
 // Two programs that open a new store at the same moment both store their sweep: the
 // first one's switch to WAL must not fail the other's open.
 TEST(ResultsStore, TwoProgramsOpeningANewStoreAtOnceBothStore) {
-  const TResultDocument complete = Fixture("complete.json");
+  const TSweepResult complete = Fixture("complete.json");
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     QTemporaryDir dir;
@@ -111,11 +111,11 @@ TEST(ResultsStore, MigratesAnEmptyFileAndRefusesANewerStore) {
   }
 }
 
-TEST(ResultsStore, GivesBackEachDocumentItStored) {
+TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
-  const TResultDocument complete = Fixture("complete.json");
-  const TResultDocument failed = Fixture("failed.json");
+  const TSweepResult complete = Fixture("complete.json");
+  const TSweepResult failed = Fixture("failed.json");
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -129,7 +129,7 @@ TEST(ResultsStore, GivesBackEachDocumentItStored) {
   ASSERT_EQ(history.size(), 3u);
   EXPECT_EQ(history[0].Id, third);
   EXPECT_EQ(history[0].Date, "2026-12-15T08:10:00Z");
-  EXPECT_EQ(history[0].Totals, (std::vector<std::optional<int64_t>>{1111, 556}));
+  EXPECT_EQ(history[0].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
   EXPECT_EQ(history[1].Id, second);
   EXPECT_EQ(history[1].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
   EXPECT_EQ(history[1].Status, "failed");
@@ -143,10 +143,11 @@ TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("results.sqlite").toStdString();
   TResultsStore store(path);
-  TResultDocument broken = Fixture("complete.json");
-  // Its sweep, host, adapter and first test go in before the second block of t = 0 fails.
-  broken.Tests[1].BlockScores.push_back(broken.Tests[1].BlockScores[0]);
-  EXPECT_THROW(store.Add(broken), TStoreError);
+  // Its sweep, host, adapter and first test go in before the second test's fails.
+  TSqliteDatabase(path).Execute(
+      "CREATE TRIGGER no_second_test BEFORE INSERT ON test WHEN NEW.position = 1 "
+      "BEGIN SELECT raise(ABORT, 'no second test'); END");
+  EXPECT_THROW(store.Add(Fixture("complete.json")), TStoreError);
   EXPECT_TRUE(store.History().empty());
   TSqliteDatabase database(path);
   for (const std::string& table : Tables(database)) {
@@ -154,17 +155,51 @@ TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.Integer(0), 0) << table;
   }
+  TSqliteDatabase(path).Execute("DROP TRIGGER no_second_test");
   EXPECT_EQ(store.Add(Fixture("complete.json")), 1);
+}
+
+// What the store holds is checked as a result file is: a run of a status this program does
+// not know is not taken for a failed one, and a run lost is not taken for one not run.
+TEST(ResultsStore, AStoredSweepThatIsNotSoundIsRefusedWithWhy) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  TResultsStore store(path);
+  const int64_t skipped = store.Add(Fixture("failed.json"));
+  const int64_t lost = store.Add(Fixture("failed.json"));
+  TSqliteDatabase database(path);
+  database.Execute(
+      "UPDATE run SET status = 'skipped' WHERE position = 3 AND test_id IN "
+      "(SELECT id FROM test WHERE sweep_id = " +
+      std::to_string(skipped) + ")");
+  database.Execute(
+      "DELETE FROM run WHERE position = 11 AND test_id IN "
+      "(SELECT id FROM test WHERE sweep_id = " +
+      std::to_string(lost) + ")");
+  const auto refusal = [&](int64_t id) {
+    try {
+      store.Load(id);
+    } catch (const TStoreError& error) {
+      return std::string(error.what());
+    }
+    return std::string("loaded");
+  };
+  EXPECT_EQ(refusal(skipped),
+            "sweep 1 in the store is not a taluvic result: a run's status is 'skipped', not a "
+            "run status this program knows");
+  EXPECT_EQ(refusal(lost),
+            "sweep 2 in the store is not a taluvic result: lacks the run r=4 t=2 of Test2 "
+            "Ver.110227A");
 }
 
 TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
-  const TResultDocument complete = Fixture("complete.json");
-  TResultDocument otherSize = complete;
+  const TSweepResult complete = Fixture("complete.json");
+  TSweepResult otherSize = complete;
   otherSize.FrameWidth = 1440;
   otherSize.FrameHeight = 1080;
-  TResultDocument newDriver = complete;
+  TSweepResult newDriver = complete;
   newDriver.Adapter.DriverVersion = "Mesa 23.0.0";
 
   const int64_t first = store.Add(complete);

@@ -83,10 +83,6 @@ std::string BadValue(const std::string& option, const std::string& value,
 
 }  // namespace
 
-std::string TCliOptions::SizeText() const {
-  return FrameSizeText(FrameWidth, FrameHeight);
-}
-
 TCliParse ParseCliOptions(const std::vector<std::string>& args) {
   TCliOptions options;
   // Options that take a value: how to apply it, and what a good value looks like.

@@ -27,8 +27,6 @@ struct TCliOptions {
   double TolerancePercent = kDefaultTolerancePercent;
   bool Help = false;
   bool Version = false;
-
-  std::string SizeText() const;  // "720x480"
 };
 
 struct TCliParse {

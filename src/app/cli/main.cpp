@@ -16,7 +16,6 @@
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
-#include "json_report.h"
 #include "report_format.h"
 #include "result_file.h"
 #include "result_saver.h"
@@ -114,27 +113,11 @@ int main(int argc, char** argv) {
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
-  TCliResults results(options, output, adapter.Description, FormatUuid(adapter.DeviceIdentifier));
-  if (!results.Error().empty()) {
-    std::fprintf(stderr, "%s\n", results.Error().c_str());
-    return kExitBadInput;
-  }
-
-  // The sweep should it end before its first run: stopped, nothing measured.
-  TSweepResult unstarted(TSweepPlan(options.Tests), options.FrameWidth, options.FrameHeight,
-                         options.SizeText(), adapter.Description);
-  unstarted.Status = TSweepStatus::Stopped;
-  const TJsonReport json("taluvic-cli", *choice.Adapter, adapter, ReadHostFacts(),
-                         options.SampleSeconds, TALUVIC_VERSION);
-  std::optional<TResultSaver> saver;
-  if (resultFile) {
-    saver.emplace(json, resultFile, signalWatch);
-    saver->Prepare(unstarted);
-  }
 
   TStderrMessages messages("taluvic-cli: ");
   TBenchmark benchmark(messages, d3d, *choice.Adapter,
-                       {.Schedule = options.Tests,
+                       {.Program = "taluvic-cli",
+                        .Schedule = options.Tests,
                         .SampleSeconds = options.SampleSeconds,
                         .DecimalSeparator = SystemDecimalSeparator(),
                         .Verify = options.Verify});
@@ -142,6 +125,19 @@ int main(int argc, char** argv) {
     return kExitNoAdapter;
   }
   TRunController& controller = benchmark.Controller();
+  // The sweep should it end before its first run: stopped, nothing measured.
+  TSweepResult unstarted = controller.NewRecord(options.FrameWidth, options.FrameHeight);
+  unstarted.Status = TSweepStatus::Stopped;
+  TCliResults results(options, output, unstarted);
+  if (!results.Error().empty()) {
+    std::fprintf(stderr, "%s\n", results.Error().c_str());
+    return kExitBadInput;
+  }
+  std::optional<TResultSaver> saver;
+  if (resultFile) {
+    saver.emplace(resultFile, signalWatch);
+    saver->Prepare(unstarted);
+  }
   // The file takes a run before the view prints it: a second signal may end the process
   // between the two.
   QObject::connect(&controller, &TRunController::RunEnded, [&] {
@@ -163,7 +159,7 @@ int main(int argc, char** argv) {
     if (saver && !saver->SaveLast(sweep) && status == kExitComplete) {
       status = kExitFailed;
     }
-    const int comparison = results.AfterSweep(json.ToJson(sweep));
+    const int comparison = results.AfterSweep(sweep);
     app.exit(status == kExitComplete ? comparison : status);
   });
 
@@ -190,8 +186,7 @@ int main(int argc, char** argv) {
       app.exit(EndedBySignal(signalNumber));
       return;
     }
-    const std::string refusal =
-        controller.Start(options.FrameWidth, options.FrameHeight, options.SizeText());
+    const std::string refusal = controller.Start(options.FrameWidth, options.FrameHeight);
     if (!refusal.empty()) {
       std::fprintf(stderr, "taluvic-cli: --size: %s\n", refusal.c_str());
       app.exit(kExitBadInput);

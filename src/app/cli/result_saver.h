@@ -1,13 +1,12 @@
 // The JSON file as the sweep goes on.
 #pragma once
 
-#include <QByteArray>
 #include <memory>
 #include <string>
 
 #include "interrupt.h"
-#include "json_report.h"
 #include "result_file.h"
+#include "sweep_result.h"
 
 // Rewrites the file whole after every run and at the end, and keeps the signal watch's last
 // words up to date: should a second signal end the process at once, its thread writes the
@@ -15,7 +14,7 @@
 // error, each reason once.
 class TResultSaver {
  public:
-  TResultSaver(TJsonReport report, std::shared_ptr<TResultFile> file, TSignalWatch& watch);
+  TResultSaver(std::shared_ptr<TResultFile> file, TSignalWatch& watch);
 
   // The sweep as it stands: what a second signal writes from now on.
   void Prepare(const TSweepResult& sweep);
@@ -25,10 +24,8 @@ class TResultSaver {
   bool SaveLast(const TSweepResult& sweep);
 
  private:
-  QByteArray Render(const TSweepResult& sweep) const;
   void Tell(const std::string& error);
 
-  TJsonReport FReport;
   std::shared_ptr<TResultFile> FFile;
   TSignalWatch& FWatch;
   std::string FLastError;

@@ -1,6 +1,5 @@
 #include "results_commands.h"
 
-#include <QJsonDocument>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -8,9 +7,10 @@
 #include "comparison_table.h"
 #include "exit_status.h"
 #include "history_table.h"
-#include "result_json.h"
+#include "read_result_file.h"
 #include "results_path.h"
 #include "results_store.h"
+#include "text_table.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string StorePath(const TCliOptions& options) {
 
 // A result named on the command line.
 struct TNamedResult {
-  std::optional<TResultDocument> Document;
+  std::optional<TSweepResult> Result;
   std::optional<int64_t> Id;  // when stored
   std::string Name;           // "sweep 12", "'base.json'"
   std::string Error;
@@ -43,11 +43,11 @@ bool IsId(const std::string& text) {
 }
 
 TNamedResult Stored(TResultsStore& store, int64_t id) {
-  std::optional<TResultDocument> document = store.Load(id);
-  if (!document) {
+  std::optional<TSweepResult> result = store.Load(id);
+  if (!result) {
     return {std::nullopt, id, "", "no stored sweep has the id " + std::to_string(id)};
   }
-  return {std::move(document), id, "sweep " + std::to_string(id), ""};
+  return {std::move(result), id, "sweep " + std::to_string(id), ""};
 }
 
 // `name`: a stored sweep's id, a JSON file, or "last": the latest stored sweep that matches
@@ -55,8 +55,8 @@ TNamedResult Stored(TResultsStore& store, int64_t id) {
 TNamedResult FindResult(const TCliOptions& options, const std::string& name,
                         const TSweepMatch* match, std::optional<int64_t> before = {}) {
   if (name != "last" && !IsId(name)) {
-    TResultRead read = ReadResultFile(QString::fromStdString(name));
-    return {std::move(read.Document), std::nullopt, "'" + name + "'", read.Error};
+    TResultRead read = ReadResultFile(name);
+    return {std::move(read.Result), std::nullopt, "'" + name + "'", read.Error};
   }
   std::string path;
   try {
@@ -96,8 +96,8 @@ bool PrintLines(TStandardOutput& output, const std::vector<std::string>& lines) 
 }
 
 // Prints the comparison; returns its exit status.
-int PrintComparison(TStandardOutput& output, const TResultDocument& baseline,
-                    const std::string& baselineName, const TResultDocument& current,
+int PrintComparison(TStandardOutput& output, const TSweepResult& baseline,
+                    const std::string& baselineName, const TSweepResult& current,
                     const std::string& currentName, double tolerancePercent) {
   if (const std::string why = Incomparable(baseline, current); !why.empty()) {
     std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: %s\n", why.c_str());
@@ -130,12 +130,11 @@ int History(const TCliOptions& options, TStandardOutput& output) {
 
 int Export(const TCliOptions& options, TResultFile& jsonFile) {
   const TNamedResult sweep = FindResult(options, std::to_string(*options.Export), nullptr);
-  if (!sweep.Document) {
+  if (!sweep.Result) {
     std::fprintf(stderr, "taluvic-cli: --export: %s\n", sweep.Error.c_str());
     return kExitBadInput;
   }
-  const std::string error =
-      jsonFile.WriteLast(QJsonDocument(ResultToJson(*sweep.Document)).toJson().toStdString());
+  const std::string error = jsonFile.WriteLast(ResultToJson(*sweep.Result));
   if (!error.empty()) {
     std::fprintf(stderr, "taluvic-cli: --json: cannot write '%s': %s\n", options.JsonFile.c_str(),
                  error.c_str());
@@ -146,17 +145,17 @@ int Export(const TCliOptions& options, TResultFile& jsonFile) {
 
 int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
   const TNamedResult current = FindResult(options, options.Against, nullptr);
-  if (!current.Document) {
+  if (!current.Result) {
     std::fprintf(stderr, "taluvic-cli: --against: %s\n", current.Error.c_str());
     return kExitBadInput;
   }
-  const TSweepMatch match = MatchOf(*current.Document);
+  const TSweepMatch match = MatchOf(*current.Result);
   const TNamedResult baseline = FindResult(options, options.Compare, &match, current.Id);
-  if (!baseline.Document) {
+  if (!baseline.Result) {
     std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
     return kExitBadInput;
   }
-  return PrintComparison(output, *baseline.Document, baseline.Name, *current.Document, current.Name,
+  return PrintComparison(output, *baseline.Result, baseline.Name, *current.Result, current.Name,
                          options.TolerancePercent);
 }
 
@@ -177,38 +176,30 @@ std::optional<int> RunResultsCommand(const TCliOptions& options, TStandardOutput
 }
 
 TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
-                         const std::string& adapterName, const std::string& adapterUuid)
+                         const TSweepResult& planned)
     : FOptions(options), FOutput(output) {
   if (options.Compare.empty()) {
     return;
   }
-  const TSweepMatch match{adapterName, adapterUuid, options.FrameWidth, options.FrameHeight,
-                          options.Tests};
+  const TSweepMatch match = MatchOf(planned);
   TNamedResult baseline = FindResult(options, options.Compare, &match);
-  if (baseline.Document) {
-    baseline.Error = IncomparableShape(*baseline.Document, options.FrameWidth, options.FrameHeight,
-                                       options.Tests);
+  if (baseline.Result) {
+    baseline.Error = Incomparable(*baseline.Result, planned);
   }
   if (!baseline.Error.empty()) {
     FError = "taluvic-cli: --compare: " + baseline.Error;
     return;
   }
-  FBaseline = std::move(baseline.Document);
+  FBaseline = std::move(baseline.Result);
   FBaselineName = baseline.Name;
 }
 
-int TCliResults::AfterSweep(const QJsonObject& sweep) {
-  const TResultRead read = ResultFromJson(sweep);
-  if (!read.Document) {
-    std::fprintf(stderr, "taluvic-cli: warning: the result was not stored: %s\n",
-                 read.Error.c_str());
-    return kExitComplete;
-  }
-  if (!FOptions.NoStore && read.Document->AnyMeasured()) {
+int TCliResults::AfterSweep(const TSweepResult& sweep) {
+  if (!FOptions.NoStore && sweep.AnyMeasured()) {
     std::string path;
     try {
       path = StorePath(FOptions);
-      TResultsStore(path).Add(*read.Document);
+      TResultsStore(path).Add(sweep);
     } catch (const TStoreError& error) {
       const std::string where = path.empty() ? "" : " in '" + path + "'";
       std::fprintf(stderr, "taluvic-cli: warning: the result was not stored%s: %s\n", where.c_str(),
@@ -221,6 +212,6 @@ int TCliResults::AfterSweep(const QJsonObject& sweep) {
   if (!FOutput.Write("\n")) {
     return OutputStatus(FOutput);
   }
-  return PrintComparison(FOutput, *FBaseline, FBaselineName, *read.Document, "this sweep",
+  return PrintComparison(FOutput, *FBaseline, FBaselineName, sweep, "this sweep",
                          FOptions.TolerancePercent);
 }

@@ -8,26 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#include "file_descriptor.h"
+#include "file_kind.h"
+
 namespace {
-
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : FFd(fd) {}
-  ~TFileDescriptor() {
-    if (FFd >= 0) {
-      close(FFd);
-    }
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-  int Get() const { return FFd; }
-  // False, with errno set, when the close reports an error of the writes before it.
-  bool Close() { return close(std::exchange(FFd, -1)) == 0; }
-
- private:
-  int FFd;
-};
 
 std::string Quoted(const std::string& path) {
   return "'" + path + "'";
@@ -35,18 +19,6 @@ std::string Quoted(const std::string& path) {
 
 std::string CannotWrite(const std::string& path, int error) {
   return "cannot write " + Quoted(path) + ": " + std::strerror(error);
-}
-
-std::string NotRegular(const std::string& path, mode_t mode) {
-  const char* kind = S_ISDIR(mode)    ? "a directory"
-                     : S_ISCHR(mode)  ? "a character device"
-                     : S_ISBLK(mode)  ? "a block device"
-                     : S_ISFIFO(mode) ? "a FIFO"
-                     : S_ISSOCK(mode) ? "a socket"
-                     : S_ISLNK(mode)  ? "a symbolic link"
-                                      : "a special file";
-  return Quoted(path) + " is " + kind + ", not a regular file" +
-         (S_ISLNK(mode) ? "; name the file it points to" : "");
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -90,7 +62,7 @@ std::string TResultFile::Refusal() const {
   struct stat status {};
   if (lstat(FPath.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) {
-      return NotRegular(FPath, status.st_mode);
+      return NotRegularFile(FPath, status.st_mode);
     }
     if (faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0) {
       return CannotWrite(FPath, errno);
@@ -132,7 +104,7 @@ std::string TResultFile::Replace(std::string_view document) const {
     return CannotWrite(FPath, errno);
   }
   if (exists && !S_ISREG(target.st_mode)) {
-    return NotRegular(FPath, target.st_mode);
+    return NotRegularFile(FPath, target.st_mode);
   }
   std::string temporary;
   TFileDescriptor file(CreateTemporary(temporary));

@@ -26,6 +26,16 @@ QString Text(const std::vector<std::string>& lines) {
   return text.join('\n');
 }
 
+// The report, and after it why the sweep failed, as the window said it when it ended.
+std::vector<std::string> StoredReportLines(const TSweepResult& sweep,
+                                           const std::string& decimalSeparator) {
+  std::vector<std::string> lines = ReportLines(sweep, decimalSeparator);
+  if (const TRunResult* failure = sweep.Failure()) {
+    lines.push_back(std::string(FailureCaption(failure->Status)) + ": " + failure->Message);
+  }
+  return lines;
+}
+
 QPlainTextEdit* ReportText() {
   auto* text = new QPlainTextEdit;
   text->setFont(ReportFont());
@@ -80,9 +90,9 @@ THistoryView::THistoryView(TUserMessages& messages, TSweepHistory* history,
   connect(List, &QTreeWidget::currentItemChanged, this, &THistoryView::ShowChosen);
   connect(Baseline, &QComboBox::currentIndexChanged, this, &THistoryView::ShowComparison);
   connect(CopyButton, &QPushButton::clicked, this,
-          [this] { CopyReport(ReportLines(FChosen->Sweep, FDecimalSeparator)); });
+          [this] { CopyReport(ReportLines(*FChosen, FDecimalSeparator)); });
   connect(SaveButton, &QPushButton::clicked, this,
-          [this] { SaveJsonAs(this, FMessages, FChosen->Document); });
+          [this] { SaveJsonAs(this, FMessages, *FChosen); });
   Refresh();
 }
 
@@ -116,12 +126,12 @@ void THistoryView::Refresh() {
   ShowChosen();
 }
 
-void THistoryView::Keep(const QJsonObject& document) {
+void THistoryView::Keep(const TSweepResult& sweep) {
   if (!FHistory) {
     return;
   }
   try {
-    FHistory->Add(document);
+    FHistory->Add(sweep);
   } catch (const TSweepHistoryError& error) {
     StoreFailed(error);
     return;
@@ -138,8 +148,8 @@ void THistoryView::ShowChosen() {
       StoreFailed(error);
     }
   }
-  Report->setPlainText(FChosen ? Text(ReportLines(FChosen->Sweep, FDecimalSeparator)) : "");
-  Chart->Show(FChosen ? std::optional(FChosen->Sweep) : std::nullopt);
+  Report->setPlainText(FChosen ? Text(StoredReportLines(*FChosen, FDecimalSeparator)) : "");
+  Chart->Show(FChosen);
   CopyButton->setEnabled(FChosen.has_value());
   SaveButton->setEnabled(FChosen.has_value());
   ShowComparison();

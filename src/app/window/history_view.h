@@ -28,7 +28,7 @@ class THistoryView : public QWidget {
   // Reads the list again.
   void Refresh();
   // Keeps a sweep that has ended, then shows the list with it.
-  void Keep(const QJsonObject& document);
+  void Keep(const TSweepResult& sweep);
 
   QLabel* State;  // why there is no history, when there is none
   QTreeWidget* List;
@@ -48,6 +48,6 @@ class THistoryView : public QWidget {
   TUserMessages& FMessages;
   TSweepHistory* FHistory;
   std::string FDecimalSeparator;
-  std::optional<TStoredResult> FChosen;
+  std::optional<TSweepResult> FChosen;
   bool FFailureShown = false;
 };

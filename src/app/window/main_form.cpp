@@ -17,8 +17,6 @@
 #include "d3d9/adapter_choice.h"
 #include "frame_limits.h"
 #include "history_view.h"
-#include "host_facts.h"
-#include "json_report.h"
 #include "report_actions.h"
 #include "report_font.h"
 #include "sweep_chart.h"
@@ -156,7 +154,7 @@ QWidget* TMainForm::CreateReportPage() {
     CopyReport(ReportLines(*FBenchmark->Controller().Result(), FOptions.DecimalSeparator));
   });
   connect(SaveButton, &QPushButton::clicked, this,
-          [this] { SaveJsonAs(this, FMessages, CurrentDocument()); });
+          [this] { SaveJsonAs(this, FMessages, *FBenchmark->Controller().Result()); });
   return page;
 }
 
@@ -171,7 +169,6 @@ void TMainForm::RestoreChoices(UINT adapter) {
 
 void TMainForm::CreateBenchmark(UINT adapter) {
   FBenchmark.reset();  // the old device goes before the new one is made
-  FAdapter = adapter;
   FBenchmark = std::make_unique<TBenchmark>(FMessages, FD3D, adapter, FOptions);
   Button1->setEnabled(FBenchmark->HasDevice());
 
@@ -210,10 +207,10 @@ void TMainForm::SizeChanged() {
 TMainForm::TFrameChoice TMainForm::ChosenSize() const {
   if (const int index = ComboBox1->currentIndex(); index >= 0 && index < kCustomSizeIndex) {
     const TFrameSize& size = kFrameSizePresets[static_cast<size_t>(index)];
-    return {size.Width, size.Height, FrameSizeText(size.Width, size.Height), {}};
+    return {size.Width, size.Height, {}};
   }
   const std::string text = CustomSize->text().trimmed().toStdString();
-  TFrameChoice choice{0, 0, text, {}};
+  TFrameChoice choice{0, 0, {}};
   if (!ParseFrameSize(text, choice.Width, choice.Height)) {
     choice.Error =
         "'" + text + "' is not a frame size: give the width and height as WxH, e.g. 1280x720";
@@ -244,8 +241,7 @@ void TMainForm::UpdateNote() {
 void TMainForm::Button1Click() {
   const TFrameChoice size = ChosenSize();
   const std::string refusal =
-      size.Error.empty() ? FBenchmark->Controller().Start(size.Width, size.Height, size.Text)
-                         : size.Error;
+      size.Error.empty() ? FBenchmark->Controller().Start(size.Width, size.Height) : size.Error;
   if (!refusal.empty()) {
     FMessages.Show("Frame size", refusal);
   }
@@ -263,16 +259,10 @@ void TMainForm::ShowChart() {
 
 void TMainForm::SweepEnded() {
   AppendNewLines();
-  History->Keep(CurrentDocument());
+  History->Keep(*FBenchmark->Controller().Result());
   if (const TRunResult* failure = FBenchmark->Controller().Result()->Failure()) {
     FMessages.Show(FailureCaption(failure->Status), failure->Message);
   }
-}
-
-QJsonObject TMainForm::CurrentDocument() const {
-  const TJsonReport report("taluvic", FAdapter, AdapterChooser->Identifier(), ReadHostFacts(),
-                           FOptions.SampleSeconds, TALUVIC_VERSION);
-  return report.ToJson(*FBenchmark->Controller().Result());
 }
 
 void TMainForm::Button2Click() {

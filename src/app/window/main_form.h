@@ -51,7 +51,6 @@ class TMainForm : public QWidget {
   struct TFrameChoice {
     int32_t Width = 0;
     int32_t Height = 0;
-    std::string Text;   // for the report: "720x480"
     std::string Error;  // when no size is chosen
   };
 
@@ -70,8 +69,6 @@ class TMainForm : public QWidget {
   void AppendNewLines();
   void ShowChart();
   void SweepEnded();
-  // The current sweep as its result file has it.
-  QJsonObject CurrentDocument() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -80,7 +77,6 @@ class TMainForm : public QWidget {
   TUserMessages& FMessages;
   ComPtr<IDirect3D9> FD3D;
   TSweepOptions FOptions;
-  UINT FAdapter = D3DADAPTER_DEFAULT;  // the benchmark's
   std::unique_ptr<TBenchmark> FBenchmark;
   TReportFollower FReport;
 };

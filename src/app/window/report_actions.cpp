@@ -3,9 +3,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QJsonDocument>
 
 #include "result_file.h"
+#include "result_json.h"
 
 void CopyReport(const std::vector<std::string>& lines) {
   QString text;
@@ -15,18 +15,19 @@ void CopyReport(const std::vector<std::string>& lines) {
   QGuiApplication::clipboard()->setText(text);
 }
 
-void SaveJsonAs(QWidget* parent, TUserMessages& messages, const QJsonObject& document) {
+std::string SaveJson(const std::string& fileName, const TSweepResult& sweep) {
+  TResultFile file(fileName);
+  const std::string refusal = file.Refusal();
+  return refusal.empty() ? file.WriteLast(ResultToJson(sweep)) : refusal;
+}
+
+void SaveJsonAs(QWidget* parent, TUserMessages& messages, const TSweepResult& sweep) {
   const QString fileName =
       QFileDialog::getSaveFileName(parent, "Save JSON", "result.json", "JSON files (*.json)");
   if (fileName.isEmpty()) {
     return;
   }
-  TResultFile file(fileName.toStdString());
-  std::string error = file.Refusal();
-  if (error.empty()) {
-    error = file.WriteLast(QJsonDocument(document).toJson().toStdString());
-  }
-  if (!error.empty()) {
+  if (const std::string error = SaveJson(fileName.toStdString(), sweep); !error.empty()) {
     messages.Show("Save JSON", error);
   }
 }

@@ -14,20 +14,16 @@ class TStoreHistory final : public TSweepHistory {
   explicit TStoreHistory(std::string path) : FPath(std::move(path)) {}
 
   std::vector<TStoredSweep> List() override;
-  TStoredResult Load(int64_t id) override;
+  TSweepResult Load(int64_t id) override;
   std::vector<std::string> Compare(int64_t baselineId, int64_t id) override;
   // A sweep in which nothing was measured is not kept (id 0), as in the terminal.
-  int64_t Add(const QJsonObject& document) override;
+  int64_t Add(const TSweepResult& sweep) override;
 
  private:
   // Reads with the store open; a failure is "cannot read the results store ...".
   template <typename Read>
   auto Reading(Read read);
-  TResultDocument LoadDocument(TResultsStore& store, int64_t id);
+  static TSweepResult LoadSweep(TResultsStore& store, int64_t id);
 
   std::string FPath;
 };
-
-// A stored document as a sweep result, to report and chart. A run status the window does
-// not know is shown as failed: it ended without a rate.
-TSweepResult SweepOf(const TResultDocument& document);

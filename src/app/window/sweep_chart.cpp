@@ -12,16 +12,9 @@
 #include <cmath>
 #include <map>
 
-#include "run_geometry.h"
-
 namespace {
 
 constexpr int kCandidates = 1;  // index in Measure
-
-double CandidatesPerSecond(double fps, const TSweepResult& sweep, const TRunKey& key) {
-  return fps *
-         CandidateSamplesPerFrame(sweep.FrameWidth, sweep.FrameHeight, key.Radius, key.Temporal);
-}
 
 bool EndedWithoutRate(TRunStatus status) {
   return status != TRunStatus::Measured && status != TRunStatus::NotRun &&
@@ -93,9 +86,8 @@ QChart* TSweepChart::TestChart(int32_t testPos) const {
       const TRunKey key{testPos, t, r};
       const TRunResult& run = sweep.Run(key);
       if (run.Status == TRunStatus::Measured) {
-        const double value = Measure->currentIndex() == kCandidates
-                                 ? CandidatesPerSecond(run.Rate, sweep, key)
-                                 : run.Rate;
+        const double value =
+            Measure->currentIndex() == kCandidates ? sweep.CandidatesPerSecond(key) : run.Rate;
         line->append(r, value);
         low = std::min(low, value);
         high = std::max(high, value);

@@ -1,7 +1,6 @@
 // What the window's History tab needs of the results store.
 #pragma once
 
-#include <QJsonObject>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -18,12 +17,6 @@ struct TStoredSweep {
   std::string Status;    // "complete", "stopped", "failed"
 };
 
-// A stored sweep whole: as a result to report and chart, and as its result file.
-struct TStoredResult {
-  TSweepResult Sweep;
-  QJsonObject Document;
-};
-
 // The store is unavailable; the text is what the user is told, as the terminal says it.
 class TSweepHistoryError : public std::runtime_error {
  public:
@@ -35,9 +28,9 @@ class TSweepHistory {
  public:
   virtual ~TSweepHistory() = default;
   virtual std::vector<TStoredSweep> List() = 0;  // newest first
-  virtual TStoredResult Load(int64_t id) = 0;
+  virtual TSweepResult Load(int64_t id) = 0;
   // Sweep `id` against `baselineId`, as lines of text.
   virtual std::vector<std::string> Compare(int64_t baselineId, int64_t id) = 0;
-  // Keeps a sweep that has ended, given as its result file; returns its id.
-  virtual int64_t Add(const QJsonObject& document) = 0;
+  // Keeps a sweep that has ended; returns its id.
+  virtual int64_t Add(const TSweepResult& sweep) = 0;
 };

@@ -1,0 +1,163 @@
+#include "result_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool Positive(double value) {
+  return std::isfinite(value) && value > 0.0;
+}
+
+bool NonNegative(double value) {
+  return std::isfinite(value) && value >= 0.0;
+}
+
+bool EndedWithError(TRunStatus status) {
+  return status == TRunStatus::Failed || status == TRunStatus::WrongOutput;
+}
+
+std::string RunProblem(const TRunResult& run) {
+  if (run.Status == TRunStatus::Running) {
+    return "is 'running': a result holds only runs that ended or never began";
+  }
+  if (run.Status == TRunStatus::Measured) {
+    if (!Positive(run.Rate)) {
+      return "is measured without a rate greater than 0";
+    }
+    if (run.SamplesDone != 0 && run.SamplesDone != kSamplesPerRun) {
+      return "is measured with " + std::to_string(run.SamplesDone) + " samples, not " +
+             std::to_string(kSamplesPerRun);
+    }
+  } else if (run.Rate != 0.0 || run.SamplesDone != 0) {
+    return "has a rate or samples but was not measured";
+  }
+  for (int32_t i = 0; i < run.SamplesDone; ++i) {
+    if (run.Samples[i].Frames < 1 || !Positive(run.Samples[i].Seconds)) {
+      return "has a sample without frames or time";
+    }
+  }
+  if (EndedWithError(run.Status) != !run.Error.empty() ||
+      (run.Status == TRunStatus::WrongOutput && run.Error != kWrongOutputError)) {
+    return "has an error that does not go with its status";
+  }
+  if (run.Verification &&
+      (!NonNegative(run.Verification->WorstDifference) || run.Verification->SamplesCompared < 0)) {
+    return "has a check with a negative or unknown difference";
+  }
+  return {};
+}
+
+template <typename T>
+bool InRange(const std::optional<T>& value, T low, T high) {
+  return !value || (*value >= low && *value <= high);
+}
+
+}  // namespace
+
+std::string SchemaProblem(int32_t version) {
+  if (version >= 1 && version <= kResultSchemaVersion) {
+    return {};
+  }
+  return "it is of result schema " + std::to_string(version) +
+         ", which this program does not read (it reads 1 to " +
+         std::to_string(kResultSchemaVersion) + ")";
+}
+
+std::string ScheduleProblem(const std::vector<int64_t>& rows) {
+  if (rows.empty()) {
+    return "names no test";
+  }
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k] < 0 || rows[k] >= static_cast<int64_t>(TestInfos.size())) {
+      return "names catalogue row " + std::to_string(rows[k]) + ", not one of 0 to " +
+             std::to_string(TestInfos.size() - 1);
+    }
+    if (std::find(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(k), rows[k]) !=
+        rows.begin() + static_cast<std::ptrdiff_t>(k)) {
+      return "names catalogue row " + std::to_string(rows[k]) + " twice";
+    }
+  }
+  return {};
+}
+
+std::string TestProblem(const TSweepPlan& plan, int32_t testPos, int64_t row,
+                        const std::string& name) {
+  if (row != plan.Schedule()[testPos]) {
+    return "is catalogue row " + std::to_string(row) + ", but the schedule has " +
+           std::to_string(plan.Schedule()[testPos]) + " there";
+  }
+  if (name != plan.Test(testPos).Name) {
+    return "is named '" + name + "', but catalogue row " + std::to_string(row) + " is '" +
+           plan.Test(testPos).Name + "'";
+  }
+  return {};
+}
+
+std::string TRunPlacer::Place(int32_t testPos, int64_t r, int64_t t, TRunResult run) {
+  if (r < kMinRadius || r > kMaxRadius || t < 0 || t > kMaxTemporal) {
+    return "has r=" + std::to_string(r) + " t=" + std::to_string(t) +
+           ", outside r = " + std::to_string(kMinRadius) + ".." + std::to_string(kMaxRadius) +
+           ", t = 0.." + std::to_string(kMaxTemporal);
+  }
+  const TRunKey key{testPos, static_cast<int32_t>(t), static_cast<int32_t>(r)};
+  const auto index = static_cast<size_t>(FResult.Plan.Index(key));
+  if (FPlaced[index]) {
+    return "is a second " + RunName(FResult.Plan, key);
+  }
+  FPlaced[index] = true;
+  FResult.Runs[index] = std::move(run);
+  return {};
+}
+
+std::string TRunPlacer::Missing(int32_t testPos) const {
+  for (int32_t index = 0; index < FResult.Plan.RunCount(); ++index) {
+    const TRunKey key = FResult.Plan.Run(index);
+    if (key.TestPos == testPos && !FPlaced[static_cast<size_t>(index)]) {
+      return "lacks the " + RunName(FResult.Plan, key);
+    }
+  }
+  return {};
+}
+
+std::string ResultProblem(const TSweepResult& result) {
+  if (std::string problem = SchemaProblem(result.SchemaVersion); !problem.empty()) {
+    return problem;
+  }
+  if (result.FrameWidth < 1 || result.FrameHeight < 1) {
+    return "its frame size is " + result.SizeText();
+  }
+  if ((result.SampleSeconds && !Positive(*result.SampleSeconds)) ||
+      (result.DurationSeconds && !NonNegative(*result.DurationSeconds))) {
+    return "its sample length or duration is out of range";
+  }
+  constexpr int64_t kMax32 = std::numeric_limits<uint32_t>::max();
+  const TAdapterFacts& adapter = result.Adapter;
+  if (!InRange<int64_t>(adapter.Index, 0, kMax32) ||
+      !InRange<int64_t>(adapter.VendorId, 0, kMax32) ||
+      !InRange<int64_t>(adapter.DeviceId, 0, kMax32)) {
+    return "its adapter index, vendor or device id is out of range";
+  }
+  if (result.Host &&
+      (!InRange<int64_t>(result.Host->LogicalCores, 0, kMax32) ||
+       !InRange<int64_t>(result.Host->MemoryBytes, 0, std::numeric_limits<int64_t>::max()))) {
+    return "its host has a negative count of cores or bytes of memory";
+  }
+  for (int32_t index = 0; index < result.Plan.RunCount(); ++index) {
+    const TRunResult& run = result.Runs[static_cast<size_t>(index)];
+    if (const std::string problem = RunProblem(run); !problem.empty()) {
+      return "its " + RunName(result.Plan, result.Plan.Run(index)) + " " + problem;
+    }
+    if (result.Status == TSweepStatus::Complete && run.Status != TRunStatus::Measured) {
+      return "it is complete, but its " + RunName(result.Plan, result.Plan.Run(index)) +
+             " is not measured";
+    }
+  }
+  return {};
+}
+
+std::string RunName(const TSweepPlan& plan, const TRunKey& key) {
+  return "run r=" + std::to_string(key.Radius) + " t=" + std::to_string(key.Temporal) + " of " +
+         plan.Test(key.TestPos).Name;
+}
