@@ -35,7 +35,7 @@ HRESULT TextureCore::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
   if (FAILED(hr)) {
     return hr;
   }
-  locked->Pitch = static_cast<int>(Pitch());
+  locked->Pitch = static_cast<int>(desc_.Width * texelBytes_);
   locked->pBits = HostTexels();
   return D3D_OK;
 }

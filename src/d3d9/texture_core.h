@@ -34,17 +34,15 @@ class TextureCore : public DeviceObject<IDirect3DTexture9> {
   const D3DSURFACE_DESC& Desc() const { return desc_; }
   bool InSystemMemory() const { return desc_.Pool == D3DPOOL_SYSTEMMEM; }
   bool IsRenderTarget() const { return (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0; }
-  // Bytes from one row of texels to the next, as a lock hands them out.
-  UINT Pitch() const { return desc_.Width * texelBytes_; }
 
  protected:
   TextureCore(DeviceCore& device, const D3DSURFACE_DESC& desc, UINT texelBytes);
 
  private:
-  // The texels of a system-memory texture, Pitch() bytes a row.
+  // The texels of a system-memory texture, row after row with no gap between them.
   virtual void* HostTexels() = 0;
 
   D3DSURFACE_DESC desc_;
-  UINT texelBytes_;
+  UINT texelBytes_;  // bytes of one texel, in its format
   TextureSurface surface_{*this};
 };
