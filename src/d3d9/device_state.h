@@ -1,7 +1,8 @@
 // Device state both devices keep alike: the pixel programs' constant registers, the
-// sampler stages' state, and the one vertex layout the layer draws.
+// sampler stages' state, the one vertex layout the layer draws, and what the calls bind.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "d3d9/d3d9.h"
@@ -25,6 +26,27 @@ struct SamplerState {
   DWORD MinFilter = D3DTEXF_POINT;
   DWORD MipFilter = D3DTEXF_NONE;
   bool operator==(const SamplerState&) const = default;
+};
+
+class TextureCore;
+class VertexBufferCore;
+class PixelShaderCore;
+
+// Bytes from one vertex to the next: FLOAT4 POSITIONT, the one layout the layer draws.
+inline constexpr UINT kVertexStride = 16;
+
+// What the state calls have bound. Bound objects are not referenced: each one is unbound
+// when it goes away (DeviceCore::Retire).
+struct BoundState {
+  std::array<TextureCore*, D3DMAXSAMPLERSTAGES> Textures{};
+  std::array<SamplerState, D3DMAXSAMPLERSTAGES> Samplers{};
+  TextureCore* RenderTarget = nullptr;
+  VertexBufferCore* Stream = nullptr;
+  UINT StreamOffset = 0;
+  PixelShaderCore* Shader = nullptr;
+  bool Pretransformed = false;  // the one vertex declaration is set
+  D3DCULL Cull = D3DCULL_CCW;
+  ShaderConstants Constants{};
 };
 
 // D3DERR_INVALIDCALL for a state or value the layer does not know.

@@ -115,6 +115,12 @@ class DrawTest : public ValidatedDeviceTest {
 
   // One frame pass with the probe program in mode (i0.x) over a source of the given size.
   Texels Draw(int mode, UINT sourceWidth, UINT sourceHeight) {
+    Record(mode, sourceWidth, sourceHeight);
+    return ReadTarget();
+  }
+
+  // The draw of a frame pass, recorded and not yet run.
+  void Record(int mode, UINT sourceWidth, UINT sourceHeight) {
     const float constants[2][4] = {{1.0f / sourceWidth, 1.0f / sourceHeight, 0, 0}, {1, 1, 0, 0}};
     const int integers[4] = {mode, 0, 0, 0};
     device->BeginScene();
@@ -125,7 +131,6 @@ class DrawTest : public ValidatedDeviceTest {
     device->SetPixelShaderConstantI(0, integers, 1);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     device->EndScene();
-    return ReadTarget();
   }
 
   Texels ReadTarget() {
@@ -290,6 +295,20 @@ TEST_F(DrawTest, PrepareDrawDrawsWithTheStateAsSet) {
   device->SetPixelShaderConstantI(0, integers, 1);
   EXPECT_EQ(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
   EXPECT_EQ(ReadTarget().At(4, 3, 2), 4);
+}
+
+// Objects released while a recorded draw uses them go only once it has run: the draw
+// still reads the frame, and nothing it binds is freed under it (the validation layer
+// would say so).
+TEST_F(DrawTest, ObjectsReleasedWhileARecordedDrawUsesThemGoOnceItHasRun) {
+  ComPtr<IDirect3DTexture9> frame =
+      Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                          std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 3)});
+  device->SetTexture(0, frame.Get());
+  Record(1, kTargetWidth, kTargetHeight);
+  frame.Reset();
+  shader.Reset();
+  EXPECT_EQ(ReadTarget().At(1, 1, 0), 3);
 }
 
 // The worker's use of the device: frame passes on a second thread while the first waits;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kVertexStride = 16;
 // Window positions per axis a kernel may loop over (the pixel program profile's limit).
 constexpr int kMaxLoopCount = 255;
 
@@ -36,19 +35,16 @@ bool IsPointSampled(const SamplerState& state) {
 // the target (the whole of it in a frame pass, blocks of it when a run's output is
 // checked), first and last vertex opposite, and not culled.
 std::optional<CpuDevice::TargetRect> CpuDevice::DrawnRectangle(UINT startVertex) const {
-  const std::vector<std::uint8_t>& bytes = stream_->Bytes();
-  const std::size_t offset = streamOffset_ + std::size_t{startVertex} * kVertexStride;
-  if (offset + 4 * sizeof(Vertex) > bytes.size()) {
-    return std::nullopt;
-  }
+  const BoundState& bound = Bound();
+  const std::size_t offset = bound.StreamOffset + std::size_t{startVertex} * kVertexStride;
   std::array<Vertex, 4> v;
-  std::memcpy(v.data(), bytes.data() + offset, sizeof(v));
+  std::memcpy(v.data(), bound.Stream->Bytes() + offset, sizeof(v));
   const float left = std::min({v[0].X, v[1].X, v[2].X, v[3].X});
   const float right = std::max({v[0].X, v[1].X, v[2].X, v[3].X});
   const float top = std::min({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
   const float bottom = std::max({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
-  const float w = static_cast<float>(renderTarget_->Desc().Width);
-  const float h = static_cast<float>(renderTarget_->Desc().Height);
+  const float w = static_cast<float>(bound.RenderTarget->Desc().Width);
+  const float h = static_cast<float>(bound.RenderTarget->Desc().Height);
   auto corner = [&](const Vertex& p) {
     return (p.X == left || p.X == right) && (p.Y == top || p.Y == bottom);
   };
@@ -63,35 +59,35 @@ std::optional<CpuDevice::TargetRect> CpuDevice::DrawnRectangle(UINT startVertex)
   }
   // Screen y grows downwards: a positive cross product is a clockwise first triangle.
   const float cross = (v[1].X - v[0].X) * (v[2].Y - v[0].Y) - (v[1].Y - v[0].Y) * (v[2].X - v[0].X);
-  if (cull_ != D3DCULL_NONE && (cull_ == D3DCULL_CCW) != (cross > 0.0f)) {
+  if (bound.Cull != D3DCULL_NONE && (bound.Cull == D3DCULL_CCW) != (cross > 0.0f)) {
     return std::nullopt;
   }
   return TargetRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                     static_cast<int>(bottom)};
 }
 
-HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-  if (type != D3DPT_TRIANGLESTRIP || primitiveCount != 2 || renderTarget_ == nullptr ||
-      shader_ == nullptr || stream_ == nullptr || !pretransformed_ ||
-      renderTarget_->Desc().Format != D3DFMT_A16B16G16R16) {
+HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
+  const BoundState& bound = Bound();
+  auto& renderTarget = static_cast<CpuTexture&>(*bound.RenderTarget);
+  if (primitiveCount != 2 || renderTarget.Desc().Format != D3DFMT_A16B16G16R16) {
     return D3DERR_INVALIDCALL;
   }
   const std::optional<TargetRect> rect = DrawnRectangle(startVertex);
   if (!rect) {
     return D3DERR_INVALIDCALL;
   }
-  const D3DNATIVEPIXELSHADER& kernel = shader_->Kernel();
-  CpuTexture* const first = textures_[0];
+  const D3DNATIVEPIXELSHADER& kernel = static_cast<const CpuPixelShader&>(*bound.Shader).Kernel();
+  const std::array<TextureCore*, D3DMAXSAMPLERSTAGES>& textures = bound.Textures;
+  const auto* const first = static_cast<const CpuTexture*>(textures[0]);
   for (int stage = 0; stage < kernel.Frames; ++stage) {
-    const CpuTexture* texture = textures_[stage];
-    if (texture == nullptr || texture == renderTarget_ ||
-        texture->Desc().Format != kernel.FrameFormat ||
+    const TextureCore* texture = textures[stage];
+    if (texture == nullptr || texture->Desc().Format != kernel.FrameFormat ||
         texture->Desc().Width != first->Desc().Width ||
-        texture->Desc().Height != first->Desc().Height || !IsPointSampled(samplerStates_[stage])) {
+        texture->Desc().Height != first->Desc().Height || !IsPointSampled(bound.Samplers[stage])) {
       return D3DERR_INVALIDCALL;
     }
   }
-  const NativeGeometry geometry = kernel.Geometry(constants_);
+  const NativeGeometry geometry = kernel.Geometry(bound.Constants);
   if (geometry.Columns < 1 || geometry.Columns > 2 * kMaxLoopCount + 1 || geometry.Lines < 1 ||
       geometry.Lines > kMaxLoopCount) {
     return D3DERR_INVALIDCALL;
@@ -104,8 +100,8 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
   const int channels = first->Channels();
   const int stride = kernel.SampleColumns ? 1 : channels;
   const int linesPerRow = kernel.LinesPerRow;
-  const int rows = static_cast<int>(renderTarget_->Desc().Height);
-  const int span = 4 * static_cast<int>(renderTarget_->Desc().Width) / linesPerRow;
+  const int rows = static_cast<int>(renderTarget.Desc().Height);
+  const int span = 4 * static_cast<int>(renderTarget.Desc().Width) / linesPerRow;
   const int spanStart = geometry.Shift * channels;
 
   // Every position a patch of a candidate or of the reference reaches.
@@ -122,14 +118,14 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
   std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
   try {
     for (int stage = 0; stage < kernel.Frames; ++stage) {
-      CpuTexture& texture = *textures_[stage];
-      const SamplerAddress address{samplerStates_[stage].AddressU, samplerStates_[stage].AddressV};
+      auto& texture = static_cast<CpuTexture&>(*textures[stage]);
+      const SamplerAddress address{bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV};
       // A texture bound to an earlier stage that reads it otherwise keeps that stage's form.
       bool shared = false;
       for (int earlier = 0; earlier < stage; ++earlier) {
-        shared = shared || (textures_[earlier] == &texture &&
-                            (samplerStates_[earlier].AddressU != address.U ||
-                             samplerStates_[earlier].AddressV != address.V));
+        shared = shared ||
+                 (textures[earlier] == &texture && (bound.Samplers[earlier].AddressU != address.U ||
+                                                    bound.Samplers[earlier].AddressV != address.V));
       }
       SampledFrame& frame = shared ? stageFrames_[stage] : texture.Sampled();
       frame.Update({texture.Samples(), width, height, channels, texture.Version()}, address,
@@ -142,17 +138,17 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
     if (results_.size() < threads * threadFloats) {
       results_.resize(threads * threadFloats);
     }
-    const std::size_t rowSamples = 4 * std::size_t{renderTarget_->Desc().Width};
+    const std::size_t rowSamples = 4 * std::size_t{renderTarget.Desc().Width};
     // Rows are filtered whole; a rectangle narrower than the target keeps its columns only.
     const bool wholeRows =
-        rect->Left == 0 && rect->Right == static_cast<int>(renderTarget_->Desc().Width);
+        rect->Left == 0 && rect->Right == static_cast<int>(renderTarget.Desc().Width);
     if (!wholeRows && rowScratch_.size() < threads * rowSamples) {
       rowScratch_.resize(threads * rowSamples);
     }
 
     const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
                                   geometry};
-    std::uint16_t* const target = renderTarget_->Samples();
+    std::uint16_t* const target = renderTarget.Samples();
     tbb::parallel_for(tbb::blocked_range<int>(rect->Top, rect->Bottom),
                       [&](const tbb::blocked_range<int>& range) {
                         const std::size_t thread = tbb::this_task_arena::current_thread_index();
@@ -178,6 +174,6 @@ HRESULT CpuDevice::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveC
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  renderTarget_->Changed();
+  renderTarget.Changed();
   return D3D_OK;
 }

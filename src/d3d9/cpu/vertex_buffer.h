@@ -4,26 +4,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "d3d9/com_ptr.h"
 #include "d3d9/cpu/device.h"
 #include "d3d9/d3d9.h"
-#include "d3d9/ref_counted.h"
+#include "d3d9/vertex_buffer_core.h"
 
-class CpuVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
+class CpuVertexBuffer final : public VertexBufferCore {
  public:
   // With the device locked.
   static HRESULT Create(CpuDevice& device, UINT length, IDirect3DVertexBuffer9** buffer);
-  ~CpuVertexBuffer() override;
 
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
-  HRESULT Unlock() override;
-
-  const CpuDevice& Device() const { return *device_; }
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::uint8_t* Bytes() override { return bytes_.data(); }
 
  private:
-  explicit CpuVertexBuffer(CpuDevice& device) : device_(&device) {}
+  using VertexBufferCore::VertexBufferCore;
 
-  ComPtr<CpuDevice> device_;
   std::vector<std::uint8_t> bytes_;
 };

@@ -7,7 +7,7 @@
 HRESULT VulkanPixelShader::Create(VulkanDevice& device, const D3DPIXELSHADERCODE& code,
                                   IDirect3DPixelShader9** shader) {
   constexpr uint32_t kSpirvMagic = 0x07230203;
-  if (shader == nullptr || code.Words.empty() || code.Words[0] != kSpirvMagic) {
+  if (code.Words.empty() || code.Words[0] != kSpirvMagic) {
     return D3DERR_INVALIDCALL;
   }
   auto result = ComPtr<VulkanPixelShader>::Adopt(new (std::nothrow) VulkanPixelShader(device));
@@ -27,13 +27,8 @@ HRESULT VulkanPixelShader::Create(VulkanDevice& device, const D3DPIXELSHADERCODE
   return D3D_OK;
 }
 
-VulkanPixelShader::~VulkanPixelShader() {
-  auto lock = device_->Lock();
-  device_->Forget(this);
-  device_->Settle(lastUse);
-}
-
-HRESULT VulkanPixelShader::PipelineFor(VkFormat target, D3DCULL cull, VkPipeline* pipeline) {
+HRESULT VulkanPixelShader::PipelineFor(PipelineLibrary& library, VkFormat target, D3DCULL cull,
+                                       VkPipeline* pipeline) {
   for (const Variant& variant : pipelines_) {
     if (variant.Target == target && variant.Cull == cull) {
       *pipeline = variant.Handle.Get();
@@ -41,7 +36,7 @@ HRESULT VulkanPixelShader::PipelineFor(VkFormat target, D3DCULL cull, VkPipeline
     }
   }
   Pipeline made;
-  HRESULT hr = device_->Pipelines().CreatePipeline(module_.Get(), target, cull, &made);
+  HRESULT hr = library.CreatePipeline(module_.Get(), target, cull, &made);
   if (FAILED(hr)) {
     return hr;
   }

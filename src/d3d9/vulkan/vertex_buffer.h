@@ -1,30 +1,21 @@
 // A vertex buffer in mapped host memory, which the device reads in place.
 #pragma once
 
-#include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
-#include "d3d9/ref_counted.h"
+#include "d3d9/vertex_buffer_core.h"
 #include "d3d9/vulkan/device.h"
 #include "d3d9/vulkan/memory.h"
 
-class VulkanVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
+class VulkanVertexBuffer final : public VertexBufferCore {
  public:
   // With the device locked.
   static HRESULT Create(VulkanDevice& device, UINT length, IDirect3DVertexBuffer9** buffer);
-  ~VulkanVertexBuffer() override;
 
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
-  HRESULT Unlock() override;
-
-  const VulkanDevice& Device() const { return *device_; }
   VkBuffer Get() const { return memory_.Get(); }
-  UINT Length() const { return length_; }
-  uint64_t lastUse = 0;  // the batch that last recorded a use of it
+  std::uint8_t* Bytes() override { return static_cast<std::uint8_t*>(memory_.Data()); }
 
  private:
-  VulkanVertexBuffer(VulkanDevice& device, UINT length) : device_(&device), length_(length) {}
+  using VertexBufferCore::VertexBufferCore;
 
-  ComPtr<VulkanDevice> device_;
-  UINT length_;
   HostBuffer memory_;
 };
