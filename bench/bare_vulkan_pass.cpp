@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "catalogue/kernel_names.h"
 #include "catalogue/texel_formats.h"
@@ -54,6 +55,12 @@ BareVulkanPass::BareVulkanPass(const std::array<std::uint8_t, 16>& deviceUuid,
                                const TTestInfo& test, int32_t frameWidth, int32_t frameHeight,
                                int32_t radius, int32_t temporal)
     : temporal_(temporal), slots_(2 * temporal + 1) {
+  std::string noLoader;
+  loader_ = VulkanLoader::Open(noLoader);
+  if (!loader_) {
+    std::fprintf(stderr, "bare Vulkan pass: %s\n", noLoader.c_str());
+    std::exit(1);
+  }
   VkApplicationInfo application{VK_STRUCTURE_TYPE_APPLICATION_INFO};
   application.apiVersion = VK_API_VERSION_1_1;
   VkInstanceCreateInfo instanceInfo{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};

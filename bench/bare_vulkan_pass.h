@@ -24,13 +24,13 @@
 // writes the registers once, not for every draw.
 #pragma once
 
-#include <vulkan/vulkan.h>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "d3d9/vulkan/loader.h"
 #include "d3d9/vulkan/vk_handle.h"
 #include "run_geometry.h"
 
@@ -77,6 +77,7 @@ class BareVulkanPass {
   int32_t SlotOf(int32_t frameNo) const;
 
   // Declared in the order they are made; each goes before what it was made from.
+  std::unique_ptr<VulkanLoader> loader_;
   OwnedInstance instance_;
   VkPhysicalDevice physical_ = VK_NULL_HANDLE;
   uint32_t queueFamily_ = 0;

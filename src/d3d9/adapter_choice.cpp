@@ -132,6 +132,11 @@ std::string NotAGpuNote(const D3DADAPTER_IDENTIFIER9& identifier) {
   return identifier.Description + what + "; its rates measure the processor";
 }
 
+std::string NoVulkanNote(IDirect3D9& d3d) {
+  const std::string reason = d3d.GetNoVulkanReason();
+  return reason.empty() ? reason : "no Vulkan adapters: " + reason;
+}
+
 std::vector<std::string> FormatAdapterList(IDirect3D9& d3d) {
   std::vector<std::string> lines;
   const std::vector<D3DADAPTER_IDENTIFIER9> adapters = GetAdapterIdentifiers(d3d);

@@ -43,6 +43,8 @@ inline bool IsCpuAdapter(const D3DADAPTER_IDENTIFIER9& identifier) {
 
 // What the front ends say when the chosen adapter is not a GPU.
 std::string NotAGpuNote(const D3DADAPTER_IDENTIFIER9& identifier);
+// What the front ends say, once, when Vulkan lists no adapter at all; empty otherwise.
+std::string NoVulkanNote(IDirect3D9& d3d);
 
 // One line per adapter, "<index> <name> (<kind>, <uuid>)", the default marked with
 // " [default]"; then one line per device left out, "left out: <name>: <reason>".

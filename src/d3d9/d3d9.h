@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -141,6 +142,10 @@ class IDirect3D9 : public IUnknown {
                                        D3DADAPTER_IDENTIFIER9* identifier) = 0;
   // Not in the original API: the devices present but left out, each with what it lacks.
   virtual std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() = 0;
+  // Not in the original API: why no Vulkan adapter is listed at all (no loader, no driver
+  // that makes an instance, no device), in words for the user; empty when Vulkan is there.
+  // The CPU device is listed either way.
+  virtual std::string GetNoVulkanReason() { return {}; }
   // Offscreen: the window and the presentation parameters are not used and may be null.
   virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* presentParameters,
@@ -150,11 +155,13 @@ class IDirect3D9 : public IUnknown {
 // Receives each message of the Vulkan validation layer, from any thread.
 using D3DVALIDATIONSINK = std::function<void(std::string_view message)>;
 
-// Null when no Vulkan instance can be made. With TALUVIC_VALIDATION=1 in the environment
-// the Khronos validation layer is on and each of its messages is written to standard
-// error as one line starting "Vulkan validation:" (a missing layer is reported so too).
-// With TALUVIC_FAULT=<call>:<n>:<result name> (e.g. DrawPrimitive:5:D3DERR_DEVICELOST),
-// every device it makes has that fault planned (IDirect3DDevice9::InjectFault).
+// Null for a wrong SDK version or out of memory, never for want of Vulkan: without it the
+// object lists the CPU device alone (see GetNoVulkanReason). With TALUVIC_VALIDATION=1 in
+// the environment the Khronos validation layer is on and each of its messages is written
+// to standard error as one line starting "Vulkan validation:" (a missing layer is reported
+// so too). With TALUVIC_FAULT=<call>:<n>:<result name> (e.g.
+// DrawPrimitive:5:D3DERR_DEVICELOST), every device it makes has that fault planned
+// (IDirect3DDevice9::InjectFault).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // Not in the original API: the validation layer on, its messages to the sink.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink);

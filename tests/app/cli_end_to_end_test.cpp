@@ -970,16 +970,57 @@ TEST(CliEndToEnd, AFileThatExistsKeepsItsModeAndOwner) {
             QStringList{"result.json"});
 }
 
-TEST(CliEndToEnd, WithoutAVulkanDriverTheStatusIsNoUsableAdapter) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VK_DRIVER_FILES", "/nonexistent/driver.json");
-  env.insert("VK_ICD_FILENAMES", "/nonexistent/driver.json");
-  process.setProcessEnvironment(env);
-  process.start(TALUVIC_CLI, Quick());
-  ASSERT_TRUE(process.waitForFinished(kTimeoutMs));
-  EXPECT_EQ(process.exitCode(), 3);
-  EXPECT_TRUE(process.readAllStandardError().startsWith("taluvic-cli: Vulkan is not available"));
+// The CPU device needs no Vulkan: without the loader, or with it but without a driver, it
+// is the one adapter, a sweep on it completes, and standard error says once why there is
+// no Vulkan adapter.
+TEST(CliEndToEnd, WithoutVulkanTheCpuDeviceIsTheOneAdapter) {
+  const QTemporaryDir noDrivers;
+  const struct {
+    const char* Case;
+    std::map<QString, QString> Environment;
+    std::string Reason;
+  } cases[] = {
+      {"no loader",
+       {{"TALUVIC_TEST_VULKAN_LOADER", "/nonexistent/libvulkan.so.1"}},
+       "the Vulkan loader cannot be opened (/nonexistent/libvulkan.so.1: "},
+      {"no driver",
+       {{"VK_DRIVER_FILES", noDrivers.path()}, {"VK_ICD_FILENAMES", noDrivers.path()}},
+       "no Vulkan driver makes an instance (VK_ERROR_INCOMPATIBLE_DRIVER)"},
+  };
+  const QStringList sweep = {"--size", "16x8", "--sample-seconds", "0.001", "--tests", "1"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    for (const QStringList& args : {QStringList{"--list-adapters"}, sweep}) {
+      QProcess process;
+      QProcessEnvironment env = Environment("C");
+      // No Vulkan device is touched, and the loader would pass its own word on the missing
+      // driver to the validation sink.
+      env.remove("TALUVIC_VALIDATION");
+      for (const auto& [name, value] : c.Environment) {
+        env.insert(name, value);
+      }
+      process.setProcessEnvironment(env);
+      process.start(TALUVIC_CLI, args);
+      const TCliRun run = Finish(process);
+      EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+      EXPECT_EQ(CountContaining(run.Errors, "Vulkan adapters"), 1u) << run.Errors;
+      EXPECT_NE(run.Errors.find("taluvic-cli: note: no Vulkan adapters: " + c.Reason),
+                std::string::npos)
+          << run.Errors;
+      if (args == sweep) {
+        ASSERT_EQ(run.Lines.size(), kOneTestLines);
+        EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 24u);
+        EXPECT_TRUE(std::regex_search(run.Lines[24], std::regex(R"(^\[.* threads, .*\)  16x8\]$)")))
+            << run.Lines[24];
+      } else {
+        ASSERT_EQ(run.Lines.size(), 1u);
+        EXPECT_TRUE(
+            run.Lines[0].starts_with("0 ") &&
+            run.Lines[0].ends_with(" (processor, 74616c75-7669-632d-6370-752d64657600) [default]"))
+            << run.Lines[0];
+      }
+    }
+  }
 }
 
 }  // namespace

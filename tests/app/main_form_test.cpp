@@ -610,6 +610,49 @@ TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {
   EXPECT_TRUE(form.close());
 }
 
+// Without the Vulkan loader, or with it but without a driver, the CPU device is the one
+// adapter, ready to start, and the note says why there is no other.
+TEST(MainFormWithoutVulkan, ListsTheCpuDeviceAndSaysWhy) {
+  const QTemporaryDir noDrivers;
+  const QByteArray emptyFolder = noDrivers.path().toLocal8Bit();
+  const struct {
+    const char* Case;
+    std::map<const char*, QByteArray> Environment;
+    QString Reason;
+  } cases[] = {
+      {"no loader",
+       {{"TALUVIC_TEST_VULKAN_LOADER", "/nonexistent/libvulkan.so.1"}},
+       "the Vulkan loader cannot be opened"},
+      {"no driver",
+       {{"VK_DRIVER_FILES", emptyFolder}, {"VK_ICD_FILENAMES", emptyFolder}},
+       "no Vulkan driver makes an instance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    QSettings().clear();
+    for (const auto& [name, value] : c.Environment) {
+      qputenv(name, value);
+    }
+    // Without validation: no Vulkan device is touched, and the loader would pass its own
+    // word on the missing driver to the validation sink.
+    auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    for (const auto& [name, value] : c.Environment) {
+      qunsetenv(name);
+    }
+    ASSERT_TRUE(d3d);
+    TRecordedMessages messages;
+    TMainForm form(messages, std::move(d3d), D3DADAPTER_DEFAULT, {});
+    ASSERT_EQ(form.AdapterChooser->count(), 1);
+    EXPECT_TRUE(form.AdapterChooser->itemText(0).endsWith(" (CPU device)"))
+        << form.AdapterChooser->itemText(0).toStdString();
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Note->isHidden());
+    EXPECT_TRUE(form.Note->text().startsWith("no Vulkan adapters: " + c.Reason))
+        << form.Note->text().toStdString();
+    EXPECT_TRUE(messages.Shown.empty());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

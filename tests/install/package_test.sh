@@ -36,9 +36,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 # The package names in Depends, without their versions.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//')
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libvulkan1 libstdc++6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
   grep -qxF "$package" <<<"$depends" || fail "Depends does not name $package: $(field Depends)"
 done
-grep -qw mesa-vulkan-drivers <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
+# The Vulkan loader is opened at run time: the CPU device runs without it.
+grep -qxF libvulkan1 <<<"$depends" && fail "Depends names libvulkan1: $(field Depends)"
+for package in libvulkan1 mesa-vulkan-drivers; do
+  grep -qw "$package" <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
+done
 
 [ "$failures" -eq 0 ]

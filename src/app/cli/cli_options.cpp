@@ -210,7 +210,8 @@ std::string CliUsage() {
          "  1      the sweep failed: a device error, wrong output, or the report or the JSON\n"
          "         file could not be written\n"
          "  2      a bad command line, or a --json FILE that cannot be written\n"
-         "  3      no usable adapter: no Vulkan loader or driver, or no device\n"
+         "  3      no usable adapter: none can run the benchmark, or the chosen one's device\n"
+         "         cannot be made\n"
          "  4      slower than the baseline (--compare)\n"
          "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
          "         closed (a pipe whose reader has gone)\n";

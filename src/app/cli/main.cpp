@@ -85,10 +85,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
   if (!d3d) {
-    std::fprintf(stderr,
-                 "taluvic-cli: Vulkan is not available (no loader or no driver); install a "
-                 "Vulkan driver, e.g. mesa-vulkan-drivers\n");
+    std::fprintf(stderr, "taluvic-cli: the device layer could not be started\n");
     return kExitNoAdapter;
+  }
+  if (const std::string note = NoVulkanNote(*d3d); !note.empty()) {
+    std::fprintf(stderr, "taluvic-cli: note: %s\n", note.c_str());
   }
   if (options.ListAdapters) {
     for (const std::string& line : FormatAdapterList(*d3d)) {

@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
 
   ComPtr<IDirect3D9> d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
   if (!d3d) {
-    return Fail("no Vulkan instance could be made; is a Vulkan driver installed?");
+    return Fail("the device layer could not be started");
+  }
+  if (const std::string note = NoVulkanNote(*d3d); !note.empty()) {
+    std::fprintf(stderr, "taluvic-kernel: note: %s\n", note.c_str());
   }
   if (options.ListAdapters) {
     for (const std::string& adapter : FormatAdapterList(*d3d)) {

@@ -220,6 +220,11 @@ TMainForm::TFrameChoice TMainForm::ChosenSize() const {
 
 void TMainForm::UpdateNote() {
   QStringList lines;
+  if (FD3D) {
+    if (const std::string note = NoVulkanNote(*FD3D); !note.empty()) {
+      lines << QString::fromStdString(note);
+    }
+  }
   if (AdapterChooser->count() > 0 && IsCpuAdapter(AdapterChooser->Identifier())) {
     lines << QString::fromStdString(NotAGpuNote(AdapterChooser->Identifier()));
   }

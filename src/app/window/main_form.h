@@ -36,7 +36,7 @@ class TMainForm : public QWidget {
   QPushButton* Button2;
   QLineEdit* CustomSize;  // WxH, when ComboBox1 says "Custom"
   TAdapterChooser* AdapterChooser;
-  QLabel* Note;  // what the user should know before Start: not a GPU, a size refused
+  QLabel* Note;  // what the user should know before Start: no Vulkan, not a GPU, a size refused
   QTabWidget* Tabs;
   QPushButton* CopyButton;  // the current sweep's report
   QPushButton* SaveButton;  // its result file

@@ -1,11 +1,10 @@
 // Which Vulkan devices can run the benchmark, in adapter order, and which cannot and why.
 #pragma once
 
-#include <vulkan/vulkan.h>
-
 #include <vector>
 
 #include "d3d9/d3d9_types.h"
+#include "d3d9/vulkan/loader.h"
 
 struct Adapter {
   VkPhysicalDevice Device;

@@ -11,8 +11,13 @@
 #include "d3d9/cpu/adapter.h"
 #include "d3d9/vulkan/device.h"
 
-VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance)
-    : instance_(std::move(instance)), survey_(SurveyAdapters(instance_->Get())) {
+VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason)
+    : instance_(std::move(instance)),
+      survey_(instance_ ? SurveyAdapters(instance_->Get()) : AdapterSurvey{}),
+      noVulkanReason_(std::move(noVulkanReason)) {
+  if (instance_ && survey_.Adapters.empty() && survey_.LeftOut.empty()) {
+    noVulkanReason_ = "the Vulkan driver lists no device";
+  }
   const auto cpuImplementations = std::find_if(
       survey_.Adapters.begin(), survey_.Adapters.end(),
       [](const Adapter& adapter) { return adapter.Identifier.Kind > D3DADAPTERKIND::Processor; });
@@ -65,11 +70,9 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink) {
   if ((sdkVersion & ~0x80000000u) != D3D_SDK_VERSION) {
     return nullptr;
   }
-  std::unique_ptr<Instance> instance = Instance::Create(std::move(validationSink));
-  if (!instance) {
-    return nullptr;
-  }
-  return new (std::nothrow) VulkanDirect3D9(std::move(instance));
+  std::string noVulkanReason;
+  std::unique_ptr<Instance> instance = Instance::Create(std::move(validationSink), noVulkanReason);
+  return new (std::nothrow) VulkanDirect3D9(std::move(instance), std::move(noVulkanReason));
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {

@@ -1,9 +1,11 @@
 // The Direct3D object: the Vulkan instance and its adapters, and the CPU device, which
-// comes after the GPUs and before Vulkan's own CPU implementations.
+// comes after the GPUs and before Vulkan's own CPU implementations and is there without
+// Vulkan too.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "d3d9/d3d9.h"
 #include "d3d9/fault_plan.h"
@@ -13,12 +15,14 @@
 
 class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
  public:
-  explicit VulkanDirect3D9(std::unique_ptr<Instance> instance);
+  // A null instance: no Vulkan adapters, for the reason given.
+  VulkanDirect3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason);
 
   UINT GetAdapterCount() override;
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
                                D3DADAPTER_IDENTIFIER9* identifier) override;
   std::vector<D3DLEFTOUTADAPTER> GetLeftOutAdapters() override;
+  std::string GetNoVulkanReason() override { return noVulkanReason_; }
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* presentParameters,
                        IDirect3DDevice9** device) override;
@@ -32,6 +36,7 @@ class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
 
   std::unique_ptr<Instance> instance_;
   AdapterSurvey survey_;
+  std::string noVulkanReason_;
   UINT cpuDevice_;  // its adapter index
   std::optional<PlannedFault> fault_;
 };

@@ -1,6 +1,7 @@
 #include "d3d9/vulkan/instance.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,12 +29,31 @@ bool HasLayer(const char* name) {
   return false;
 }
 
+// Why vkCreateInstance failed, in words for the user.
+std::string CreationFailure(VkResult result) {
+  switch (result) {
+    case VK_ERROR_INCOMPATIBLE_DRIVER:
+      // What the loader answers when it finds no driver, or none that makes an instance.
+      return "no Vulkan driver makes an instance (VK_ERROR_INCOMPATIBLE_DRIVER); Debian: "
+             "apt-get install mesa-vulkan-drivers";
+    case VK_ERROR_INITIALIZATION_FAILED:
+      return "the Vulkan driver failed to make an instance (VK_ERROR_INITIALIZATION_FAILED)";
+    default:
+      return "the Vulkan instance could not be made (VkResult " + std::to_string(result) + ")";
+  }
+}
+
 }  // namespace
 
-Instance::Instance(D3DVALIDATIONSINK validationSink) : sink_(std::move(validationSink)) {}
+Instance::Instance(std::unique_ptr<VulkanLoader> loader, D3DVALIDATIONSINK validationSink)
+    : loader_(std::move(loader)), sink_(std::move(validationSink)) {}
 
-std::unique_ptr<Instance> Instance::Create(D3DVALIDATIONSINK validationSink) {
-  std::unique_ptr<Instance> result(new Instance(std::move(validationSink)));
+std::unique_ptr<Instance> Instance::Create(D3DVALIDATIONSINK validationSink, std::string& why) {
+  std::unique_ptr<VulkanLoader> loader = VulkanLoader::Open(why);
+  if (!loader) {
+    return nullptr;
+  }
+  std::unique_ptr<Instance> result(new Instance(std::move(loader), std::move(validationSink)));
   bool validation = static_cast<bool>(result->sink_);
   if (validation && !HasLayer(kValidationLayer)) {
     result->sink_(
@@ -68,7 +88,9 @@ std::unique_ptr<Instance> Instance::Create(D3DVALIDATIONSINK validationSink) {
     info.enabledExtensionCount = 1;
     info.ppEnabledExtensionNames = &extension;
   }
-  if (vkCreateInstance(&info, nullptr, &result->instance_) != VK_SUCCESS) {
+  if (const VkResult created = vkCreateInstance(&info, nullptr, &result->instance_);
+      created != VK_SUCCESS) {
+    why = CreationFailure(created);
     return nullptr;
   }
   if (validation) {

@@ -1,16 +1,17 @@
 // The Vulkan instance, with the validation layer and its messenger when asked for.
 #pragma once
 
-#include <vulkan/vulkan.h>
-
 #include <memory>
+#include <string>
 
 #include "d3d9/d3d9.h"
+#include "d3d9/vulkan/loader.h"
 
 class Instance {
  public:
-  // Null sink: no validation. Null result when no instance can be made.
-  static std::unique_ptr<Instance> Create(D3DVALIDATIONSINK validationSink);
+  // Null sink: no validation. Null result, with why in words for the user, when no
+  // instance can be made: no loader, or no driver that makes one.
+  static std::unique_ptr<Instance> Create(D3DVALIDATIONSINK validationSink, std::string& why);
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
@@ -18,9 +19,10 @@ class Instance {
   VkInstance Get() const { return instance_; }
 
  private:
-  explicit Instance(D3DVALIDATIONSINK validationSink);
+  Instance(std::unique_ptr<VulkanLoader> loader, D3DVALIDATIONSINK validationSink);
 
-  // Declared first so it outlives the instance and the messenger that call it.
+  // Declared first so that they outlive the instance and the messenger that call them.
+  std::unique_ptr<VulkanLoader> loader_;
   D3DVALIDATIONSINK sink_;
   VkInstance instance_ = VK_NULL_HANDLE;
   VkDebugUtilsMessengerEXT messenger_ = VK_NULL_HANDLE;

@@ -1,11 +1,12 @@
 // One owner per Vulkan handle: the wrapper destroys it, nothing else does.
 #pragma once
 
-#include <vulkan/vulkan.h>
-
 #include <utility>
 
-template <typename Handle, void (*Destroy)(VkDevice, Handle, const VkAllocationCallbacks*)>
+#include "d3d9/vulkan/loader.h"
+
+// Destroy: the command's pointer, read when the handle goes (the loader sets it at run time).
+template <typename Handle, auto& Destroy>
 class DeviceHandle {
  public:
   DeviceHandle() = default;
