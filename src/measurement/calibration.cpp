@@ -50,6 +50,7 @@ TCalibration Calibrate(std::chrono::nanoseconds duration) {
   std::atomic<bool> go{false};
   {
     std::vector<std::jthread> workers;
+    workers.reserve(threads);
     for (int32_t thread = 0; thread < threads; ++thread) {
       workers.emplace_back(CountSteps, std::cref(go), duration, 0x9E3779B97F4A7C15ULL + thread,
                            std::ref(counts[thread]));
