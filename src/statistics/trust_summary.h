@@ -23,6 +23,6 @@ inline constexpr double kBusyShare = 0.10;
 // "the machine was busy during 7 runs (other processes used 35% of the processor; its
 // speed fell 18%): these rates may be low", with the busy runs' mean share and how far
 // their median calibration lay below the other runs' (below the sweep's highest when every
-// run was busy), that clause left out without a calibration or a fall of at least 1%.
+// run was busy), that clause left out without a calibration or when the fall rounds to 0%.
 // Empty when no run was measured.
 std::string TrustSummary(std::span<const TRunTrust> runs);
