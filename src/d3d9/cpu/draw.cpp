@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +28,17 @@ struct Vertex {
 bool IsPointSampled(const SamplerState& state) {
   return state.MagFilter == D3DTEXF_POINT && state.MinFilter == D3DTEXF_POINT &&
          state.MipFilter == D3DTEXF_NONE;
+}
+
+// A percentage as a share ("20" -> 0.2); 0 when unset, negative or not a number.
+double SlowdownShare(const char* percent) {
+  if (percent == nullptr) {
+    return 0.0;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(percent, &end);
+  return end != percent && *end == '\0' && std::isfinite(value) && value > 0.0 ? value / 100.0
+                                                                               : 0.0;
 }
 
 }  // namespace
@@ -148,6 +160,11 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
 
     const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
                                   geometry};
+    auto filterRow = [&](int row, float* results) {
+      for (int b = 0; b < linesPerRow; ++b) {
+        cpu_simd::FilterSpan(job, linesPerRow * row + b, spanStart, span, results + b * lineFloats);
+      }
+    };
     std::uint16_t* const target = renderTarget.Samples();
     tbb::parallel_for(tbb::blocked_range<int>(rect->Top, rect->Bottom),
                       [&](const tbb::blocked_range<int>& range) {
@@ -155,10 +172,7 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
                         float* const results = results_.data() + thread * threadFloats;
                         std::array<const float*, 2> lines{results, results + lineFloats};
                         for (int row = range.begin(); row < range.end(); ++row) {
-                          for (int b = 0; b < linesPerRow; ++b) {
-                            cpu_simd::FilterSpan(job, linesPerRow * row + b, spanStart, span,
-                                                 results + b * lineFloats);
-                          }
+                          filterRow(row, results);
                           std::uint16_t* const out = target + row * rowSamples;
                           if (wholeRows) {
                             cpu_simd::StoreSamples(lines.data(), linesPerRow, span, out);
@@ -171,6 +185,19 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
                           }
                         }
                       });
+    // TALUVIC_SLOWDOWN=PERCENT, for trying the verdicts against a known change: that share of
+    // the rows is filtered once more into the scratch lines, whose results are not stored.
+    static const double slowdownShare = SlowdownShare(std::getenv("TALUVIC_SLOWDOWN"));
+    const int rectRows = rect->Bottom - rect->Top;
+    const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, extraRows), [&](const tbb::blocked_range<int>& range) {
+          float* const results =
+              results_.data() + tbb::this_task_arena::current_thread_index() * threadFloats;
+          for (int extra = range.begin(); extra < range.end(); ++extra) {
+            filterRow(rect->Top + extra % rectRows, results);
+          }
+        });
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -1,0 +1,171 @@
+// The rules of the verdicts.
+#include "verdict.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
+// and at least the tolerance.
+double Threshold(const TNoise& noise, const TVerdictRules& rules) {
+  const double band = 1.0 - std::exp(-rules.NoiseWidths * std::sqrt(2.0) * noise.Fraction);
+  return std::max(rules.Tolerance, band);
+}
+
+TInterval Widened(TInterval interval, double value, const TNoise& noise,
+                  const TVerdictRules& rules) {
+  const double band = std::exp(rules.NoiseWidths * std::sqrt(2.0) * noise.Fraction);
+  return {std::min(interval.Low, value / band), std::max(interval.High, value * band)};
+}
+
+// The outcome of a ratio once it was found significant in its direction.
+TOutcome Direction(double ratio, bool significantlyLower, bool significantlyHigher,
+                   double threshold) {
+  if (significantlyLower && ratio <= 1.0 - threshold) {
+    return TOutcome::Slower;
+  }
+  if (significantlyHigher && ratio >= 1.0 / (1.0 - threshold)) {
+    return TOutcome::Faster;
+  }
+  return TOutcome::WithinNoise;
+}
+
+// Whether the machine's own change accounts for a rate's change: it moved the same way and
+// what is left of the ratio once the machine's change is taken out is within the threshold.
+bool MachineExplains(TOutcome outcome, double ratio, const std::optional<double>& machineRatio,
+                     double threshold) {
+  if (outcome == TOutcome::WithinNoise || !machineRatio) {
+    return false;
+  }
+  const double rest = ratio / *machineRatio;
+  return outcome == TOutcome::Slower ? *machineRatio < 1.0 && rest > 1.0 - threshold
+                                     : *machineRatio > 1.0 && rest < 1.0 / (1.0 - threshold);
+}
+
+// (best - worst) / best of a side's samples.
+double Spread(std::span<const double> rates) {
+  const auto [worst, best] = std::minmax_element(rates.begin(), rates.end());
+  return (*best - *worst) / *best;
+}
+
+std::string Percent(double fraction) {
+  return std::to_string(static_cast<int>(std::lround(100.0 * fraction))) + "%";
+}
+
+}  // namespace
+
+TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
+                     const TVerdictRules& rules) {
+  TRunVerdict verdict;
+  verdict.Noise = noise;
+  verdict.Ratio = Best(current.SampleRates) / Best(baseline.SampleRates);
+  const std::vector<double> base[] = {baseline.SampleRates};
+  const std::vector<double> now[] = {current.SampleRates};
+  verdict.RatioInterval =
+      Widened(GeometricMeanRatioInterval(base, now, rules.Bootstrap), verdict.Ratio, noise, rules);
+  verdict.Rank = MannWhitney(baseline.SampleRates, current.SampleRates);
+  const double threshold = Threshold(noise, rules);
+  if (verdict.Rank.SmallestP < rules.Significance) {
+    verdict.Detectable =
+        std::max({threshold, Spread(baseline.SampleRates), Spread(current.SampleRates)});
+  }
+  verdict.Outcome = Direction(verdict.Ratio, verdict.Rank.PLower < rules.Significance,
+                              verdict.Rank.PHigher < rules.Significance, threshold);
+  if (baseline.Calibration && current.Calibration) {
+    verdict.MachineRatio = *current.Calibration / *baseline.Calibration;
+  }
+  verdict.MachineExplains =
+      MachineExplains(verdict.Outcome, verdict.Ratio, verdict.MachineRatio, threshold);
+  if (verdict.MachineExplains) {
+    verdict.Outcome = TOutcome::WithinNoise;
+  }
+  return verdict;
+}
+
+TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
+                         const TNoise& noise, const TVerdictRules& rules) {
+  TSweepVerdict verdict;
+  verdict.Noise = noise;
+  std::vector<std::vector<double>> baseRates;
+  std::vector<std::vector<double>> currentRates;
+  std::vector<double> ratios;
+  std::vector<double> machineRatios;
+  for (size_t run = 0; run < baseline.size(); ++run) {
+    baseRates.push_back(baseline[run].SampleRates);
+    currentRates.push_back(current[run].SampleRates);
+    ratios.push_back(Best(current[run].SampleRates) / Best(baseline[run].SampleRates));
+    if (baseline[run].Calibration && current[run].Calibration) {
+      machineRatios.push_back(*current[run].Calibration / *baseline[run].Calibration);
+    }
+  }
+  verdict.GeometricMean = GeometricMean(ratios);
+  // Two-sided at twice the one-sided significance: each end is a one-sided test.
+  TBootstrapSettings settings = rules.Bootstrap;
+  settings.Level = 1.0 - 2.0 * rules.Significance;
+  const TInterval samples = GeometricMeanRatioInterval(baseRates, currentRates, settings);
+  verdict.Interval = Widened(samples, verdict.GeometricMean, noise, rules);
+  verdict.Detectable = Threshold(noise, rules);
+  verdict.Outcome =
+      Direction(verdict.GeometricMean, samples.High<1.0, samples.Low> 1.0, verdict.Detectable);
+  if (!machineRatios.empty()) {
+    verdict.MachineRatio = GeometricMean(machineRatios);
+  }
+  verdict.MachineExplains = MachineExplains(verdict.Outcome, verdict.GeometricMean,
+                                            verdict.MachineRatio, verdict.Detectable);
+  if (verdict.MachineExplains) {
+    verdict.Outcome = TOutcome::WithinNoise;
+  }
+  return verdict;
+}
+
+TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
+                                    std::span<const TRunSide> current,
+                                    std::span<const std::vector<double>> historySweepRates,
+                                    const TVerdictRules& rules) {
+  std::vector<double> ratios;
+  for (size_t run = 0; run < baseline.size(); ++run) {
+    ratios.push_back(Best(current[run].SampleRates) / Best(baseline[run].SampleRates));
+  }
+  const double spread = RatioSpread(ratios);
+  TComparisonVerdicts verdicts;
+  std::vector<double> history;
+  for (size_t run = 0; run < baseline.size(); ++run) {
+    history.clear();
+    for (const std::vector<double>& sweep : historySweepRates) {
+      history.push_back(sweep[run]);
+    }
+    const TNoise noise =
+        RunNoise(history, baseline[run].SampleRates, current[run].SampleRates, spread);
+    verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
+  }
+  verdicts.Sweep =
+      JudgeSweep(baseline, current, SweepNoise(historySweepRates, spread, baseline.size()), rules);
+  return verdicts;
+}
+
+const char* OutcomeName(TOutcome outcome) {
+  switch (outcome) {
+    case TOutcome::Faster:
+      return "faster";
+    case TOutcome::Slower:
+      return "slower";
+    case TOutcome::WithinNoise:
+      return "within noise";
+  }
+  return "";
+}
+
+std::string VerdictText(TOutcome outcome, bool machineExplains,
+                        const std::optional<double>& machineRatio) {
+  std::string text = OutcomeName(outcome);
+  if (machineExplains && machineRatio) {
+    text += ": the machine was " + Percent(std::abs(1.0 - *machineRatio)) +
+            (*machineRatio < 1.0 ? " slower" : " faster") + ", not the device";
+  }
+  return text;
+}
+
+std::string DetectableText(double detectable) {
+  return "on this machine a slowdown under " + Percent(detectable) + " cannot be told from noise";
+}

@@ -1,0 +1,90 @@
+// Whether a sweep is faster or slower than a baseline, or within noise, per run and per
+// sweep. "Slower" needs all of: a significant test on the measured values, a change
+// beyond the configuration's known noise, and at least the tolerance. A change the
+// machine's own calibration made as well is named as the machine's, not the device's.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bootstrap.h"
+#include "interval.h"
+#include "noise.h"
+#include "rank_test.h"
+
+enum class TOutcome { Faster, Slower, WithinNoise };
+
+struct TVerdictRules {
+  double Tolerance = 0.05;     // the smallest change worth reporting, as a fraction
+  double Significance = 0.05;  // one-sided
+  // A change must exceed this many standard deviations of the noise of a ratio of two
+  // sweeps (the known noise times the square root of 2): three, as a sweep judges each of
+  // its 36 runs and a verdict for each should hold.
+  double NoiseWidths = 3.0;
+  TBootstrapSettings Bootstrap;
+};
+
+// One run on one side: its samples' rates, and the calibration taken before it.
+struct TRunSide {
+  std::vector<double> SampleRates;
+  std::optional<double> Calibration;  // steps per second
+};
+
+struct TRunVerdict {
+  TOutcome Outcome = TOutcome::WithinNoise;
+  double Ratio = 1.0;  // current best / baseline best
+  // Bootstrap over both sides' samples, widened to at least the known noise either way.
+  TInterval RatioInterval;
+  TRankTest Rank;
+  TNoise Noise;
+  // The smallest slowdown, as a fraction, these values could have told from noise: the
+  // tolerance, the noise band, and the samples' own spread, whichever is largest; nothing
+  // when the sample counts cannot reach significance at all.
+  std::optional<double> Detectable;
+  std::optional<double> MachineRatio;  // current calibration / baseline calibration
+  // The rates changed beyond noise, but the machine's calibration changed by as much: the
+  // outcome is WithinNoise and MachineRatio says how the machine moved.
+  bool MachineExplains = false;
+};
+
+TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
+                     const TVerdictRules& rules = {});
+
+struct TSweepVerdict {
+  TOutcome Outcome = TOutcome::WithinNoise;
+  double GeometricMean = 1.0;  // of the runs' ratios
+  TInterval Interval;          // bootstrap over every run's samples, widened to the known noise
+  TNoise Noise;
+  double Detectable = 0.0;             // the smallest slowdown of the geometric mean it could tell
+  std::optional<double> MachineRatio;  // geometric mean of the runs' calibration ratios
+  bool MachineExplains = false;
+};
+
+// The runs measured on both sides, paired by position; at least one.
+TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
+                         const TNoise& noise, const TVerdictRules& rules = {});
+
+struct TComparisonVerdicts {
+  std::vector<TRunVerdict> Runs;  // in the order of the sides' runs
+  TSweepVerdict Sweep;
+};
+
+// Both sides' measured runs paired by position (at least one), with the noise of each run
+// and of the sweep learned from `historySweepRates` (earlier sweeps of the same
+// configuration, each the rates of the same runs in the same order) when there are enough
+// of them, else from the two sides.
+TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
+                                    std::span<const TRunSide> current,
+                                    std::span<const std::vector<double>> historySweepRates,
+                                    const TVerdictRules& rules = {});
+
+const char* OutcomeName(TOutcome outcome);  // "faster", "slower", "within noise"
+
+// "slower", "within noise: the machine was 18% slower, not the device", ...
+std::string VerdictText(TOutcome outcome, bool machineExplains,
+                        const std::optional<double>& machineRatio);
+
+// "on this machine a slowdown under 12% cannot be told from noise"
+std::string DetectableText(double detectable);

@@ -1,0 +1,119 @@
+// Verdicts on real sweeps of this machine: an A/A pair is not slower, the same pair with one
+// side's rates scaled by 0.8 is, and a pair whose machine slowed down with the rates is
+// named as the machine's change.
+#include <gtest/gtest.h>
+
+#include "real_sweeps.h"
+#include "verdict.h"
+
+namespace {
+
+std::vector<TRunSide> Side(const std::vector<std::vector<double>>& runs, double scale = 1.0,
+                           std::optional<double> calibration = std::nullopt) {
+  std::vector<TRunSide> sides;
+  for (const std::vector<double>& samples : runs) {
+    TRunSide side{samples, calibration};
+    for (double& rate : side.SampleRates) {
+      rate *= scale;
+    }
+    sides.push_back(std::move(side));
+  }
+  return sides;
+}
+
+int Count(const TComparisonVerdicts& verdicts, TOutcome outcome) {
+  int count = 0;
+  for (const TRunVerdict& run : verdicts.Runs) {
+    count += run.Outcome == outcome ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(Verdict, ARealAAPairIsNotSlower) {
+  const TComparisonVerdicts verdicts =
+      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
+  EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::WithinNoise);
+  EXPECT_TRUE(verdicts.Sweep.Interval.Contains(verdicts.Sweep.GeometricMean));
+  EXPECT_EQ(Count(verdicts, TOutcome::Slower), 0);
+}
+
+TEST(Verdict, TheSamePairWithRatesScaledBy08IsSlower) {
+  const TComparisonVerdicts verdicts =
+      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond, 0.8), {});
+  EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_LT(verdicts.Sweep.Interval.High, 1.0);
+  EXPECT_FALSE(verdicts.Sweep.MachineExplains);
+  // Scaling moves every ratio alike: the noise seen across runs is the A/A pair's.
+  const TComparisonVerdicts same =
+      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
+  EXPECT_EQ(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction);
+  EXPECT_EQ(Count(verdicts, TOutcome::Faster), 0);
+}
+
+TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
+  const TComparisonVerdicts verdicts =
+      JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration),
+                      Side(real_sweeps::kLoaded, 1.0, real_sweeps::kLoadedCalibration), {});
+  EXPECT_LT(verdicts.Sweep.GeometricMean, 1.0 - verdicts.Sweep.Detectable);
+  EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::WithinNoise);
+  EXPECT_TRUE(verdicts.Sweep.MachineExplains);
+  EXPECT_EQ(VerdictText(verdicts.Sweep.Outcome, verdicts.Sweep.MachineExplains,
+                        verdicts.Sweep.MachineRatio),
+            "within noise: the machine was 50% slower, not the device");
+
+  // Without its calibration the same pair is a slowdown: only the calibration tells.
+  const TComparisonVerdicts blind =
+      JudgeComparison(Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {});
+  EXPECT_EQ(blind.Sweep.Outcome, TOutcome::Slower);
+  // And a machine that moved much less than the rates explains nothing.
+  const TComparisonVerdicts partly = JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0),
+                                                     Side(real_sweeps::kLoaded, 1.0, 90.0), {});
+  EXPECT_EQ(partly.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_FALSE(partly.Sweep.MachineExplains);
+}
+
+// A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
+TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
+  const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt};
+  const TNoise quiet{0.01, TNoiseSource::Floor};
+  struct Case {
+    const char* Name;
+    std::vector<double> Current;
+    TNoise Noise;
+    double Tolerance;
+    TOutcome Outcome;
+  };
+  const Case cases[] = {
+      {"clear slowdown", {80.0, 80.5, 79.0, 81.0}, quiet, 0.05, TOutcome::Slower},
+      {"overlapping samples", {80.0, 80.5, 79.0, 101.2}, quiet, 0.05, TOutcome::WithinNoise},
+      {"inside a wide noise band",
+       {80.0, 80.5, 79.0, 81.0},
+       {0.1, TNoiseSource::History},
+       0.05,
+       TOutcome::WithinNoise},
+      {"under the tolerance", {95.0, 95.5, 94.0, 96.0}, quiet, 0.05, TOutcome::WithinNoise},
+      {"a tighter tolerance", {95.0, 95.5, 94.0, 96.0}, quiet, 0.03, TOutcome::Slower},
+      {"clear speed-up", {120.0, 121.0, 119.0, 122.0}, quiet, 0.05, TOutcome::Faster},
+  };
+  for (const Case& c : cases) {
+    TVerdictRules rules;
+    rules.Tolerance = c.Tolerance;
+    const TRunVerdict verdict = JudgeRun(base, {c.Current, std::nullopt}, c.Noise, rules);
+    EXPECT_EQ(verdict.Outcome, c.Outcome) << c.Name;
+    EXPECT_TRUE(verdict.RatioInterval.Contains(verdict.Ratio)) << c.Name;
+  }
+  // Two samples a side never reach significance: nothing could have been told.
+  const TRunVerdict few = JudgeRun({{100.0, 101.0}, {}}, {{50.0, 51.0}, {}}, quiet);
+  EXPECT_EQ(few.Outcome, TOutcome::WithinNoise);
+  EXPECT_FALSE(few.Detectable);
+}
+
+TEST(Verdict, Words) {
+  EXPECT_EQ(DetectableText(0.1162),
+            "on this machine a slowdown under 12% cannot be told from noise");
+  EXPECT_EQ(VerdictText(TOutcome::Slower, false, 0.99), "slower");
+  EXPECT_EQ(VerdictText(TOutcome::WithinNoise, true, 1.2),
+            "within noise: the machine was 20% faster, not the device");
+}
+
+}  // namespace
