@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # package_test.sh DIR: checks the Debian packages that scripts/package.sh built into DIR
-# as a maintainer and a user meet them: lintian --pedantic shows no tag (those accepted
-# are overridden, with their reason, in debian/*.lintian-overrides), hardening-check
-# passes on every program, the desktop entry and the AppStream metainfo validate, the
+# as a maintainer and a user meet them: lintian --pedantic shows no tag on the source or
+# the binary packages (any accepted would be overridden, with its reason, in
+# debian/*lintian-overrides), hardening-check passes on every program, the desktop entry and the AppStream metainfo validate, the
 # fields say what each package needs; then the packages are installed with their Depends
 # only into a throwaway bookworm root, run there, and purged (in_throwaway_root.sh).
 # Needs root, or user namespaces for mmdebstrap's unshare mode.
@@ -27,19 +27,20 @@ one() {
   echo "$found"
 }
 changes=$(one 'taluvic_*.changes')
+dsc=$(one 'taluvic_*.dsc')
 cli=$(one 'taluvic-cli_*.deb')
 window=$(one 'taluvic_*.deb')
 one 'taluvic-cli-dbgsym_*.deb' >/dev/null
 one 'taluvic-dbgsym_*.deb' >/dev/null
 
 # Every accepted tag says why, in the comment above it.
-for overrides in "$source_dir"/debian/*.lintian-overrides; do
+for overrides in "$source_dir"/debian/*lintian-overrides; do
   [ -e "$overrides" ] || continue
   awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next }
        !reason { print FILENAME ": no reason given for: " $0; bad = 1 }
        END { exit bad }' "$overrides" >&2 || fail "$overrides"
 done
-tags=$(lintian --pedantic --display-info "$changes" 2>&1) || true
+tags=$(lintian --pedantic --display-info "$dsc" "$changes") || true
 [ -z "$tags" ] || fail "lintian:"$'\n'"$tags"
 
 unpacked=$(mktemp -d)
@@ -47,7 +48,9 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$cli" "$unpacked"
 dpkg-deb -x "$window" "$unpacked"
 for program in taluvic taluvic-cli taluvic-kernel; do
-  hardening-check --quiet "$unpacked/usr/bin/$program" >&2 || fail "hardening-check: $program"
+  # No control-flow protection on Debian 12: see debian/rules.
+  hardening-check --quiet --nocfprotection "$unpacked/usr/bin/$program" >&2 ||
+    fail "hardening-check: $program"
   page=$unpacked/usr/share/man/man1/$program.1.gz
   gzip -dc "$page" | grep -qE '^\.TH [^ ]+ 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}"' ||
     fail "$page has no date"
