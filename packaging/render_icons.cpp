@@ -1,13 +1,40 @@
 // render_icons DIR SIZE...: writes the application's icon as DIR/<N>x<N>/apps/taluvic.png
-// for each size, the layout of the hicolor icon theme. Runs at build time, without a
-// display.
+// for each size and as DIR/scalable/apps/taluvic.svg, the layout of the hicolor icon
+// theme. Runs at build time, without a display.
 #include <QDir>
 #include <QString>
+#include <QSvgGenerator>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "application_icon.h"
+
+namespace {
+
+// The SVG's user units are the pixels of a 256 pixel icon; the picture scales from there.
+bool WriteScalableIcon(const QString& root) {
+  const QString folder = root + "/scalable/apps";
+  const QString file = folder + "/taluvic.svg";
+  constexpr int kSize = 256;
+  QSvgGenerator svg;
+  svg.setFileName(file);
+  svg.setSize(QSize(kSize, kSize));
+  svg.setViewBox(QRect(0, 0, kSize, kSize));
+  svg.setTitle(QStringLiteral("Taluvic"));
+  QPainter painter;
+  const bool drawn = QDir().mkpath(folder) && painter.begin(&svg);
+  if (drawn) {
+    PaintApplicationIcon(painter, kSize);
+  }
+  if (!drawn || !painter.end()) {
+    std::fprintf(stderr, "render_icons: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -30,5 +57,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  return WriteScalableIcon(root) ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # default adapter. Arguments are passed to taluvic-cli (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target taluvic-cli
+scripts/setup.sh >&2
+# Only the report goes to standard output: `scripts/run.sh > report.txt` holds it alone.
+cmake --preset default >&2
+cmake --build --preset default --target taluvic-cli >&2
 exec build/default/src/app/taluvic-cli "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the benchmark, the package and the tests need.
+# Installs the Debian packages the build, the benchmark, the packages, their test and the
+# other tests need.
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
@@ -9,7 +10,8 @@ packages=(
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  dpkg-dev file desktop-file-utils groff-base
+  dpkg-dev file desktop-file-utils groff-base qt6-svg-dev
+  debhelper lintian devscripts appstream mmdebstrap
   libhwy-dev libtbb-dev
   xvfb xauth
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite on the
-# optimised build, then the host tests under ASan+UBSan and under TSan.
+# optimised build, then the host tests under ASan+UBSan and under TSan, then the Debian
+# packages' build and test where their tools are (scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,9 @@ for preset in default asan tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+if command -v dpkg-buildpackage lintian hardening-check appstreamcli mmdebstrap >/dev/null; then
+  scripts/package.sh
+else
+  echo "The Debian packages' test is skipped: its tools are not installed (scripts/setup.sh)."
+fi

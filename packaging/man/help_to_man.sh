@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# help_to_man.sh PROGRAM TEMPLATE VERSION OUTPUT: writes the manual page OUTPUT
+# help_to_man.sh PROGRAM TEMPLATE VERSION DATE OUTPUT: writes the manual page OUTPUT
 # (gzip-compressed) from TEMPLATE, with the page's synopsis, description, options and
 # any further sections taken from `PROGRAM --help`, so the page says what --help says.
 #
@@ -11,13 +11,14 @@
 # two or more spaces is an item like an option line ("  0   the sweep completed"). An
 # "Options:" heading is skipped.
 # TEMPLATE holds the rest of the page and the lines @SYNOPSIS@, @DESCRIPTION@,
-# @OPTIONS@ and @SECTIONS@ where the parts from --help go; @VERSION@ anywhere is
-# replaced by VERSION.
+# @OPTIONS@ and @SECTIONS@ where the parts from --help go; @VERSION@ and @DATE@ anywhere
+# are replaced by VERSION and DATE.
 set -euo pipefail
 program=$1
 template=$2
 version=$3
-output=$4
+date=$4
+output=$5
 
 help=$("$program" --help) || {
   echo "help_to_man.sh: '$program --help' failed" >&2
@@ -28,7 +29,7 @@ help=$("$program" --help) || {
   exit 1
 }
 
-printf '%s\n' "$help" | awk -v name="${program##*/}" -v version="$version" -v template="$template" '
+printf '%s\n' "$help" | awk -v name="${program##*/}" -v version="$version" -v date="$date" -v template="$template" '
 function roff(text) {
   gsub(/\\/, "\\e", text)
   gsub(/-/, "\\-", text)
@@ -120,6 +121,7 @@ END {
       printf "%s", part[substr(line, 2, length(line) - 2)]
     } else {
       gsub(/@VERSION@/, version, line)
+      gsub(/@DATE@/, date, line)
       print line
     }
   }

@@ -1,48 +1,95 @@
 #!/usr/bin/env bash
-# package_test.sh CPACK BUILD_DIR VERSION: builds the Debian package into a temporary
-# folder and checks what it holds, its version and what it depends on.
+# SPDX-License-Identifier: Apache-2.0
+# package_test.sh DIR: checks the Debian packages that scripts/package.sh built into DIR
+# as a maintainer and a user meet them: lintian --pedantic shows no tag on the source or
+# the binary packages (any accepted would be overridden, with its reason, in
+# debian/*lintian-overrides), hardening-check passes on every program, the desktop entry and the AppStream metainfo validate, the
+# fields say what each package needs; then the packages are installed with their Depends
+# only into a throwaway bookworm root, run there, and purged (in_throwaway_root.sh).
+# Needs root, or user namespaces for mmdebstrap's unshare mode.
 set -euo pipefail
-cpack=$1
-build=$2
-version=$3
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-if ! (cd "$build" && "$cpack" -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
-  cat "$out/cpack.log"
-  exit 1
-fi
-deb=$(find "$out" -maxdepth 1 -name 'taluvic_*.deb')
-[ -n "$deb" ] || { echo "FAIL: cpack wrote no taluvic_*.deb" >&2; exit 1; }
+dir=$(realpath "$1")
+here=$(realpath "$(dirname "$0")")
+source_dir=$(realpath "$here/../..")
 
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+one() {
+  local found
+  found=$(find "$dir" -maxdepth 1 -name "$1")
+  [ "$(wc -w <<<"$found")" -eq 1 ] || {
+    echo "FAIL: not one $1 in $dir: $found" >&2
+    exit 1
+  }
+  echo "$found"
+}
+changes=$(one 'taluvic_*.changes')
+dsc=$(one 'taluvic_*.dsc')
+cli=$(one 'taluvic-cli_*.deb')
+window=$(one 'taluvic_*.deb')
+one 'taluvic-cli-dbgsym_*.deb' >/dev/null
+one 'taluvic-dbgsym_*.deb' >/dev/null
 
-contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for file in usr/bin/taluvic usr/bin/taluvic-cli usr/bin/taluvic-kernel \
-  usr/share/applications/taluvic.desktop usr/share/icons/hicolor/48x48/apps/taluvic.png \
-  usr/share/man/man1/taluvic.1.gz usr/share/man/man1/taluvic-cli.1.gz \
-  usr/share/man/man1/taluvic-kernel.1.gz; do
-  grep -qxF "./$file" <<<"$contents" || fail "the package does not hold /$file"
+# Every accepted tag says why, in the comment above it.
+for overrides in "$source_dir"/debian/*lintian-overrides; do
+  [ -e "$overrides" ] || continue
+  awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next }
+       !reason { print FILENAME ": no reason given for: " $0; bad = 1 }
+       END { exit bad }' "$overrides" >&2 || fail "$overrides"
 done
+tags=$(lintian --pedantic --display-info "$dsc" "$changes") || true
+[ -z "$tags" ] || fail "lintian:"$'\n'"$tags"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = taluvic ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
-# The package names in Depends, without their versions.
-depends=$(field Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//')
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
-  grep -qxF "$package" <<<"$depends" || fail "Depends does not name $package: $(field Depends)"
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$cli" "$unpacked"
+dpkg-deb -x "$window" "$unpacked"
+for program in taluvic taluvic-cli taluvic-kernel; do
+  # No control-flow protection on Debian 12: see debian/rules.
+  hardening-check --quiet --nocfprotection "$unpacked/usr/bin/$program" >&2 ||
+    fail "hardening-check: $program"
+  page=$unpacked/usr/share/man/man1/$program.1.gz
+  gzip -dc "$page" | grep -qE '^\.TH [^ ]+ 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}"' ||
+    fail "$page has no date"
 done
-# The Vulkan loader is opened at run time: the CPU device runs without it.
-grep -qxF libvulkan1 <<<"$depends" && fail "Depends names libvulkan1: $(field Depends)"
-for package in libvulkan1 mesa-vulkan-drivers; do
-  grep -qw "$package" <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
-done
+desktop-file-validate "$unpacked/usr/share/applications/taluvic.desktop" >&2 ||
+  fail "the desktop entry"
+# The component id is not a reverse domain name: the project has no domain of its own,
+# and none is invented for it.
+appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info \
+  "$unpacked/usr/share/metainfo/taluvic.metainfo.xml" >&2 || fail "the AppStream metainfo"
+svg=$unpacked/usr/share/icons/hicolor/scalable/apps/taluvic.svg
+file -b "$svg" | grep -q "^SVG Scalable Vector Graphics image" || fail "$svg is not an SVG"
 
+field() { dpkg-deb -f "$1" "$2"; }
+# The package names in a relation field, without their versions.
+names() { field "$1" "$2" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//'; }
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+cli_qt=$(names "$cli" Depends | grep '^libqt' || true)
+[ "$cli_qt" = libqt6core6 ] || fail "taluvic-cli needs more of Qt than QtCore: $cli_qt"
+field "$window" Depends | grep -qF "taluvic-cli (= $version)" ||
+  fail "taluvic does not depend on this taluvic-cli: $(field "$window" Depends)"
+[ "$(field "$cli" Recommends)" = "libvulkan1, mesa-vulkan-drivers | vulkan-icd" ] ||
+  fail "taluvic-cli recommends $(field "$cli" Recommends)"
+# The Vulkan loader is opened at run time: without it the CPU device still serves.
+! names "$cli" Depends | grep -q '^libvulkan' ||
+  fail "taluvic-cli depends on the Vulkan loader: $(field "$cli" Depends)"
+
+# What a user of bookworm has; the packages come from the archive, never from this machine.
+mirrors=(
+  "deb http://deb.debian.org/debian bookworm main"
+  "deb http://deb.debian.org/debian bookworm-updates main"
+  "deb http://deb.debian.org/debian-security bookworm-security main"
+)
+if ! mmdebstrap --variant=apt --quiet \
+  --customize-hook="copy-in $cli $window $here/in_throwaway_root.sh /tmp" \
+  --customize-hook='chroot "$1" sh /tmp/in_throwaway_root.sh' \
+  bookworm /dev/null "${mirrors[@]}"; then
+  fail "installing, running or purging the packages in a bookworm root"
+fi
+
+[ "$failures" -eq 0 ] && echo "package test: passed" >&2
 [ "$failures" -eq 0 ]

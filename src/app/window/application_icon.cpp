@@ -4,12 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-QImage DrawApplicationIcon(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
+void PaintApplicationIcon(QPainter& painter, qreal s) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const qreal s = size;
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0x1f, 0x2a, 0x44));
   painter.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
@@ -31,6 +27,13 @@ QImage DrawApplicationIcon(int size) {
   smooth.cubicTo(s * 0.40, s * 0.44, s * 0.60, s * 0.56, s * 0.88, s * 0.48);
   painter.setPen(QPen(QColor(0xff, 0xb3, 0x2e), s / 9.0, Qt::SolidLine, Qt::RoundCap));
   painter.drawPath(smooth);
+}
+
+QImage DrawApplicationIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintApplicationIcon(painter, size);
   painter.end();
   return image;
 }

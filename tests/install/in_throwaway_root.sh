@@ -1,0 +1,39 @@
+#!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
+# Runs inside a fresh bookworm root that holds the packages in /tmp (package_test.sh
+# puts them there): installs what they depend on and nothing they only recommend, then
+# the packages, runs them, purges them, and fails if they leave anything in /usr.
+set -eu
+cd /tmp
+export DEBIAN_FRONTEND=noninteractive
+cli=$(echo taluvic-cli_*.deb)
+window=$(echo taluvic_*.deb)
+
+# Their Depends, taluvic's own on taluvic-cli left out: it is installed beside it.
+depends="$(dpkg-deb -f "$cli" Depends), $(dpkg-deb -f "$window" Depends | sed 's/taluvic-cli ([^)]*), //')"
+apt-get update -q >/dev/null
+apt-get satisfy -q -y --no-install-recommends "$depends" >/dev/null
+find /usr | sort >usr-before
+dpkg -i "$cli" "$window" >/dev/null
+
+# No GPU and no Vulkan driver here: the CPU device is the only adapter, and the default.
+adapters=$(taluvic-cli --list-adapters)
+echo "$adapters" | sed 's/^/taluvic-cli --list-adapters: /' >&2
+echo "$adapters" | grep -q '^0 .*(processor, .*\[default\]$' || {
+  echo "FAIL: the CPU device is not the default adapter" >&2
+  exit 1
+}
+shown=$(env -u DISPLAY -u WAYLAND_DISPLAY taluvic --version)
+[ "$shown" = "taluvic $(dpkg-query -W -f '${Version}' taluvic)" ] || {
+  echo "FAIL: taluvic --version says '$shown'" >&2
+  exit 1
+}
+
+dpkg --purge taluvic taluvic-cli >/dev/null
+find /usr | sort >usr-after
+left=$(comm -13 usr-before usr-after)
+[ -z "$left" ] || {
+  echo "FAIL: the purged packages left in /usr:" >&2
+  echo "$left" >&2
+  exit 1
+}
