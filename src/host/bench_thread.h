@@ -14,6 +14,8 @@
 using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
 
 inline constexpr double kDefaultSampleSeconds = 1.0;
+// A longer sample would leave a sweep running for days.
+inline constexpr double kMaxSampleSeconds = 3600.0;
 
 // Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
 // passes, each lasting at least `sampleSeconds` of summed pass time. Exactly one message
