@@ -1,10 +1,10 @@
 #include "report_format.h"
 
 #include <QLocale>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -39,16 +39,27 @@ double RunScore(double fps, int radius, int temporal) {
   return ((2 * temporal + 1) * fps * span * span) / 9.0;
 }
 
+// to_chars ignores the C locale (which Qt sets from the environment), so the only separator
+// in the text is a point.
+std::string FixedNumber(double value, int decimals) {
+  // Room for the sign, every digit of the largest double, the point and the decimals; an
+  // infinity or NaN needs less.
+  std::string text(static_cast<size_t>(std::numeric_limits<double>::max_exponent10 + 3 + decimals),
+                   '\0');
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
+                                 std::chars_format::fixed, decimals)
+                       .ptr;
+  text.resize(static_cast<size_t>(end - text.data()));
+  return text;
+}
+
 std::string FormatRate(double fps, const std::string& decimalSeparator) {
-  // to_chars ignores the C locale (which Qt sets from the environment), so the
-  // only separator in the text is the one put in here.
-  std::array<char, 64> digits{};
-  const auto end =
-      std::to_chars(digits.data(), digits.data() + digits.size(), fps, std::chars_format::fixed, 2)
-          .ptr;
-  std::string text(digits.data(), end);
+  std::string text = FixedNumber(fps, 2);
   const size_t point = text.find('.');
-  return text.replace(point, 1, decimalSeparator) + "fps";
+  if (point != std::string::npos) {
+    text.replace(point, 1, decimalSeparator);
+  }
+  return text + "fps";
 }
 
 std::string PadColumn(const std::string& text) {

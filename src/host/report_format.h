@@ -17,6 +17,10 @@ int64_t RoundScore(double score);
 // evaluated in that order so the result is the same to the last bit.
 double RunScore(double fps, int radius, int temporal);
 
+// `value` with `decimals` digits after a point, whatever the locale, however large:
+// "1234.50".
+std::string FixedNumber(double value, int decimals);
+
 // "%.2ffps" with the locale's separator.
 std::string FormatRate(double fps, const std::string& decimalSeparator);
 

@@ -1,18 +1,8 @@
 #include "sample_spread.h"
 
 #include <algorithm>
-#include <charconv>
 
-namespace {
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return {text, end};
-}
-
-}  // namespace
+#include "report_format.h"
 
 std::optional<TSampleSpread> LargestSampleSpread(const TSweepResult& sweep) {
   std::optional<TSampleSpread> largest;
@@ -40,7 +30,7 @@ std::string SampleSpreadLine(const TSweepResult& sweep) {
   }
   const TRunKey& run = spread->Run;
   return "largest spread between a run's best and worst sample: " +
-         Fixed(100.0 * spread->Fraction(), 1) + "% (" + sweep.Plan.Test(run.TestPos).Name +
+         FixedNumber(100.0 * spread->Fraction(), 1) + "% (" + sweep.Plan.Test(run.TestPos).Name +
          " r=" + std::to_string(run.Radius) + " t=" + std::to_string(run.Temporal) + ", " +
-         Fixed(spread->Best, 2) + " to " + Fixed(spread->Worst, 2) + "fps)";
+         FixedNumber(spread->Best, 2) + " to " + FixedNumber(spread->Worst, 2) + "fps)";
 }

@@ -16,6 +16,8 @@ inline constexpr int32_t kBlocksPerTest = kMaxTemporal + 1;
 inline constexpr int32_t kRunsPerTest = kBlocksPerTest * kRadiiPerBlock;
 inline constexpr int32_t kSamplesPerRun = 4;
 inline constexpr double kDefaultSampleSeconds = 1.0;
+// A longer sample would leave a sweep running for days.
+inline constexpr double kMaxSampleSeconds = 3600.0;
 
 // A pass binds 2t + 1 frames: the most a run keeps.
 inline constexpr int32_t kMaxFramesPerPass = 2 * kMaxTemporal + 1;

@@ -1,5 +1,6 @@
 #include "comparison_table.h"
 
+#include "report_format.h"
 #include "text_table.h"
 
 namespace {

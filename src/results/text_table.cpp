@@ -1,16 +1,6 @@
 #include "text_table.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-
-std::string FixedNumber(double value, int decimals) {
-  std::array<char, 64> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                 std::chars_format::fixed, decimals)
-                       .ptr;
-  return {digits.data(), end};
-}
 
 std::string ScheduleText(const std::vector<int32_t>& schedule) {
   std::string text;

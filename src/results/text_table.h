@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-std::string FixedNumber(double value, int decimals);  // "1234.50": a point, whatever the locale
 std::string ScheduleText(const std::vector<int32_t>& schedule);  // "1,2,3"
 
 // `rows` (the first is the heading) as lines: the cells of a column padded to the widest,

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "result_json.h"
 #include "validation.h"
 
 namespace {
@@ -561,6 +563,183 @@ TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {
   }
 }
 
+// A baseline of one test at the size Quick() measures: every run measured.
+QJsonObject GoodBaseline() {
+  TSweepResult result(TSweepPlan({1}), 12, 6);
+  result.Program = "taluvic-cli";
+  result.Version = "0.1.0";
+  result.Adapter.Name = "Baseline adapter";
+  result.Adapter.Uuid = "00000000-0000-0000-0000-000000000001";
+  result.Status = TSweepStatus::Complete;
+  for (TRunResult& run : result.Runs) {
+    run.Status = TRunStatus::Measured;
+    run.Rate = 100.0;
+  }
+  return QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(result))).object();
+}
+
+// `baseline` with the value at `path` (keys and indices) replaced.
+QJsonObject With(QJsonObject baseline, const std::vector<QString>& path, const QJsonValue& value) {
+  std::function<QJsonValue(const QJsonValue&, size_t)> set = [&](const QJsonValue& node,
+                                                                 size_t depth) -> QJsonValue {
+    if (depth == path.size()) {
+      return value;
+    }
+    bool isIndex = false;
+    const int index = path[depth].toInt(&isIndex);
+    if (isIndex) {
+      QJsonArray array = node.toArray();
+      array[index] = set(array[index], depth + 1);
+      return array;
+    }
+    QJsonObject object = node.toObject();
+    object[path[depth]] = set(object[path[depth]], depth + 1);
+    return object;
+  };
+  return set(baseline, 0).toObject();
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Each input a hostile user tried: refused with status 2 before any run is measured, with
+// one line saying why, and the file or node left as it was.
+TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  ASSERT_EQ(RunCli(OneTest() + QStringList{"--results-db", store}).ExitCode, 0);
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const auto file = [&](const QString& name, const QByteArray& bytes) {
+    QFile written(dir.filePath(name));
+    EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(bytes);
+    return dir.filePath(name);
+  };
+  const auto baseline = [&](const QString& name, const QJsonObject& json) {
+    return file(name, QJsonDocument(json).toJson());
+  };
+  QJsonObject duplicated = GoodBaseline();
+  QJsonObject test = duplicated["tests"][0].toObject();
+  QJsonArray runs = test["runs"].toArray();
+  runs[1] = runs[0];
+  test["runs"] = runs;
+  duplicated["tests"] = QJsonArray{test};
+  QJsonObject nothingMeasured = GoodBaseline();
+  test = nothingMeasured["tests"][0].toObject();
+  runs = {};
+  for (int k = 0; k < 12; ++k) {
+    runs.append(QJsonObject{{"r", 1 + k % 4}, {"t", k / 4}, {"status", "not run"}});
+  }
+  test["runs"] = runs;
+  test["blockScores"] = QJsonArray{};
+  test.remove("totalScore");
+  nothingMeasured["tests"] = QJsonArray{test};
+  nothingMeasured["status"] = "stopped";
+
+  const QString fps = "tests";
+  const struct {
+    const char* What;
+    QStringList Args;
+    QString Node;  // left as it was
+    std::string Told;
+  } cases[] = {
+      {"the store as --json", {"--json", store}, store, "is an SQLite database"},
+      {"the store as --export's --json",
+       {"--results-db", store, "--export", "1", "--json", store},
+       store,
+       "is an SQLite database"},
+      {"notes as --json",
+       {"--json", file("notes.txt", "the rates were fine")},
+       dir.filePath("notes.txt"),
+       "is not JSON"},
+      {"a FIFO as baseline", {"--compare", fifo}, fifo, "is a FIFO, not a regular file"},
+      {"a device as baseline",
+       {"--compare", "/dev/zero"},
+       "/dev/zero",
+       "is a character device, not a regular file"},
+      {"a rate as text",
+       {"--compare",
+        baseline("text.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, "100"))},
+       dir.filePath("text.json"),
+       "'tests[0].runs[0].fps' is missing or not of its type"},
+      {"a negative rate",
+       {"--compare",
+        baseline("negative.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, -100.0))},
+       dir.filePath("negative.json"),
+       "is measured without a rate greater than 0"},
+      {"a renumbered radius",
+       {"--compare",
+        baseline("renumbered.json", With(GoodBaseline(), {fps, "0", "runs", "0", "r"}, 9))},
+       dir.filePath("renumbered.json"),
+       "has r=9 t=0, outside"},
+      {"a run twice",
+       {"--compare", baseline("twice.json", duplicated)},
+       dir.filePath("twice.json"),
+       "is a second run r=1 t=0 of Test2 Ver.110227A"},
+      {"nothing measured",
+       {"--compare", baseline("nothing.json", nothingMeasured)},
+       dir.filePath("nothing.json"),
+       "has no measured run to compare with"},
+      {"another test's name",
+       {"--compare", baseline("renamed.json", With(GoodBaseline(), {fps, "0", "name"}, "Test9"))},
+       dir.filePath("renamed.json"),
+       "is named 'Test9'"},
+      {"a width past 32 bits",
+       {"--compare",
+        baseline("wide.json", With(GoodBaseline(), {"frameSize", "width"}, 4294967312.0))},
+       dir.filePath("wide.json"),
+       "'frameSize.width' is not a whole number"},
+      {"schema 99",
+       {"--compare", baseline("future.json", With(GoodBaseline(), {"schemaVersion"}, 99))},
+       dir.filePath("future.json"),
+       "it is of result schema 99"},
+      {"schema 1",
+       {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
+                                                 {"adapter", "description"}, "Baseline"))},
+       dir.filePath("first.json"),
+       "the baseline is of result schema 1, this one of schema 2"},
+      {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    // A FIFO or a device is only looked at, never read.
+    const bool regular = QFileInfo(c.Node).isFile();
+    const QByteArray before = regular ? FileBytes(c.Node) : QByteArray();
+    const TCliRun run = RunCli(OneTest() + c.Args + QStringList{"--no-store"});
+    EXPECT_EQ(run.ExitCode, 2) << run.Errors;
+    EXPECT_TRUE(run.Lines.empty()) << "measured before refusing";
+    EXPECT_NE(run.Errors.find(c.Told), std::string::npos) << run.Errors;
+    EXPECT_EQ(CountContaining(run.Errors, "taluvic-cli: ") -
+                  CountContaining(run.Errors, "taluvic-cli: note: "),
+              1u)
+        << run.Errors;
+    if (regular) {
+      EXPECT_EQ(FileBytes(c.Node), before);
+    }
+  }
+  QFileInfo node(fifo);
+  EXPECT_TRUE(node.exists() && !node.isFile());
+}
+
+// A result file given to --json is only replaced by a sweep that measured a run: a device
+// fault at the first run ends the sweep (status 1) and leaves the old results as they were.
+TEST(CliEndToEnd, AnEarlyEndLeavesAnExistingResultFile) {
+  QTemporaryDir dir;
+  const QString old = dir.filePath("old.json");
+  QFile file(old);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(GoodBaseline()).toJson());
+  file.close();
+  const QByteArray before = FileBytes(old);
+  const TCliRun run = RunCli(OneTest() + QStringList{"--json", old, "--no-store"}, "C",
+                             "CreateTexture:1:D3DERR_OUTOFVIDEOMEMORY");
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+  EXPECT_EQ(FileBytes(old), before);
+}
+
 TEST(CliResults, TwoSweepsWritingAtOnceAreBothStored) {
   QTemporaryDir dir;
   const QStringList args = OneTest() + QStringList{"--results-db", dir.filePath("results.sqlite")};
@@ -950,15 +1129,16 @@ TEST(CliEndToEnd, JsonAtWhatIsNotAWritableFileIsRefusedAndLeftAsItWas) {
 TEST(CliEndToEnd, AFileThatExistsKeepsItsModeAndOwner) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("result.json").toStdString();
-  std::ofstream(path) << "old\n";
+  const QStringList sweep =
+      Quick() + QStringList{"--tests", "1", "--json", QString::fromStdString(path), "--no-store"};
+  ASSERT_EQ(RunCli(sweep).ExitCode, 0);  // only a result file is written over
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   const bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   }
   const TNode before = Inspect(path);
-  const TCliRun run =
-      RunCli(Quick() + QStringList{"--tests", "1", "--json", QString::fromStdString(path)});
+  const TCliRun run = RunCli(sweep);
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(ReadJson(QString::fromStdString(path))["status"].toString(), "complete");
   const TNode after = Inspect(path);

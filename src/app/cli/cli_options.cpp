@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "bench_thread.h"
 #include "frame_limits.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool ParseTests(const std::string& text, std::vector<int32_t>& rows) {
 bool ParseSeconds(const std::string& text, double& seconds) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
-  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0;
+  return ec == std::errc() && ptr == end && seconds > 0.0 && seconds <= kMaxSampleSeconds;
 }
 
 bool ParsePercent(const std::string& text, double& percent) {
@@ -110,7 +111,7 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
         "catalogue rows 0 to 3, comma-separated, each once, e.g. 1,2,3"}},
       {"--sample-seconds",
        {[&](const std::string& v) { return ParseSeconds(v, options.SampleSeconds); },
-        "a number of seconds greater than 0"}},
+        "a number of seconds greater than 0, at most 3600"}},
       {"--results-db",
        {[&](const std::string& v) {
           options.ResultsDb = v;

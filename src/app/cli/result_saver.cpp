@@ -6,7 +6,7 @@
 #include "result_json.h"
 
 TResultSaver::TResultSaver(std::shared_ptr<TResultFile> file, TSignalWatch& watch)
-    : FFile(std::move(file)), FWatch(watch) {}
+    : FFile(std::move(file)), FWatch(watch), FReplacing(FFile->Exists()) {}
 
 void TResultSaver::Tell(const std::string& error) {
   if (error.empty() || error == FLastError) {
@@ -17,6 +17,9 @@ void TResultSaver::Tell(const std::string& error) {
 }
 
 void TResultSaver::Prepare(const TSweepResult& sweep) {
+  if (!Writes(sweep)) {
+    return;
+  }
   TSweepResult stopped = sweep;
   if (stopped.Status == TSweepStatus::Running) {
     stopped.Status = TSweepStatus::Stopped;
@@ -32,13 +35,16 @@ void TResultSaver::Prepare(const TSweepResult& sweep) {
 
 void TResultSaver::Save(const TSweepResult& sweep) {
   Prepare(sweep);
+  if (!Writes(sweep)) {
+    return;
+  }
   Tell(FFile->Write(ResultToJson(sweep)));
 }
 
 bool TResultSaver::SaveLast(const TSweepResult& sweep) {
   // Written before the words are dropped: a second signal meanwhile waits for this write,
   // then finds the file closed.
-  const std::string error = FFile->WriteLast(ResultToJson(sweep));
+  const std::string error = Writes(sweep) ? FFile->WriteLast(ResultToJson(sweep)) : "";
   FWatch.SetLastWords({});
   Tell(error);
   return error.empty();

@@ -10,8 +10,9 @@
 
 // Rewrites the file whole after every run and at the end, and keeps the signal watch's last
 // words up to date: should a second signal end the process at once, its thread writes the
-// sweep as it stood after the last run, marked stopped. Failures are told on standard
-// error, each reason once.
+// sweep as it stood after the last run, marked stopped. A result file already at the path
+// is only replaced by a sweep that measured a run: an early end leaves it as it was.
+// Failures are told on standard error, each reason once.
 class TResultSaver {
  public:
   TResultSaver(std::shared_ptr<TResultFile> file, TSignalWatch& watch);
@@ -26,7 +27,11 @@ class TResultSaver {
  private:
   void Tell(const std::string& error);
 
+  // Whether `sweep` is written at all.
+  bool Writes(const TSweepResult& sweep) const { return !FReplacing || sweep.AnyMeasured(); }
+
   std::shared_ptr<TResultFile> FFile;
   TSignalWatch& FWatch;
+  bool FReplacing;  // a file was at the path before the sweep
   std::string FLastError;
 };

@@ -104,6 +104,10 @@ int PrintComparison(TStandardOutput& output, const TSweepResult& baseline,
     return kExitBadInput;
   }
   const TComparison comparison = Compare(baseline, current, tolerancePercent);
+  if (comparison.RatioCount == 0) {
+    std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: no run was measured in both\n");
+    return kExitBadInput;
+  }
   if (!PrintLines(output, ComparisonLines(comparison, baselineName, currentName))) {
     return OutputStatus(output);
   }
@@ -185,6 +189,9 @@ TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
   TNamedResult baseline = FindResult(options, options.Compare, &match);
   if (baseline.Result) {
     baseline.Error = Incomparable(*baseline.Result, planned);
+  }
+  if (baseline.Error.empty() && !baseline.Result->AnyMeasured()) {
+    baseline.Error = baseline.Name + " has no measured run to compare with";
   }
   if (!baseline.Error.empty()) {
     FError = "taluvic-cli: --compare: " + baseline.Error;

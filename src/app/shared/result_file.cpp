@@ -10,8 +10,20 @@
 
 #include "file_descriptor.h"
 #include "file_kind.h"
+#include "read_result_file.h"
 
 namespace {
+
+constexpr const char* kOnlyResults = "; only a taluvic result file is written over";
+
+// The file begins with SQLite's header string.
+bool IsSqliteFile(const std::string& path) {
+  static constexpr char kHeader[] = "SQLite format 3";  // and its NUL: 16 bytes
+  const TFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  char header[sizeof kHeader] = {};
+  return file.Get() >= 0 && read(file.Get(), header, sizeof header) == sizeof header &&
+         std::memcmp(header, kHeader, sizeof header) == 0;
+}
 
 std::string Quoted(const std::string& path) {
   return "'" + path + "'";
@@ -70,6 +82,12 @@ std::string TResultFile::Refusal() const {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       return CannotWrite(FPath, EACCES) + " (the file is read-only)";
     }
+    if (IsSqliteFile(FPath)) {
+      return Quoted(FPath) + " is an SQLite database (a results store?)" + kOnlyResults;
+    }
+    if (const TResultRead read = ReadResultFile(FPath); !read.Result) {
+      return read.Error + kOnlyResults;
+    }
   } else if (errno != ENOENT) {
     return CannotWrite(FPath, errno);
   }
@@ -80,6 +98,11 @@ std::string TResultFile::Refusal() const {
   }
   unlink(temporary.c_str());
   return {};
+}
+
+bool TResultFile::Exists() const {
+  struct stat status {};
+  return lstat(FPath.c_str(), &status) == 0;
 }
 
 std::string TResultFile::Write(std::string_view document) {

@@ -8,9 +8,10 @@
 #include <utility>
 
 // Each write goes to a new temporary file in the file's directory and replaces the file by
-// rename: the file is the old whole document or the new one, never a mix. Only a regular
-// file or a new path is written; anything else at the path (a directory, a device, a FIFO,
-// a socket, a symbolic link) is refused, never replaced. A file that exists keeps its mode
+// rename: the file is the old whole document or the new one, never a mix. Only a new path
+// or a result file of ours is written; anything else at the path (a directory, a device, a
+// FIFO, a socket, a symbolic link, a results store, any file that is not our result JSON)
+// is refused, never replaced. A file that exists keeps its mode
 // and, where the user may set it, its owner and group.
 class TResultFile {
  public:
@@ -20,6 +21,7 @@ class TResultFile {
   // system's reason ("Permission denied"); empty when it can be. A file without any write
   // permission is refused even for root, who could write it: its mode says not to.
   std::string Refusal() const;
+  bool Exists() const;
   // Replaces the file with the document; returns the reason of a failure, empty on success.
   // Any thread may write; writes never overlap. After a last write nothing more is written.
   std::string Write(std::string_view document);

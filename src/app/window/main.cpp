@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
   if (parser.isSet(sampleSeconds)) {
     bool ok = false;
     options.SampleSeconds = parser.value(sampleSeconds).toDouble(&ok);
-    if (!ok || !(options.SampleSeconds > 0.0)) {
-      return BadValue("--sample-seconds", parser.value(sampleSeconds), "seconds above 0");
+    if (!ok || !(options.SampleSeconds > 0.0 && options.SampleSeconds <= kMaxSampleSeconds)) {
+      return BadValue("--sample-seconds", parser.value(sampleSeconds),
+                      "seconds above 0, at most 3600");
     }
   }
   int32_t width = 0;
