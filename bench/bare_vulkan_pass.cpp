@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bare_vulkan_pass.h"
 
 #include <cstdio>

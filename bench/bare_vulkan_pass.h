@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The yardstick of the layer's frame pass: the same work per frame written straight
 // against Vulkan, with everything a program of its own would make once made in setup.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CPU device against the processor's ceiling and against lavapipe, in one run. For
 // every family at (t, r) = (0, 1), (0, 4) and (2, 4): candidate samples per second of
 // the frame pass (upload, draw, read-back) on the CPU device and on the first Vulkan CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Does the first timed pass of a run cost what the later ones cost? For every
 // kernel of the sweep this sets a run up as the benchmark does, then times its
 // first 21 frame passes and prints the first against the median of the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The timed work of the benchmark, one frame pass per iteration, for every run
 // of the sweep on the default adapter, at a small frame size so a whole table
 // takes seconds. Counters: frames per second and candidate samples per second

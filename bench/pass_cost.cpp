@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the layer adds to a frame pass: the pass of TKernelPass (a) against the same work
 // written straight against Vulkan (b, BareVulkanPass says what it does), for Test2 at
 // r = 1, where the kernel's own work is least and what the layer adds shows most; frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Does memory stay flat from one run to the next? Runs Test2 at 64x32 as
 // `taluvic-cli --size 64x32 --sample-seconds 0.3 --tests 1` does (the run controller,
 // its worker thread, the default adapter) and prints the resident memory after each of

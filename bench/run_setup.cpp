@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run's setup costs beside its four one-second samples, with and without the check
 // of its output, for every run of the sweep; and whether every kernel passes the check at
 // this frame size (exits with 1 when one does not). Each setup is timed three times and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Does the window give back what a sweep takes? Three Start/Stop cycles of the window
 // (offscreen unless QT_QPA_PLATFORM says otherwise, its default frame size, the default
 // adapter), each measuring for kCycleSeconds before Stop; prints the resident memory

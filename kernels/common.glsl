@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every kernel shares: the constant registers, the frame set on sampler stages
 // 0 to 2t, quarter-texel addressing, `patchWeights`, the similarity weight and the result.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Four output samples computed side by side, one per lane of a vec4 (Tests 1, 3 and 4):
 // their reference patches as three patch columns, and their sums. Include after
 // common.glsl.

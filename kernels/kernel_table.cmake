@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # taluvic_kernel_table(<target> FUNCTION <name> [DEFINES <define>...] [NATIVE <library>]
 #                      KERNELS <kernel>...)
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "kernels/resource_table.h"
 
 const KernelResource* ResourceTable::Find(std::string_view name, std::string_view type) const {

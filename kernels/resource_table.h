@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compiled kernels carried in the program, looked up by name and type the way a
 // program finds its own resources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test1: A16B16G16R16 frames whose four channels are four planes. Output texel (X, Y)
 // filters input texel (X + `offset`, Y): each channel in its own plane, the four side by
 // side as the lanes of four-wide vectors. Every candidate patch is fetched in full.

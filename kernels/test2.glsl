@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test2: L16 frames, one sample per texel, so a sample's horizontal neighbours are the
 // adjacent texels of its row. Output texel (X, Y) holds the samples 4X + `offset` + k of
 // row Y, k = 0 to 3, filtered in two passes of two: the 3 x 3 patches of two adjacent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test3: G16R16 frames whose x and y components are two separate planes. Output texel
 // (X, Y) filters input texels X0 = 2X + `offset` and X0 + 1 of row Y, both planes of each:
 // x, y from column X0 and z, w from column X0 + 1. The four patches of one window offset

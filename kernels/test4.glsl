@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test4: G16R16 frames read as one stream of samples per line: sample column s is
 // component s mod 2 of texel column s div 2, so patches and window offsets cross texel
 // boundaries. Output texel (X, Y) filters sample columns 2X' and 2X' + 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test4 for even r = 2m: the walk starts at texel column C0 = X' - m, whose x component is
 // the centre of the first window offset dx = -r. That block reaches into column C0 + 1,
 // so each line starts with the steps and ends with a trailing offset, dx = r, which

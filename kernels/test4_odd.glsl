@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test4 for odd r = 2m + 1: the walk starts at texel column C0 = X' - m. The block of the
 // first window offset, dx = -r, is exactly texel columns C0 - 1 and C0, so each line
 // starts with that leading offset and the steps end at dx = r.

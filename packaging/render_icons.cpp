@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // render_icons DIR SIZE...: writes the application's icon as DIR/<N>x<N>/apps/taluvic.png
 // for each size and as DIR/scalable/apps/taluvic.svg, the layout of the hicolor icon
 // theme. Runs at build time, without a display.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds, and runs the benchmark in the terminal on the
 # default adapter. Arguments are passed to taluvic-cli (try --help).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the window on a virtual X server (Xvfb), measures a short sweep on small frames
 # and saves a picture of each tab: report.png, chart.png and history.png in
 # docs/screenshots/, or in the directory given. The window's settings and results store

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build, the benchmark, the packages, their test and the
 # other tests need.
 # Safe to run again: only what is missing is installed.

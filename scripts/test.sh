@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds, and runs every test: the whole suite on the
 # optimised build, then the host tests under ASan+UBSan and under TSan, then the Debian
 # packages' build and test where their tools are (scripts/package.sh).

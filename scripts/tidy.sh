@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs clang-tidy with the project's checks (.clang-tidy) over every source in src/;
 # the count of warnings is kept at zero. Needs a configured default build.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How each family's native form reads its window and shift from the constant registers.
 #include "kernels/native/families.h"
 

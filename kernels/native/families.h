@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The native form of each kernel family, which the CPU device runs: how the family lays
 // samples out in its frames and reads its window and shift from the constant registers.
 // One template per register layout, by family, temporal radius t and, for Test4, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # help_to_man.sh PROGRAM TEMPLATE VERSION DATE OUTPUT: writes the manual page OUTPUT
 # (gzip-compressed) from TEMPLATE, with the page's synopsis, description, options and
 # any further sections taken from `PROGRAM --help`, so the page says what --help says.

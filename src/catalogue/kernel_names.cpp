@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Kernel names from catalogue rows and radii, and back.
 #include "catalogue/kernel_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kernel resources' names: which kernel a run of a test uses, and what a name says
 // (its family, its temporal radius and, for Test4, the parity of the spatial radii it
 // serves: "PS2T1", "PS4EVENT0", "PS4ODDT2").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue's rows, as test_catalogue.def states them.
 #include "catalogue/test_catalogue.h"
 

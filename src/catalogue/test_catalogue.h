@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The test catalogue: which kernel family each test runs, in which texture formats and
 // output layout. The rows are test_catalogue.def's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue's formats and their samples per texel.
 #include "catalogue/texel_formats.h"
 

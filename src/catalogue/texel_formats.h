@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How many 16-bit samples a texel of each frame format holds.
 #pragma once
 

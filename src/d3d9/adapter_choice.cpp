@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "d3d9/adapter_choice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picks the adapter a front end was asked for.
 #pragma once
 

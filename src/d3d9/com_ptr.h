@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Holds one reference to a reference-counted layer object and releases it when let go.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The device layer: the Direct3D 9 style interfaces the benchmark host is written against.
 // Objects are reference counted: every Create call hands out one reference, AddRef takes
 // another, Release lets one go. Child objects keep their device alive, and a device keeps

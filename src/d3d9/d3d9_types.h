@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values and records of the Direct3D 9 style device layer: result codes, formats, pools,
 // usage and lock flags, state names and the small structures the calls pass.
 #pragma once

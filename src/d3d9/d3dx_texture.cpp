@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "d3d9/d3d9.h"
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What both devices share: the state the calls bind, their argument checks, the scene,
 // the planned faults and the lock. A backend supplies what differs: its objects, its draw
 // and copies, its size limit and, when it records work to run later, the waiting for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every object a device makes shares: the device it keeps alive, the recorded work
 // that last used it, and the order in which it goes away.
 #pragma once

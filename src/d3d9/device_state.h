@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Device state both devices keep alike: the pixel programs' constant registers, the
 // sampler stages' state, the one vertex layout the layer draws, and what the calls bind.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The failures a test has asked a device to give (IDirect3DDevice9::InjectFault).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reference count of a layer object: the last Release deletes it.
 #pragma once
 

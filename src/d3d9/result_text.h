@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Words for the layer's result codes, for messages to the user.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a texture of either device shares: its description, its one surface, and the rules
 // of locking it. A backend holds the texels and says where a lock finds them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a vertex buffer of either device shares: its length and the rules of locking it.
 // A backend holds the bytes where its draws read them.
 #pragma once

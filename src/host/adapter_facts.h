@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The adapter a sweep ran on, as its result records it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which frame sizes an adapter can take: every texture of a run must fit its limit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/gpu_context.h"
 
 #include <algorithm>
@@ -40,8 +41,8 @@ void TD3D9::Init(HWND Wnd, UINT Adapter) {
   ReleaseDevice();
   if (!FD3D) {
     FMessages.Show(kCaption,
-                   "No Vulkan instance could be made. Install a Vulkan driver (Debian: "
-                   "mesa-vulkan-drivers) and start again.");
+                   "The device layer could not be started: out of memory. Close other "
+                   "programs and start again.");
     return;
   }
   if (FD3D->GetAdapterCount() == 0) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The device wrapper and the texture wrapper every GPU operation of the host rests on.
 #pragma once
 

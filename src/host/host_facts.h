@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The machine a sweep ran on, as result files record it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The check of a run's output before it is timed: one pass over the run's first frames,
 // read back and compared with the reference model on a block of output texels at each
 // corner. The corners take in all four edges, where the address modes of the sampler

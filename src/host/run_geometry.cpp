@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texture sizes, candidate counts and constant registers of a run.
 #include "run_geometry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run's textures and constants are, from the test, the frame size W x H and the
 // radii.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "run_result.h"
 
 #include "d3d9/result_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How steady a sweep's measurement was: the run whose samples lie furthest apart.
 #pragma once
 

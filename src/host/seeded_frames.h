@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The content of a run's frames: seeded noise a few tens of steps around mid-scale, so that
 // the weights of a sample's candidates spread from 1 down to small fractions without
 // underflowing, and a kernel that weighs, windows or samples wrongly gives other output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shape of a sweep, stated once: which catalogue rows run in which order, the
 // temporal and spatial radii of each test's runs, and the samples of each run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report of a sweep as lines of text, rendered from its results: what the window
 // shows and the terminal prints, the same for a sweep under way, stopped or stored.
 #pragma once

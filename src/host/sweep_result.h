@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record of a sweep: what the controller fills in as the sweep runs (the plan, the
 // facts of the adapter and host at Start, what each run came to) and what every output
 // reads: the report, the chart, the result file, the store, the comparison. A record read

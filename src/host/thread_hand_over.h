@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Qt's event queue is guarded by a futex that ThreadSanitizer cannot see, so an

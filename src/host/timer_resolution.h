@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Fine sleep resolution for the life of the object: the one-millisecond pause

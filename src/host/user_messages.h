@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the host's messages to the user go: a message box in the window, a line on
 // standard error in the terminal, a recorder in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calibration loop: a chain of dependent integer multiplies, so its speed is the
 // processor's clock and the share of it this process gets, not memory or the adapter.
 #include "calibration.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The machine's own speed, measured apart from any adapter: a fixed arithmetic loop on
 // every processor thread for a short time. Taken before each run, it tells a drift of the
 // machine (another process, a lower clock, a busy host) from a change of the device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading cpufreq and hwmon under a root directory, so tests can lay out their own.
 #include "clocks_and_sensors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Processor clocks from cpufreq and device clocks and temperatures from hwmon, where the
 // platform exposes them (virtual machines and many containers expose neither).
 #pragma once

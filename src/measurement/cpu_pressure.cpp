@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parsing the "some" total of /proc/pressure/cpu.
 #include "cpu_pressure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long tasks waited for a processor, from /proc/pressure/cpu (Linux 4.20 and later).
 #pragma once
 

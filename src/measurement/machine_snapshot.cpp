@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the process's clocks, /proc and /sys into one snapshot.
 #include "machine_snapshot.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the machine was doing at one moment, read before and after each timed sample.
 #pragma once
 

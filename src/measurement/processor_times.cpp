@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parsing the aggregate "cpu" line of /proc/stat.
 #include "processor_times.h"
 

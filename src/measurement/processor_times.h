@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole machine's processor time, from the first line of /proc/stat.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The evidence of a sample from the snapshots taken around it.
 #include "sample_evidence.h"
 

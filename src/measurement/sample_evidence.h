@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the machine did during one timed sample: the difference of the snapshots taken
 // around it. It explains a sample's rate; it never changes it.
 #pragma once

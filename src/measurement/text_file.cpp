@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading /proc and /sys files whole, and the single numbers many of them hold.
 #include "text_file.h"
 

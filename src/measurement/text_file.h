@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole small files of /proc and /sys as text, or nothing when they cannot be read.
 #pragma once
 

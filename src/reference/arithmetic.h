@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The filter's arithmetic in single precision, as every kernel does it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Each family's textures, from its catalogue row.
 #include "reference/family.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texture sizes each kernel family uses for a frame of W x H pixels, stated from the
 // catalogue's formats and output layouts.
 #pragma once

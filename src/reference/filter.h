@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scalar reference model of every kernel family: each output sample computed
 // straight from the filter's definition, one candidate at a time, in the order the
 // family's kernels visit them. It is the oracle of the kernel tests; it is written to

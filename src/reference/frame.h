@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A frame texture as the kernels see it through a sampler stage.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How far a device's output lies from the reference model, in steps of the 16-bit scale.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sweep's rates against a baseline's: per run the ratio of the rates, per test the
 // totals, overall the geometric mean of the ratios, and which runs are slower than the
 // baseline by more than a tolerance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A comparison as text for a terminal: one row per run and one per test total, the slower
 // runs marked, then the geometric mean.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The owner of an open file descriptor: closed when the owner goes.
 #pragma once
 

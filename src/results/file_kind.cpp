@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "file_kind.h"
 
 std::string NotRegularFile(const std::string& path, mode_t mode) {

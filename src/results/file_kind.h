@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a path names, in words for a message, when it is not a regular file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stored sweeps as a table for a terminal, newest first: a line of figures per sweep
 // and under it the adapter's name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks every reader of a result applies (the JSON codec and the store alike), so
 // that what reaches a report, a chart or a comparison is a sweep this program could have
 // measured: known tests in a known order, each run of the plan exactly once, rates and

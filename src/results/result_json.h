@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result file: a sweep's record as JSON and back, every schema version this program
 // reads (1 and 2). Numbers are JSON numbers, whatever the locale. Reading checks every
 // field (its type, its range, the tests and runs against the plan), so that a record read

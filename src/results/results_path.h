@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the results store lives when the user names none.
 #pragma once
 

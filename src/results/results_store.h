@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The results store: every stored sweep of this machine in one SQLite file, shared by
 // the processes that write it (WAL journal, a busy timeout, one transaction per sweep).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Thin owners over the SQLite C library: a connection, a prepared statement, a write
 // transaction. Every failure throws TStoreError with SQLite's own words for it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The results store's tables and their versions. The version is SQLite's user_version;
 // migration k takes a store from version k to k + 1 (version 0 is an empty file).
 #pragma once

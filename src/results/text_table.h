@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain text tables for a terminal: columns padded to their widest cell, numbers that do
 // not depend on the locale.
 #pragma once

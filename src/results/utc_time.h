@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Times as results write them: UTC, ISO 8601, whole seconds: "2026-12-15T08:10:00Z".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bootstrap engine and the statistics the sweep needs of it.
 #include "bootstrap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Percentile bootstrap intervals: a statistic recomputed over many resamplings of the
 // measured values, each group (a run's samples, one side of a comparison) resampled with
 // replacement on its own. Seeded: the same values give the same interval.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A range a quantity lies in at a stated confidence.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Estimating a configuration's noise from its history or its samples.
 #include "noise.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The noise a configuration (adapter, frame size, schedule) is known to have: how far one
 // sweep's rate of a run, or one sweep's geometric mean, strays from sweep to sweep, as the
 // standard deviation of its logarithm (about the relative spread for small values).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exact distribution of U by counting arrangements, and the normal approximation.
 #include "rank_test.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Mann-Whitney rank test of two sides' samples: is one side's rate stochastically
 // lower than the other's? It assumes nothing of the rates' distribution, but it sees only
 // what the samples saw: samples taken within seconds cannot show a drift of the machine

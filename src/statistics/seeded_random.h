@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small seeded generator whose sequence is the same on every platform and standard
 // library (std::uniform_int_distribution's is not), so that intervals repeat exactly.
 #pragma once

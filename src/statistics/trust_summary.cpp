@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wording of the trust line.
 #include "trust_summary.h"
 

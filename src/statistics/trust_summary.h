@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // After a sweep, one line in words on how far its rates can be trusted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a sweep is faster or slower than a baseline, or within noise, per run and per
 // sweep. "Slower" needs all of: a significant test on the measured values, a change
 // beyond the configuration's known noise, and at least the tolerance. A change the

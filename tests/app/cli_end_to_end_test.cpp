@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the shipped taluvic-cli on the test adapter with the validation layer on:
 // small frames, short samples.
 #include <fcntl.h>

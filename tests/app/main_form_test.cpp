@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window under Qt Test on the offscreen platform, measuring on the test
 // adapter with the validation layer on.
 #include "main_form.h"
@@ -605,7 +606,8 @@ TEST(MainFormWithoutDevice, SaysWhyAndOffersNoStart) {
   TRecordedMessages messages;
   TMainForm form(messages, ComPtr<IDirect3D9>(), D3DADAPTER_DEFAULT, {});
   ASSERT_EQ(messages.Shown.size(), 1u);
-  EXPECT_NE(messages.Shown[0].second.find("Vulkan"), std::string::npos) << messages.Shown[0].second;
+  EXPECT_NE(messages.Shown[0].second.find("could not be started"), std::string::npos)
+      << messages.Shown[0].second;
   EXPECT_FALSE(form.Button1->isEnabled());
   EXPECT_TRUE(form.close());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CPU device behind the layer: its place among the adapters, the draws it refuses,
 // the address modes of every stage, object lifetimes and frame passes that allocate
 // nothing. Its kernels' results are the kernel tests' (tests/kernels), on both devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The device layer on a real Vulkan device, with validation on.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test doubles of the layer's Direct3D object, device and textures: they count the objects
 // alive, and device calls give the results a test sets.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #version 450
 // The layer's test program. i0.x = 0: for target texel p, samples texel p - c1.xy of
 // stage 0 and of stage 1 a quarter texel past that texel's corner, and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kernel pass on the test adapter, with the validation layer on: any
 // message, including an object left alive, fails the test.
 #include "kernel_pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random Start, Stop, close and frame sizes at random moments, over the fake backend:
 // whatever the order, every sweep ends once, reports each of its runs once, and nothing
 // is reported for a sweep after it ended.

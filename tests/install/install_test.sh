@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # install_test.sh CMAKE BUILD_DIR VERSION: installs the build into a temporary prefix
 # and checks it from there: the programs run, the desktop entry is valid and finds its
 # program and icon, and each manual page mentions every option its program's --help

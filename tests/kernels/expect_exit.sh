@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # expect_exit.sh STATUS TEXT COMMAND...: passes when COMMAND exits with STATUS and its
 # output contains TEXT.
 expected=$1

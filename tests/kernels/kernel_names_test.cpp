@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kernel names the catalogue gives, and the kernels the program carries under them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs kernels on the validated test device and compares them with the reference model.
 // Every kernel family's tests build on this: a case names a kernel resource, its frames
 // and its constants; the fixture makes the frame set in the family's input layout, runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every shipped kernel on both kinds of device against the reference model, then what each
 // family must show beyond that: channels and planes kept apart, the centre samples in
 // channel order, the address modes at the corner, Test4's walk of the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calibration runs one loop per hardware thread for at least the time asked.
 #include <gtest/gtest.h>
 

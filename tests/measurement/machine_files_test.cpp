@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parsers of /proc and /sys: real text of this machine's files, and what a missing or
 // malformed file gives (nothing, never a throw).
 #include <gtest/gtest.h>

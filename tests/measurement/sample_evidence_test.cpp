@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sample's evidence as the difference of two snapshots, and the snapshot of this machine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result files the results tests start from.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bootstrap intervals: seeded, around their statistic, and following the values they are
 // drawn from.
 #include <gtest/gtest.h>

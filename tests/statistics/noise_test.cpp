@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a configuration's noise comes from: its history when there is enough, else the two
 // sides and a floor.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rank test against the exact distribution's known values, and its limits.
 #include <gtest/gtest.h>
 

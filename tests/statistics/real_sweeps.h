@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sample rates (frames per second) of one catalogue test, Test3 Ver.110227B, in three
 // sweeps of the CPU device on the 2-core development machine at 180x120 with 0.2 s samples,
 // while other engineers built on it (load average about 13): two sweeps back to back, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trust line's wording over a sweep's runs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Verdicts on real sweeps of this machine: an A/A pair is not slower, the same pair with one
 // side's rates scaled by 0.8 is, and a pair whose machine slowed down with the rates is
 // named as the machine's change.

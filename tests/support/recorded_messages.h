@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keeps what the host would have shown the user, caption and text, for a test to check.
 #pragma once
 

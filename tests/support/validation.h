@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests that touch a GPU run with the Vulkan validation layer on; any message it gives
 // fails the test. Adapter: the first Vulkan adapter, or TALUVIC_TEST_ADAPTER (an index
 // or a device UUID) when set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The terminal's exit statuses: one meaning each, stable for scripts; --help and the
 // README list them.
 #pragma once

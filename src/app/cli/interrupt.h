@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Signals as ways of ending the sweep, taken in charge from the first line of main.
 #pragma once
 

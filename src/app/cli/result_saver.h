@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON file as the sweep goes on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the terminal does with results beyond the report: the commands that measure
 // nothing (--history, --export, --compare A --against B), and around a sweep the
 // baseline of --compare and the storing of the result.

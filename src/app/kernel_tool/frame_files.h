@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frames and output texels as raw files: 16-bit samples in the machine's byte order,
 // rows packed, each texel's channels in memory order (red, green, blue, alpha).
 #pragma once

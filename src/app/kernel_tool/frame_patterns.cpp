@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/kernel_tool/frame_patterns.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frames made up from a pattern, for `taluvic-kernel` and the kernel tests. A pattern
 // fills each row of a frame as one stream of Width x Channels samples, the way the host
 // packs a frame row into texels.

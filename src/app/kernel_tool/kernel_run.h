@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs one kernel once over a frame set on a device, as one frame pass of the host
 // does, and reads the output texels back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // taluvic-kernel: runs one kernel resource once on a chosen adapter, writes its output
 // texels, and with --check compares them with the reference model.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result file, written so that a reader never sees half of it and nothing else is
 // destroyed.
 #pragma once

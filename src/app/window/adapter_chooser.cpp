@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "adapter_chooser.h"
 
 #include "d3d9/adapter_choice.h"

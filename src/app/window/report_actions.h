@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the window does with a sweep's report and result file, the current sweep's or a
 // stored one's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the window's History tab needs of the results store.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CPU device as an adapter: what it calls itself, and how it is made.
 #pragma once
 

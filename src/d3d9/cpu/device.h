@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CPU device: the layer's pixel pipeline on the processor. A draw of a quad over a
 // rectangle of whole target texels runs the bound kernel's native form for each of them,
 // SIMD across neighbouring samples and threads across rows; the sampler stages' address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a kernel's native form tells the CPU device: how its family lays the samples of a
 // frame out, how it reads its window and shift from the constant registers, and in which
 // order it visits candidates. The filter's arithmetic is the device's own, one SIMD

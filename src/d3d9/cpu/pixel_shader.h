@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A pixel program of the CPU device: the native form of a kernel resource.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/sampled_frame.h"
 
 #include <oneapi/tbb/parallel_for.h>

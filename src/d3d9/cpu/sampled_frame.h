@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A frame as one sampler stage reads it: every line's samples in memory order (texel by
 // texel, channel by channel) as floats n / 65535, with margins on every side that hold
 // what the stage's address modes give there. The filter so reads any window position

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compiled once per SIMD target (Highway's foreach_target); the functions of simd.h
 // dispatch to the best target the processor supports.
 #undef HWY_TARGET_INCLUDE

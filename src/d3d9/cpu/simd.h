@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CPU device's arithmetic, compiled for every SIMD target Highway knows and run on
 // the best one the processor has: sample conversion, the filter over a span of output
 // samples, and the packing of results into 16-bit texels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A one-level texture of the CPU device: the texels in host memory, in their format,
 // whatever the pool.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A vertex buffer of the CPU device: bytes in host memory, read in place by draws.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which Vulkan devices can run the benchmark, in adapter order, and which cannot and why.
 #pragma once
 

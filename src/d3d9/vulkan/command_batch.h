@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands recorded since the last submission, and the constant registers of their
 // draws. Everything is made once and reused after each submission, so recording a frame
 // makes no Vulkan object.

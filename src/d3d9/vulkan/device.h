@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Vulkan device behind the IDirect3DDevice9 interface. Immediate-mode calls are recorded
 // into one command batch that runs when a call must see its results (GetRenderTargetData,
 // PrepareDraw, a lock or release of an object that recorded work still uses).

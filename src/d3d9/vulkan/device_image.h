@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A texture's image on the device, with its views, and the layout it was last left in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Direct3D object: the Vulkan instance and its adapters, and the CPU device, which
 // comes after the GPUs and before Vulkan's own CPU implementations and is there without
 // Vulkan too.

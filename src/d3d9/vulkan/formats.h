@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the layer's texel formats are held on a Vulkan device.
 #pragma once
 

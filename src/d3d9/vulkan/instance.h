@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Vulkan instance, with the validation layer and its messenger when asked for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens the Vulkan loader once for all its holders and sets the commands from it.
 #include "d3d9/vulkan/loader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Vulkan commands the layer calls, through pointers filled from the Vulkan loader,
 // which is opened at run time so that a machine without Vulkan still runs the CPU device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every pipeline of a device shares (descriptor set layouts, the pipeline layout, the
 // vertex stage, a render pass per target format), and the making of pipelines.
 #pragma once

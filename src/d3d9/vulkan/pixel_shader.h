@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A pixel program and the pipelines made for it, one per target format and cull mode.
 #pragma once
 

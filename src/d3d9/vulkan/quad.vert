@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #version 450
 // Vertices come pre-transformed, in pixels of the render target; the push constant is
 // (2 / width, 2 / height).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layer's result for a failed Vulkan call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One Vulkan sampler per distinct sampler state, made at its first use and kept.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A one-level texture of a Vulkan device: a device image (D3DPOOL_DEFAULT) or mapped host
 // memory (D3DPOOL_SYSTEMMEM).
 #pragma once

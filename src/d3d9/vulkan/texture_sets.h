@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptor sets that bind textures to the sampler stages: one per distinct binding,
 // written at its first draw and kept while its images live, so draws that bind what
 // earlier draws bound allocate and write no descriptor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A vertex buffer in mapped host memory, which the device reads in place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One owner per Vulkan handle: the wrapper destroys it, nothing else does.
 #pragma once
 
