@@ -2,6 +2,7 @@
 #include "run_controller.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 #include <chrono>
 #include <utility>
 
@@ -42,6 +43,7 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight) {
 
 TSweepResult TRunController::NewRecord(int32_t frameWidth, int32_t frameHeight) {
   TSweepResult record(FPlan, frameWidth, frameHeight);
+  record.Id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   record.Program = FOptions.Program;
   record.Version = TALUVIC_VERSION;
   record.Adapter = FBackend.Adapter();

@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "d3d9/d3d9_types.h"
+#include "measurement/calibration.h"
+#include "measurement/sample_evidence.h"
 #include "sweep_plan.h"
 
 enum class TRunStatus {
@@ -65,6 +68,11 @@ struct TRunResult {
   // the kernel, the worst difference and where.
   std::string Message;
   std::optional<TVerification> Verification;  // when the output was checked
+  // What the machine did during each sample taken, by sample, and its own speed measured
+  // just before the run. Both explain the rate and never change it; a result of a version
+  // before 3 has neither.
+  std::vector<TSampleEvidence> Evidence;
+  std::optional<TCalibration> Calibration;
   bool operator==(const TRunResult&) const = default;
 };
 

@@ -32,6 +32,9 @@ struct TSweepResult {
   TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight);
 
   int32_t SchemaVersion = kResultSchemaVersion;
+  // A random UUID given at Start, "3f2b...-...": the same sweep wherever it is stored or
+  // sent. Empty in a result of a version before 3.
+  std::string Id;
   std::string Program;  // the front end that measured: "taluvic" or "taluvic-cli"
   std::string Version;  // the program's
   TSweepPlan Plan;

@@ -13,6 +13,7 @@ struct TCalibration {
   double Seconds = 0.0;  // how long it ran
   // The loops' combined result. It is returned so that the compiler must run them.
   uint64_t Checksum = 0;
+  bool operator==(const TCalibration&) const = default;
 };
 
 inline constexpr std::chrono::milliseconds kCalibrationTime{30};

@@ -20,6 +20,7 @@ struct TSampleEvidence {
   std::optional<double> PressureStallSeconds;             // time some task waited for a processor
   std::vector<std::optional<double>> ProcessorClocksMhz;  // mean of both ends, by processor
   std::vector<TSensorReading> Sensors;                    // at the end
+  bool operator==(const TSampleEvidence&) const = default;
 
   // The part of the machine's processor time that other processes used, 0..1.
   std::optional<double> OtherShare() const;
