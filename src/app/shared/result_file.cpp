@@ -137,8 +137,10 @@ std::string TResultFile::Replace(std::string_view document) const {
   }
   if (exists) {
     // The owner before the mode: a change of owner clears the set-ID bits.
-    if (fchown(file.Get(), target.st_uid, target.st_gid) != 0) {
-      (void)fchown(file.Get(), static_cast<uid_t>(-1), target.st_gid);
+    if (fchown(file.Get(), target.st_uid, target.st_gid) != 0 &&
+        fchown(file.Get(), static_cast<uid_t>(-1), target.st_gid) != 0) {
+      // Neither owner nor group can be given away (not root, not in the group): the new
+      // file stays ours, with the old file's mode below.
     }
   }
   const bool written = (!exists || fchmod(file.Get(), target.st_mode & 07777) == 0) &&

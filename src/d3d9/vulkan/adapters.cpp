@@ -10,7 +10,8 @@
 
 namespace {
 
-// Sampler stages 0 to 2t of the kernels with the largest temporal radius, t = 3.
+// The sampled images the widest pixel shader binds at once, one per sampler stage it
+// reads; an adapter that offers fewer per stage is left out.
 constexpr uint32_t kSampledImagesNeeded = 7;
 
 D3DADAPTERKIND KindOf(VkPhysicalDeviceType type) {

@@ -21,8 +21,8 @@ using TextureBinding = std::array<StageBinding, D3DMAXSAMPLERSTAGES>;
 
 class TextureSets {
  public:
-  // A run binds at most five distinct sets (its five frame slots in each rotation), so
-  // this is room to spare.
+  // A set is made once per distinct binding and kept. Callers rotate a few textures
+  // through the stages, so they bind a few distinct sets and this is room to spare.
   static constexpr uint32_t kSets = 64;
 
   HRESULT Create(VkDevice device, VkDescriptorSetLayout layout);
