@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Installs the Debian packages the build, the benchmark, the packages, their test and the
-# other tests need.
+# Installs the Debian packages the build, the benchmark, the packages, their test, the
+# fuzz targets (clang and its libFuzzer runtime) and the other tests need.
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ packages=(
   dpkg-dev file desktop-file-utils groff-base qt6-svg-dev
   debhelper lintian devscripts appstream mmdebstrap
   libhwy-dev libtbb-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth
 )
 

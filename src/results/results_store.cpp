@@ -2,15 +2,17 @@
 #include "results_store.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
-#include <thread>
 
 #include "report_format.h"
 #include "result_checks.h"
+#include "store_identity.h"
 #include "store_schema.h"
 #include "text_table.h"
 #include "utc_time.h"
@@ -224,23 +226,33 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
   return problem.empty() ? ResultProblem(result) : problem;
 }
 
-// WAL: readers do not block the writer, and a writer waits for another instead of failing.
-// The mode is kept in the file. Switching a new store to it needs the file to itself and
-// does not wait out the busy timeout: a second program opening the new store at the same
-// moment is told at once that it is locked. So the switch is tried again for as long as
-// the busy timeout would have waited.
-void UseWriteAheadLog(TSqliteDatabase& database) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  int code = SQLITE_OK;
-  while ((code = sqlite3_exec(database.Handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr,
-                              nullptr)) == SQLITE_BUSY &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// A store left in WAL mode by an earlier version is put back on the rollback journal, which
+// needs the file to itself: while another program has it open the switch waits for a
+// later write.
+void UseRollbackJournal(TSqliteDatabase& database) {
+  bool wal = false;
+  {
+    TStatement journal(database, "PRAGMA journal_mode");
+    wal = journal.Step() && journal.Text(0) == "wal";
   }
-  if (code != SQLITE_OK) {
-    database.Fail();
+  if (wal) {
+    sqlite3_exec(database.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
   }
+}
+
+// Whether the file's header says WAL mode (its read and write versions 2).
+bool InWalMode(const std::string& path) {
+  std::array<char, 20> header{};
+  std::ifstream file(path, std::ios::binary);
+  file.read(header.data(), header.size());
+  return file && std::memcmp(header.data(), "SQLite format 3", 16) == 0 && header[18] == 2 &&
+         header[19] == 2;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  // One that cannot be looked at is opened, for SQLite's own words on why it fails.
+  return std::filesystem::exists(path, error) || error;
 }
 
 }  // namespace
@@ -250,23 +262,46 @@ TSweepMatch MatchOf(const TSweepResult& result) {
           result.Plan.Schedule()};
 }
 
-TResultsStore::TResultsStore(const std::string& path) : FDatabase(Prepared(path)) {
-  sqlite3_busy_timeout(FDatabase.Handle(), kBusyTimeoutMs);
-  UseWriteAheadLog(FDatabase);
-  FDatabase.Execute("PRAGMA foreign_keys = ON");
-  MigrateStore(FDatabase);
+TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
+  if (Exists(path)) {
+    // Whose the file is, asked read-only: nothing is written to a file that is not ours.
+    // A read-only look at a WAL database would leave its index files beside it.
+    const bool wal = InWalMode(path);
+    FDatabase.emplace(path, wal ? TOpenMode::Immutable : TOpenMode::ReadOnly);
+    sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
+    const int version = OurStoreVersion(*FDatabase);
+    if (access == TStoreAccess::Read && version == kStoreSchemaVersion && !wal) {
+      return;
+    }
+    FDatabase.reset();
+    if (access == TStoreAccess::Read && version == 0) {
+      return;
+    }
+  } else if (access == TStoreAccess::Read) {
+    return;
+  }
+  OpenForWriting(path);
+}
+
+void TResultsStore::OpenForWriting(const std::string& path) {
+  FDatabase.emplace(Prepared(path), TOpenMode::ReadWriteCreate);
+  sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
+  UseRollbackJournal(*FDatabase);
+  FDatabase->Execute("PRAGMA foreign_keys = ON");
+  MigrateStore(*FDatabase);
 }
 
 int64_t TResultsStore::Add(const TSweepResult& result) {
-  TWriteTransaction transaction(FDatabase);
-  const int64_t adapterId = AdapterId(FDatabase, result.Adapter);
-  TStatement addSweep(FDatabase,
+  TSqliteDatabase& database = FDatabase.value();  // a store opened for writing
+  TWriteTransaction transaction(database);
+  const int64_t adapterId = AdapterId(database, result.Adapter);
+  TStatement addSweep(database,
                       "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
                       "program, version, status, error, start_time, duration_seconds, "
                       "frame_width, frame_height, sample_seconds, verified, schedule) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   if (result.Host) {
-    addSweep.Bind(HostId(FDatabase, *result.Host));
+    addSweep.Bind(HostId(database, *result.Host));
   } else {
     addSweep.BindNull();
   }
@@ -280,16 +315,19 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(result.Verified ? std::optional<int64_t>(*result.Verified) : std::nullopt);
   addSweep.Bind(ScheduleText(result.Plan.Schedule()));
   addSweep.Execute();
-  const int64_t sweepId = sqlite3_last_insert_rowid(FDatabase.Handle());
+  const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
-    AddTest(FDatabase, sweepId, result, p);
+    AddTest(database, sweepId, result, p);
   }
   transaction.Commit();
   return sweepId;
 }
 
 std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
-  TStatement sweep(FDatabase,
+  if (!FDatabase) {
+    return std::nullopt;
+  }
+  TStatement sweep(*FDatabase,
                    "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
                    "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
                    "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
@@ -351,18 +389,21 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
         THostFacts{sweep.OptionalText(21), sweep.OptionalInteger(22), sweep.OptionalInteger(23),
                    sweep.OptionalText(24), sweep.OptionalText(25)};
   }
-  if (const std::string loaded = LoadTests(FDatabase, id, result); !loaded.empty()) {
+  if (const std::string loaded = LoadTests(*FDatabase, id, result); !loaded.empty()) {
     throw TStoreError(LoadProblem(loaded, id));
   }
   return result;
 }
 
 std::vector<THistoryEntry> TResultsStore::History() {
-  TStatement sweeps(FDatabase,
+  if (!FDatabase) {
+    return {};
+  }
+  TStatement sweeps(*FDatabase,
                     "SELECT s.id, coalesce(s.start_time, s.stored_at), a.name, s.frame_width, "
                     "s.frame_height, s.schedule, s.status FROM sweep s "
                     "JOIN adapter a ON a.id = s.adapter_id ORDER BY s.id DESC");
-  TStatement totals(FDatabase,
+  TStatement totals(*FDatabase,
                     "SELECT total_rounded FROM test WHERE sweep_id = ? ORDER BY position");
   std::vector<THistoryEntry> history;
   while (sweeps.Step()) {
@@ -386,7 +427,10 @@ std::vector<THistoryEntry> TResultsStore::History() {
 
 std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,
                                              std::optional<int64_t> before) {
-  TStatement latest(FDatabase,
+  if (!FDatabase) {
+    return std::nullopt;
+  }
+  TStatement latest(*FDatabase,
                     "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                     "WHERE a.name = ? AND a.uuid = ? AND s.frame_width = ? AND "
                     "s.frame_height = ? AND s.schedule = ? AND (?6 IS NULL OR s.id < ?6) "
@@ -397,7 +441,10 @@ std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,
 }
 
 std::optional<int64_t> TResultsStore::Newest() {
-  TStatement newest(FDatabase, "SELECT max(id) FROM sweep");
+  if (!FDatabase) {
+    return std::nullopt;
+  }
+  TStatement newest(*FDatabase, "SELECT max(id) FROM sweep");
   newest.Step();
   return newest.OptionalInteger(0);
 }

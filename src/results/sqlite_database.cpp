@@ -1,9 +1,44 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sqlite_database.h"
 
-TSqliteDatabase::TSqliteDatabase(const std::string& path) {
-  const int code =
-      sqlite3_open_v2(path.c_str(), &FHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// "file:" and the path with every byte but the unreserved ones and '/' as %XX.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+TSqliteDatabase::TSqliteDatabase(const std::string& path, TOpenMode mode) {
+  int code = SQLITE_OK;
+  switch (mode) {
+    case TOpenMode::ReadOnly:
+      code = sqlite3_open_v2(path.c_str(), &FHandle, SQLITE_OPEN_READONLY, nullptr);
+      break;
+    case TOpenMode::Immutable:
+      code = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &FHandle,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      break;
+    case TOpenMode::ReadWriteCreate:
+      code = sqlite3_open_v2(path.c_str(), &FHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+      break;
+  }
   if (code != SQLITE_OK) {
     const std::string error = FHandle != nullptr ? sqlite3_errmsg(FHandle) : sqlite3_errstr(code);
     sqlite3_close(FHandle);

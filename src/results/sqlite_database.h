@@ -15,10 +15,18 @@ class TStoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+enum class TOpenMode {
+  ReadOnly,  // needs no write access to the file or its directory, unless in WAL mode
+  // Read-only, and the file taken as one that nothing changes: no lock, no WAL or its
+  // index, so no file is made beside it even in WAL mode. Only for a look that a writer
+  // meanwhile could at worst make fail.
+  Immutable,
+  ReadWriteCreate,
+};
+
 class TSqliteDatabase {
  public:
-  // Opens `path` for reading and writing, creating it when missing.
-  explicit TSqliteDatabase(const std::string& path);
+  explicit TSqliteDatabase(const std::string& path, TOpenMode mode = TOpenMode::ReadWriteCreate);
   ~TSqliteDatabase();
   TSqliteDatabase(const TSqliteDatabase&) = delete;
   TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;

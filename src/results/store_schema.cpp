@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "store_identity.h"
+
 namespace {
 
 // Hosts and adapters are shared by the sweeps measured on them; a sweep's tests, runs,
@@ -107,9 +109,7 @@ void MigrateStore(TSqliteDatabase& database) {
   TWriteTransaction transaction(database);
   const int version = StoreSchemaVersion(database);
   if (version > kStoreSchemaVersion) {
-    throw TStoreError("the store has schema version " + std::to_string(version) +
-                      ", newer than this program's " + std::to_string(kStoreSchemaVersion) +
-                      "; use a newer taluvic or another --results-db");
+    throw TStoreError(NewerStoreProblem(version));
   }
   for (int k = version; k < kStoreSchemaVersion; ++k) {
     database.Execute(kMigrations[k]);

@@ -26,7 +26,15 @@ std::optional<std::chrono::system_clock::time_point> ParseUtcText(std::string_vi
   if (text.size() != kLength || end != copy.c_str() + copy.size()) {
     return std::nullopt;
   }
-  const auto time = std::chrono::system_clock::from_time_t(timegm(&utc));
+  // The clock counts nanoseconds in 64 bits: it holds the years 1678 to 2261 only.
+  constexpr std::time_t kLimit =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max())
+          .count();
+  const std::time_t seconds = timegm(&utc);
+  if (seconds < -kLimit || seconds > kLimit) {
+    return std::nullopt;
+  }
+  const auto time = std::chrono::system_clock::from_time_t(seconds);
   // strptime takes "2026-02-31" and timegm moves it on: only a text that comes back as it
   // was is a time.
   return UtcText(time) == text ? std::optional(time) : std::nullopt;

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -32,6 +33,8 @@
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
 #include "result_json.h"
+#include "results_store.h"
+#include "store_schema.h"
 #include "validation.h"
 
 namespace {
@@ -812,6 +815,132 @@ TEST(CliResults, AStoreThatIsAReadOnlyFileOnlyWarns) {
   ExpectStoreWarning(store, "attempt to write a readonly database");
 }
 
+// A store of ours that holds GoodBaseline() as sweep 1.
+void MakeStore(const QString& path) {
+  const TResultRead baseline = ResultFromJson(QJsonDocument(GoodBaseline()).toJson().toStdString());
+  ASSERT_TRUE(baseline.Result) << baseline.Error;
+  TResultsStore(path.toStdString()).Add(*baseline.Result);
+}
+
+QStringList Entries(const QTemporaryDir& dir) {
+  return QDir(dir.path())
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Each database that is not a store of ours, or is of a newer version, given to each
+// command that reads or writes the store: its status and one line saying why, and not a
+// byte of it changed nor a file made beside it.
+TEST(CliResults, ADatabaseThatIsNotOursIsLeftAsItWas) {
+  const std::string foreign =
+      "it is another program's SQLite database, not a taluvic results store; it is left as it "
+      "was";
+  const struct {
+    const char* What;
+    bool OnOurStore;
+    std::string Sql;
+    std::string Why;
+  } databases[] = {
+      {"tables of its own", false, "CREATE TABLE bookmark (url TEXT)", foreign},
+      {"tables whose names clash with ours", false,
+       "CREATE TABLE sweep (id INTEGER); CREATE TABLE host (name TEXT)", foreign},
+      {"a store of a newer version", true,
+       "PRAGMA user_version = " + std::to_string(kStoreSchemaVersion + 1),
+       "the store has schema version " + std::to_string(kStoreSchemaVersion + 1) +
+           ", newer than this program's " + std::to_string(kStoreSchemaVersion) +
+           "; use a newer taluvic or another --results-db"},
+  };
+  const struct {
+    const char* What;
+    QStringList Args;
+    int ExitCode;
+    std::string Told;  // before the path
+    size_t Lines;      // on standard output
+  } commands[] = {
+      {"--history", {"--history"}, 1, "--history: cannot read the results store '", 0},
+      {"--export",
+       {"--export", "1", "--json", "exported.json"},
+       2,
+       "--export: cannot read the results store '",
+       0},
+      {"--compare --against",
+       {"--compare", "1", "--against", "1"},
+       2,
+       "--against: cannot read the results store '",
+       0},
+      {"--compare last", OneTest() + QStringList{"--compare", "last"}, 2,
+       "--compare: cannot read the results store '", 0},
+      {"a sweep", OneTest(), 0, "warning: the result was not stored in '", kOneTestLines},
+  };
+  for (const auto& database : databases) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(database.What) + ", " + command.What);
+      QTemporaryDir dir;
+      const QString path = dir.filePath("other.sqlite");
+      if (database.OnOurStore) {
+        MakeStore(path);
+      }
+      TSqliteDatabase(path.toStdString()).Execute(database.Sql);
+      const QByteArray before = FileBytes(path);
+      const QStringList entries = Entries(dir);
+      QProcess process;
+      process.setWorkingDirectory(dir.path());
+      Start(process, command.Args + QStringList{"--results-db", path});
+      const TCliRun run = Finish(process);
+      EXPECT_EQ(run.ExitCode, command.ExitCode) << run.Errors;
+      EXPECT_EQ(run.Lines.size(), command.Lines);
+      EXPECT_EQ(ErrorLines(run.Errors),
+                std::vector<std::string>{"taluvic-cli: " + command.Told + path.toStdString() +
+                                         "': " + database.Why});
+      EXPECT_EQ(FileBytes(path), before);
+      EXPECT_EQ(Entries(dir), entries);
+    }
+  }
+}
+
+// Reading needs no write access: the commands that read the store work on a read-only
+// mount (as root, in a mount namespace of the test's own) or in a directory the user cannot
+// write, and a sweep there only warns that it could not store.
+TEST(CliResults, AStoreWithoutWriteAccessIsRead) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  MakeStore(store);
+  QTemporaryDir elsewhere;
+  const QString exported = elsewhere.filePath("exported.json");
+  const bool root = geteuid() == 0;
+  if (root && QProcess::execute("unshare", {"-m", "true"}) != 0) {
+    GTEST_SKIP() << "as root without a mount namespace of its own: nothing is read-only";
+  }
+  if (!root) {
+    ASSERT_EQ(::chmod(store.toLocal8Bit().constData(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+  }
+  const auto run = [&](const QStringList& args) {
+    const QStringList all = args + QStringList{"--results-db", store};
+    if (!root) {
+      return RunCli(all);
+    }
+    return RunCli(QStringList{"-m", "sh", "-c", R"(mount --bind -o ro "$0" "$0" && exec "$@")",
+                              dir.path(), TALUVIC_CLI} +
+                      all,
+                  "C", {}, "unshare");
+  };
+  const TCliRun history = run({"--history"});
+  EXPECT_EQ(history.ExitCode, 0) << history.Errors;
+  EXPECT_EQ(history.Lines.size(), 2u + 2);
+  const TCliRun exportRun = run({"--export", "1", "--json", exported});
+  EXPECT_EQ(exportRun.ExitCode, 0) << exportRun.Errors;
+  EXPECT_EQ(ReadJson(exported)["status"].toString(), "complete");
+  const TCliRun sweep = run(OneTest());
+  EXPECT_EQ(sweep.ExitCode, 0) << sweep.Errors;
+  EXPECT_EQ(sweep.Lines.size(), kOneTestLines);
+  EXPECT_EQ(CountContaining(sweep.Errors, "warning"), 1u) << sweep.Errors;
+  EXPECT_NE(sweep.Errors.find("taluvic-cli: warning: the result was not stored in '" +
+                              store.toStdString() + "': attempt to write a readonly database"),
+            std::string::npos)
+      << sweep.Errors;
+  ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+}
+
 // taluvic-cli as a child of its own, for the ways of ending: standard output on a pipe the
 // test reads and may close, or on a given file; standard error in a file; the signals at
 // their defaults, as an interactive shell leaves them.
@@ -900,10 +1029,22 @@ class TCliProcess {
     }
   }
   void Send(int signalNumber) const { kill(FPid, signalNumber); }
-  // Returns once the process blocks the signal (its own thread waits for it), or has ended.
-  void WaitUntilBlocked(int signalNumber) const { WaitForStatusBit("SigBlk:", signalNumber, true); }
   // Returns once the process has taken the signal sent to it, or has ended.
   void WaitUntilTaken(int signalNumber) const { WaitForStatusBit("ShdPnd:", signalNumber, false); }
+  // Returns once the process has the file open, or has ended.
+  void WaitUntilOpen(const QString& file) const {
+    const std::string wanted = QFileInfo(file).canonicalFilePath().toStdString();
+    const std::string fds = "/proc/" + std::to_string(FPid) + "/fd";
+    while (!Ended()) {
+      std::error_code error;
+      for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        if (std::filesystem::read_symlink(fd.path(), error) == wanted) {
+          return;
+        }
+      }
+      usleep(1000);
+    }
+  }
   // The exit status, or minus the number of the signal that killed the process.
   int Wait() {
     int status = 0;
@@ -922,13 +1063,14 @@ class TCliProcess {
     return pointers;
   }
 
+  bool Ended() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  }
+
   void WaitForStatusBit(const std::string& field, int signalNumber, bool set) const {
-    for (;;) {
-      siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          info.si_pid != 0) {
-        return;
-      }
+    while (!Ended()) {
       std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
       for (std::string line; std::getline(status, line);) {
         if (line.starts_with(field)) {
@@ -991,12 +1133,6 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
     };
   };
   const TEnding endings[] = {
-      {"SIGINT before the device is made", nullptr,
-       [](TCliProcess& cli) {
-         cli.WaitUntilBlocked(SIGINT);
-         cli.Send(SIGINT);
-       },
-       130},
       {"SIGINT mid-run", nullptr, afterTheFirstRun(SIGINT, 1), 130},
       {"SIGINT twice", nullptr, afterTheFirstRun(SIGINT, 2), 130},
       {"SIGTERM", nullptr, afterTheFirstRun(SIGTERM, 1), 143},
@@ -1054,6 +1190,47 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
     }
     EXPECT_EQ(matched, printed.size());
     EXPECT_EQ(measured, printed.size() + ending.Unprinted);
+  }
+}
+
+// A signal outside the sweep ends the program at once with 128 + its number and one line,
+// also while it waits for the store's lock (here held by another program), and the file
+// keeps what was measured: nothing before the sweep, the whole sweep after it.
+TEST(CliEndToEnd, ASignalOutsideASweepEndsTheProgramAtOnce) {
+  const struct {
+    const char* Name;
+    QStringList Args;
+    int Signal;
+    const char* Status;  // of the result file; none when nullptr
+  } cases[] = {
+      {"--history", {"--history"}, SIGINT, nullptr},
+      {"reading the baseline", OneTest() + QStringList{"--compare", "last"}, SIGTERM, "stopped"},
+      {"storing the sweep", OneTest(), SIGHUP, "complete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    const QString store = dir.filePath("results.sqlite");
+    MakeStore(store);
+    const QString jsonFile = dir.filePath("result.json");
+    const std::string errorFile = dir.filePath("stderr.txt").toStdString();
+    TSqliteDatabase lock(store.toStdString());
+    lock.Execute("BEGIN EXCLUSIVE");
+    TCliProcess cli(c.Args + QStringList{"--results-db", store, "--json", jsonFile}, errorFile,
+                    nullptr);
+    cli.WaitUntilOpen(store);
+    cli.Send(c.Signal);
+    cli.ReadToEnd();
+    // Ended while the lock is still held: not after the lock wait's 10 s.
+    EXPECT_EQ(cli.Wait(), 128 + c.Signal);
+    EXPECT_EQ(ErrorLines(ReadText(errorFile)),
+              std::vector<std::string>{std::string("taluvic-cli: ") + sigdescr_np(c.Signal) +
+                                       ": quitting at once"});
+    if (c.Status == nullptr) {
+      EXPECT_FALSE(QFile::exists(jsonFile));
+    } else {
+      EXPECT_EQ(ReadJson(jsonFile)["status"].toString().toStdString(), c.Status);
+    }
   }
 }
 

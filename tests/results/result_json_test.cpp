@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "fixtures.h"
 #include "output_check.h"
@@ -187,6 +188,14 @@ TEST(ResultJson, NamesWhatIsWrong) {
   EXPECT_EQ(ResultFromJson(QJsonDocument(noSize).toJson().toStdString()).Error,
             "not a taluvic result: 'frameSize' is missing or not of its type");
   EXPECT_NE(ResultFromJson(R"({"hello": 1})").Error.find("'schemaVersion'"), std::string::npos);
+  // Past the year 2261 the clock cannot hold the time.
+  for (const char* start : {"2261-12-31T23:59:59Z", "4052-12-15T20:31:02Z"}) {
+    QJsonObject started = Json(FixtureText("complete.json"));
+    started["startTime"] = start;
+    EXPECT_EQ(ResultFromJson(QJsonDocument(started).toJson().toStdString()).Error.empty(),
+              std::string_view(start).starts_with("2261"))
+        << start;
+  }
 
   QTemporaryDir dir;
   const std::string notJson = dir.filePath("notes.txt").toStdString();

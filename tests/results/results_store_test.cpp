@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "fixtures.h"
@@ -39,7 +45,22 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
                                                      "sample", "sweep", "test"}));
   TStatement journal(database, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.Step());
-  EXPECT_EQ(journal.Text(0), "wal");
+  EXPECT_EQ(journal.Text(0), "delete");
+}
+
+// A store left in WAL mode by an earlier version goes back to the rollback journal when it
+// is next written, and keeps its sweeps.
+TEST(ResultsStore, AStoreInWalModeIsPutBackOnTheRollbackJournal) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  TResultsStore(path).Add(Fixture("complete.json"));
+  TSqliteDatabase(path).Execute("PRAGMA journal_mode = WAL");
+  TResultsStore(path).Add(Fixture("complete.json"));
+  TSqliteDatabase database(path);
+  TStatement journal(database, "PRAGMA journal_mode");
+  ASSERT_TRUE(journal.Step());
+  EXPECT_EQ(journal.Text(0), "delete");
+  EXPECT_EQ(TResultsStore(path, TStoreAccess::Read).History().size(), 2u);
 }
 
 // Stores `result` in a child process once the write end of `start` is closed; returns
@@ -94,22 +115,127 @@ TEST(ResultsStore, TwoProgramsOpeningANewStoreAtOnceBothStore) {
   }
 }
 
-TEST(ResultsStore, MigratesAnEmptyFileAndRefusesANewerStore) {
+TEST(ResultsStore, MigratesAnEmptyFile) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("results.sqlite").toStdString();
-  {
-    TSqliteDatabase empty(path);
-    MigrateStore(empty);
-    EXPECT_EQ(StoreSchemaVersion(empty), kStoreSchemaVersion);
-    empty.Execute("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion + 1));
+  TSqliteDatabase empty(path);
+  MigrateStore(empty);
+  EXPECT_EQ(StoreSchemaVersion(empty), kStoreSchemaVersion);
+}
+
+QByteArray Bytes(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// The names in the directory, to see that nothing was made beside the file.
+QStringList Entries(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// What is not a store of ours, or is newer than this program, is refused for reading and
+// for writing with why, and not a byte of it changes, nor is anything made beside it.
+TEST(ResultsStore, ADatabaseThatIsNotOursIsRefusedAndLeftAsItWas) {
+  const std::string foreign = "another program's SQLite database, not a taluvic results store";
+  const struct {
+    const char* What;
+    std::string Sql;  // run on a new database; after a store of ours is made when empty
+    bool OnAStore;
+    std::string Told;
+  } cases[] = {
+      {"tables of its own", "CREATE TABLE note (id INTEGER, text TEXT)", false, foreign},
+      {"a version but tables of its own", "CREATE TABLE note (id INTEGER); PRAGMA user_version = 1",
+       false, foreign},
+      {"our tables' names without our version",
+       "CREATE TABLE sweep (x); CREATE TABLE host (x); CREATE TABLE adapter (x); "
+       "CREATE TABLE test (x); CREATE TABLE run (x); CREATE TABLE sample (x); "
+       "CREATE TABLE block_score (x)",
+       false, foreign},
+      {"a store of a newer version",
+       "PRAGMA user_version = " + std::to_string(kStoreSchemaVersion + 1), true,
+       "the store has schema version " + std::to_string(kStoreSchemaVersion + 1) +
+           ", newer than this program's"},
+      {"another program's WAL database",
+       "PRAGMA journal_mode = WAL; CREATE TABLE note (id INTEGER)", false, foreign},
+  };
+  for (const auto& c : cases) {
+    for (const TStoreAccess access : {TStoreAccess::Read, TStoreAccess::Write}) {
+      SCOPED_TRACE(std::string(c.What) + (access == TStoreAccess::Read ? ", read" : ", write"));
+      QTemporaryDir dir;
+      const std::string path = dir.filePath("other.sqlite").toStdString();
+      if (c.OnAStore) {
+        TResultsStore(path).Add(Fixture("complete.json"));
+      }
+      TSqliteDatabase(path).Execute(c.Sql);
+      const QByteArray before = Bytes(path);
+      const QStringList entries = Entries(dir);
+      try {
+        TResultsStore store(path, access);
+        FAIL() << "opened";
+      } catch (const TStoreError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.Told), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(Bytes(path), before);
+      EXPECT_EQ(Entries(dir), entries);
+    }
   }
-  try {
-    TResultsStore newer(path);
-    FAIL() << "a newer store was opened";
-  } catch (const TStoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("newer than this program"), std::string::npos)
-        << error.what();
+}
+
+// `check` in a child process that cannot write the store's directory: a read-only bind
+// mount of it in a mount namespace of its own as root, who writes read-only files, or the
+// directory's and the file's write bits taken away otherwise. Skips when neither can be.
+void WithoutWriteAccess(const QTemporaryDir& dir, const std::function<bool()>& check) {
+  const std::string path = dir.path().toStdString();
+  const bool root = geteuid() == 0;
+  if (!root) {
+    for (const QString& entry : Entries(dir)) {
+      ::chmod(dir.filePath(entry).toLocal8Bit().constData(), 0444);
+    }
+    ::chmod(path.c_str(), 0555);
   }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (root &&
+        (unshare(CLONE_NEWNS) != 0 ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+         mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+      _exit(77);
+    }
+    _exit(check() ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ::chmod(path.c_str(), 0700);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "as root without a mount namespace of its own: nothing is read-only";
+  }
+  EXPECT_EQ(status, 0);
+}
+
+// Reading needs no write access: a store on a read-only mount or in a read-only directory
+// is read, and a store not made yet there reads as one without a sweep.
+TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  const int64_t id = TResultsStore(path).Add(Fixture("complete.json"));
+  WithoutWriteAccess(dir, [&] {
+    bool read = false;
+    try {
+      TResultsStore store(path, TStoreAccess::Read);
+      TResultsStore none(path + ".missing", TStoreAccess::Read);
+      read = store.History().size() == 1 && store.Load(id) == Fixture("complete.json") &&
+             store.Newest() == id && none.History().empty() && !none.Newest();
+      TResultsStore(path, TStoreAccess::Write).Add(Fixture("complete.json"));
+      return false;  // written
+    } catch (const TStoreError& error) {
+      const bool refused = std::string(error.what()) == "attempt to write a readonly database";
+      if (!read || !refused) {
+        std::fprintf(stderr, "read: %d, then: %s\n", read, error.what());
+      }
+      return read && refused;
+    }
+  });
 }
 
 TEST(ResultsStore, GivesBackEachResultItStored) {

@@ -8,17 +8,37 @@
 #include <cstring>
 #include <utility>
 
-TSignalWatch::TSignalWatch() {
-  signal(SIGPIPE, SIG_IGN);
-  sigemptyset(&FSignals);
+namespace {
+
+// The signals taken: those not ignored when the program started. Blocks them.
+sigset_t BlockTakenSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current {};
     sigaction(signalNumber, nullptr, &current);
     if (current.sa_handler != SIG_IGN) {
-      sigaddset(&FSignals, signalNumber);
+      sigaddset(&signals, signalNumber);
     }
   }
-  pthread_sigmask(SIG_BLOCK, &FSignals, nullptr);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+// The loader runs an executable's pre-initialisers before the initialisers of every
+// library (C++ runtime, Qt, the thread pools), which take tens of milliseconds: blocked
+// from here, a signal in that time waits for the watch instead of ending the process
+// unheard. Only the loader's own work comes before.
+void BlockAtStart(int /*argc*/, char** /*argv*/, char** /*envp*/) {
+  BlockTakenSignals();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kBlockAtStart)(int, char**,
+                                                                          char**) = BlockAtStart;
+
+}  // namespace
+
+TSignalWatch::TSignalWatch() : FSignals(BlockTakenSignals()) {
+  signal(SIGPIPE, SIG_IGN);
   FThread = std::thread([this] { Watch(); });
 }
 
@@ -42,6 +62,11 @@ void TSignalWatch::SetLastWords(std::function<void()> lastWords) {
   FLastWords = std::move(lastWords);
 }
 
+void TSignalWatch::SetSweeping(bool sweeping) {
+  const std::lock_guard lock(FMutex);
+  FSweeping = sweeping;
+}
+
 void TSignalWatch::Watch() {
   if (sigisemptyset(&FSignals) == 1) {
     return;
@@ -56,7 +81,7 @@ void TSignalWatch::Watch() {
       return;
     }
     int first = 0;
-    if (FReceived.compare_exchange_strong(first, signalNumber)) {
+    if (FSweeping && FReceived.compare_exchange_strong(first, signalNumber)) {
       continue;
     }
     std::fprintf(stderr, "taluvic-cli: %s: quitting at once\n", sigdescr_np(signalNumber));

@@ -130,16 +130,20 @@ int main(int argc, char** argv) {
   // The sweep should it end before its first run: stopped, nothing measured.
   TSweepResult unstarted = controller.NewRecord(options.FrameWidth, options.FrameHeight);
   unstarted.Status = TSweepStatus::Stopped;
-  TCliResults results(options, output, unstarted);
-  if (!results.Error().empty()) {
-    std::fprintf(stderr, "%s\n", results.Error().c_str());
-    return kExitBadInput;
-  }
+  // From here a signal writes the file as it stands, also while the baseline is read.
   std::optional<TResultSaver> saver;
   if (resultFile) {
     saver.emplace(resultFile, signalWatch);
     saver->Prepare(unstarted);
   }
+  TCliResults results(options, output, unstarted);
+  if (!results.Error().empty()) {
+    std::fprintf(stderr, "%s\n", results.Error().c_str());
+    return kExitBadInput;
+  }
+  // From the end of the sweep on (before the view prints it) a signal ends the program.
+  QObject::connect(&controller, &TRunController::SweepEnded,
+                   [&] { signalWatch.SetSweeping(false); });
   // The file takes a run before the view prints it: a second signal may end the process
   // between the two.
   QObject::connect(&controller, &TRunController::RunEnded, [&] {
@@ -179,17 +183,11 @@ int main(int argc, char** argv) {
   poll.start(100);
 
   QTimer::singleShot(0, [&] {
-    if (const int signalNumber = signalWatch.Received(); signalNumber != 0) {
-      std::fprintf(stderr, "taluvic-cli: %s: stopped before the first run\n",
-                   strsignal(signalNumber));
-      if (saver) {
-        saver->SaveLast(unstarted);
-      }
-      app.exit(EndedBySignal(signalNumber));
-      return;
-    }
+    // Before Start: a sweep that fails at its first run has ended when Start returns.
+    signalWatch.SetSweeping(true);
     const std::string refusal = controller.Start(options.FrameWidth, options.FrameHeight);
     if (!refusal.empty()) {
+      signalWatch.SetSweeping(false);
       std::fprintf(stderr, "taluvic-cli: --size: %s\n", refusal.c_str());
       app.exit(kExitBadInput);
     }

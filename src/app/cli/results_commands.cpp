@@ -62,7 +62,7 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
   std::string path;
   try {
     path = StorePath(options);
-    TResultsStore store(path);
+    TResultsStore store(path, TStoreAccess::Read);
     if (IsId(name)) {
       int64_t id = 0;
       if (std::from_chars(name.data(), name.data() + name.size(), id).ec != std::errc()) {
@@ -123,7 +123,7 @@ int History(const TCliOptions& options, TStandardOutput& output) {
   std::string path;
   try {
     path = StorePath(options);
-    TResultsStore store(path);
+    TResultsStore store(path, TStoreAccess::Read);
     PrintLines(output, HistoryLines(store.History()));
     return OutputStatus(output);
   } catch (const TStoreError& error) {
@@ -207,7 +207,7 @@ int TCliResults::AfterSweep(const TSweepResult& sweep) {
     std::string path;
     try {
       path = StorePath(FOptions);
-      TResultsStore(path).Add(sweep);
+      TResultsStore(path, TStoreAccess::Write).Add(sweep);
     } catch (const TStoreError& error) {
       const std::string where = path.empty() ? "" : " in '" + path + "'";
       std::fprintf(stderr, "taluvic-cli: warning: the result was not stored%s: %s\n", where.c_str(),

@@ -20,7 +20,7 @@ auto TStoreHistory::Reading(Read read) {
     if (FPath.empty()) {
       throw TStoreError(kNoDataDirectory);
     }
-    TResultsStore store(FPath);
+    TResultsStore store(FPath, TStoreAccess::Read);
     return read(store);
   } catch (const TStoreError& error) {
     throw TSweepHistoryError("cannot read the results store" + Quoted(FPath) + ": " + error.what());
@@ -71,7 +71,7 @@ int64_t TStoreHistory::Add(const TSweepResult& sweep) {
     if (FPath.empty()) {
       throw TStoreError(kNoDataDirectory);
     }
-    return TResultsStore(FPath).Add(sweep);
+    return TResultsStore(FPath, TStoreAccess::Write).Add(sweep);
   } catch (const TStoreError& error) {
     throw TSweepHistoryError("the result was not stored in" + Quoted(FPath) + ": " + error.what());
   }

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+// The results store's reader on any file: every sweep it lists is loaded or refused with
+// words, and nothing may crash, leak or overflow, whatever the file and its tables hold.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "results_store.h"
+
+namespace {
+
+// The file each input is written to, one per process, removed at exit.
+struct TStoreFile {
+  TStoreFile() {
+    const char* dir = std::getenv("TMPDIR");
+    Path = std::string(dir != nullptr ? dir : "/tmp") + "/taluvic-store-fuzz-" +
+           std::to_string(getpid()) + ".sqlite";
+  }
+  ~TStoreFile() {
+    unlink(Path.c_str());
+    unlink((Path + "-journal").c_str());
+  }
+  TStoreFile(const TStoreFile&) = delete;
+  TStoreFile& operator=(const TStoreFile&) = delete;
+
+  void Write(const uint8_t* data, size_t size) const {
+    FILE* file = std::fopen(Path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+      std::perror(Path.c_str());
+      std::abort();
+    }
+  }
+
+  std::string Path;
+};
+
+void ExpectWords(const TStoreError& error) {
+  if (error.what()[0] == '\0') {
+    std::fprintf(stderr, "refused without a reason\n");
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const TStoreFile file;
+  file.Write(data, size);
+  try {
+    TResultsStore store(file.Path, TStoreAccess::Read);
+    for (const THistoryEntry& entry : store.History()) {
+      try {
+        if (const std::optional<TSweepResult> sweep = store.Load(entry.Id)) {
+          store.Latest(MatchOf(*sweep), entry.Id);
+        }
+      } catch (const TStoreError& error) {
+        ExpectWords(error);
+      }
+    }
+    store.Newest();
+  } catch (const TStoreError& error) {
+    ExpectWords(error);
+  }
+  return 0;
+}
