@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "results_store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -249,10 +252,15 @@ bool InWalMode(const std::string& path) {
          header[19] == 2;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  // One that cannot be looked at is opened, for SQLite's own words on why it fails.
-  return std::filesystem::exists(path, error) || error;
+// What looking at the path found: 0 when something is there; ENOENT when nothing is yet;
+// ENOTDIR when a file stands where a directory should be. Any other failure to look is
+// left to SQLite to tell in its own words, as if something were there.
+int PathError(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+    return 0;
+  }
+  return errno;
 }
 
 }  // namespace
@@ -263,7 +271,8 @@ TSweepMatch MatchOf(const TSweepResult& result) {
 }
 
 TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
-  if (Exists(path)) {
+  const int pathError = PathError(path);
+  if (pathError == 0) {
     // Whose the file is, asked read-only: nothing is written to a file that is not ours.
     // A read-only look at a WAL database would leave its index files beside it.
     const bool wal = InWalMode(path);
@@ -278,6 +287,10 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
       return;
     }
   } else if (access == TStoreAccess::Read) {
+    // Nothing stored yet reads as an empty store; a path no store can be at is told.
+    if (pathError == ENOTDIR) {
+      throw TStoreError(std::string("cannot open: ") + std::strerror(ENOTDIR));
+    }
     return;
   }
   OpenForWriting(path);
