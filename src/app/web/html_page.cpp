@@ -19,9 +19,11 @@ std::string Document(const THtmlPage& page, const std::string& kind, const std::
          "<header><nav><a href=\"/\">Sweeps</a> <a href=\"/leaderboard\">Leaderboard</a> "
          "<a href=\"/compare\">Compare</a></nav></header>\n"
          "<main data-page=\"" +
-         Escaped(kind) + "\" data-json=\"" + Escaped(jsonUrl) + "\">\n<h1>" + Escaped(page.Title) +
-         "</h1>\n" + page.Body + "<p class=\"json\">" + Link(jsonUrl, "This page as JSON") +
-         "</p>\n</main>\n</body>\n</html>\n";
+         Escaped(kind) + "\"" + (jsonUrl.empty() ? "" : " data-json=\"" + Escaped(jsonUrl) + "\"") +
+         ">\n<h1>" + Escaped(page.Title) + "</h1>\n" + page.Body +
+         (jsonUrl.empty() ? ""
+                          : "<p class=\"json\">" + Link(jsonUrl, "This page as JSON") + "</p>\n") +
+         "</main>\n</body>\n</html>\n";
 }
 
 std::string Link(const std::string& url, const std::string& text) {

@@ -13,7 +13,7 @@ struct THtmlPage {
 };
 
 // The whole document. `kind` names the page for its script ("sweep", "trend", ...), which
-// draws the charts from the page's JSON at `jsonUrl`.
+// draws the charts from the page's JSON at `jsonUrl` (none when empty).
 std::string Document(const THtmlPage& page, const std::string& kind, const std::string& jsonUrl);
 
 std::string Link(const std::string& url, const std::string& text);

@@ -69,7 +69,7 @@ TWebServer::TWebServer(TResultsView& view, QByteArray chartScript) : FView(view)
         const TPageProblem problem = get ? TPageProblem{404, "no page is at this address"}
                                          : TPageProblem{405, "this server only reads: GET only"};
         QHttpServerResponse response =
-            HtmlResponse(Document(ProblemHtml(problem), "problem", "/api/sweeps"), problem.Status);
+            HtmlResponse(Document(ProblemHtml(problem), "problem", ""), problem.Status);
         Secure(response);
         if (!get) {
           response.setHeader("Allow", "GET");
