@@ -219,6 +219,7 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
     TRunFigures figure{key, {}, OtherShare(run.Evidence), {}};
     if (run.SamplesDone > 0) {
       std::vector<double> rates;
+      rates.reserve(run.SamplesDone);
       for (int32_t s = 0; s < run.SamplesDone; ++s) {
         rates.push_back(run.Samples[s].Rate());
       }
@@ -227,7 +228,7 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
     if (run.Calibration) {
       figure.StepsPerSecond = run.Calibration->StepsPerSecond;
     }
-    figures.push_back(std::move(figure));
+    figures.push_back(figure);
   }
   return figures;
 }

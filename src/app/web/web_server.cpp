@@ -48,14 +48,14 @@ QByteArray Resource(const char* path) {
 
 }  // namespace
 
-TWebServer::TWebServer(TResultsView& view, QByteArray chartScript) : FView(view) {
+TWebServer::TWebServer(TResultsView& view, const QByteArray& chartScript) : FView(view) {
   AddPage("/", "/api/sweeps", "sweeps", LoadSweepList, SweepListHtml, SweepListJson);
   AddPage("/sweep", "/api/sweep", "sweep", LoadSweepPage, SweepPageHtml, SweepPageJson);
   AddPage("/compare", "/api/compare", "compare", LoadComparison, ComparisonHtml, ComparisonJson);
   AddPage("/leaderboard", "/api/leaderboard", "leaderboard", LoadLeaderboard, LeaderboardHtml,
           LeaderboardJson);
   AddPage("/trend", "/api/trend", "trend", LoadTrend, TrendHtml, TrendJson);
-  AddStatic("/static/chart.js", "text/javascript", std::move(chartScript));
+  AddStatic("/static/chart.js", "text/javascript", chartScript);
   AddStatic("/static/taluvic-web.js", "text/javascript", Resource(":/web/taluvic-web.js"));
   AddStatic("/static/taluvic-web.css", "text/css", Resource(":/web/taluvic-web.css"));
 
@@ -122,7 +122,7 @@ void TWebServer::AddPage(const char* path, const char* jsonPath, const char* kin
   });
 }
 
-void TWebServer::AddStatic(const char* path, const char* mimeType, QByteArray content) {
+void TWebServer::AddStatic(const char* path, const char* mimeType, const QByteArray& content) {
   FServer.route(path, QHttpServerRequest::Method::Get,
                 [mimeType, content]() { return QHttpServerResponse(mimeType, content); });
 }

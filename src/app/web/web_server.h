@@ -18,7 +18,7 @@
 class TWebServer {
  public:
   // `chartScript`: Chart.js, served as /static/chart.js.
-  TWebServer(TResultsView& view, QByteArray chartScript);
+  TWebServer(TResultsView& view, const QByteArray& chartScript);
 
   // The port now listened on, or 0 with `error` saying why.
   uint16_t Listen(const TListenAddress& address, QString& error);
@@ -28,7 +28,7 @@ class TWebServer {
   void AddPage(const char* path, const char* jsonPath, const char* kind,
                TLoaded<TData> (*load)(TResultsView&, const QUrlQuery&),
                THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&));
-  void AddStatic(const char* path, const char* mimeType, QByteArray content);
+  void AddStatic(const char* path, const char* mimeType, const QByteArray& content);
 
   QHttpServer FServer;
   TResultsView& FView;
