@@ -5,7 +5,8 @@
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
-# qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it.
+# qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it,
+# and qt6-httpserver-dev likewise qt6-websockets-dev.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
@@ -16,6 +17,7 @@ packages=(
   libhwy-dev libtbb-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth
+  qt6-httpserver-dev qt6-websockets-dev libjs-chart.js chromium chromium-driver python3
 )
 
 missing=()

@@ -29,6 +29,12 @@ shown=$(env -u DISPLAY -u WAYLAND_DISPLAY taluvic --version)
   exit 1
 }
 
+shown=$(taluvic-web --version)
+[ "$shown" = "taluvic-web $(dpkg-query -W -f '${Version}' taluvic)" ] || {
+  echo "FAIL: taluvic-web --version says '$shown'" >&2
+  exit 1
+}
+
 dpkg --purge taluvic taluvic-cli >/dev/null
 find /usr | sort >usr-after
 left=$(comm -13 usr-before usr-after)

@@ -13,7 +13,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 cd "$prefix"
-programs=(taluvic taluvic-cli taluvic-kernel)
+programs=(taluvic taluvic-cli taluvic-kernel taluvic-web)
 
 failures=0
 fail() {
@@ -29,7 +29,7 @@ for program in "${programs[@]}"; do
 done
 
 # --help and --version of the window need no display.
-for program in taluvic taluvic-cli; do
+for program in taluvic taluvic-cli taluvic-web; do
   shown=$(env -u DISPLAY -u WAYLAND_DISPLAY "bin/$program" --version)
   [ "$shown" = "$program $version" ] || fail "$program --version says '$shown'"
 done
@@ -38,6 +38,8 @@ if ! report=$(bin/taluvic-cli --size 64x32 --sample-seconds 0.02); then
   fail "the installed taluvic-cli could not complete a sweep"
 fi
 grep -q "^TotalScore" <<<"$report" || fail "the installed taluvic-cli's report has no totals"
+
+[ -f lib/systemd/user/taluvic-web.service ] || fail "the web server's user unit is not installed"
 
 entry=share/applications/taluvic.desktop
 desktop-file-validate "$entry" || fail "$entry is not valid"

@@ -47,7 +47,7 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$cli" "$unpacked"
 dpkg-deb -x "$window" "$unpacked"
-for program in taluvic taluvic-cli taluvic-kernel; do
+for program in taluvic taluvic-cli taluvic-kernel taluvic-web; do
   # No control-flow protection on Debian 12: see debian/rules.
   hardening-check --quiet --nocfprotection "$unpacked/usr/bin/$program" >&2 ||
     fail "hardening-check: $program"

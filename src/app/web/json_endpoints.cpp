@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "json_endpoints.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "result_json.h"
+
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+template <typename T>
+QJsonValue Optional(const std::optional<T>& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value ? QJsonValue(Text(*value)) : QJsonValue();
+  } else {
+    return value ? QJsonValue(static_cast<double>(*value)) : QJsonValue();
+  }
+}
+
+QJsonObject FilterJson(const TSweepFilter& filter) {
+  return {{"host", Optional(filter.Host)},
+          {"adapter", Optional(filter.Adapter)},
+          {"width", Optional(filter.FrameWidth)},
+          {"height", Optional(filter.FrameHeight)},
+          {"status", Optional(filter.Status)}};
+}
+
+}  // namespace
+
+QJsonObject SweepListJson(const TSweepList& list) {
+  QJsonArray sweeps;
+  for (const TSweepLine& line : list.Lines) {
+    QJsonArray totals;
+    for (const TLineTotal& total : line.Totals) {
+      totals.append(QJsonObject{{"test", Text(total.Test)}, {"total", Optional(total.Total)}});
+    }
+    sweeps.append(QJsonObject{{"id", static_cast<double>(line.Id)},
+                              {"date", Text(line.Date)},
+                              {"host", Text(line.Host)},
+                              {"adapter", Text(line.Adapter)},
+                              {"width", line.FrameWidth},
+                              {"height", line.FrameHeight},
+                              {"status", Text(line.Status)},
+                              {"totals", totals}});
+  }
+  return {{"filter", FilterJson(list.Filter)},
+          {"page", static_cast<double>(list.Page)},
+          {"pageCount", static_cast<double>(list.PageCount)},
+          {"pageSize", kSweepsPerPage},
+          {"total", static_cast<double>(list.Total)},
+          {"sweeps", sweeps}};
+}
+
+QJsonObject SweepPageJson(const TSweepPage& page) {
+  QJsonArray runs;
+  for (const TRunFigures& figures : page.Figures) {
+    runs.append(QJsonObject{
+        {"test", page.Result.Plan.Test(figures.Key.TestPos).Name.c_str()},
+        {"t", figures.Key.Temporal},
+        {"r", figures.Key.Radius},
+        {"interval", figures.Interval ? QJsonValue(QJsonObject{{"low", figures.Interval->Low},
+                                                               {"high", figures.Interval->High}})
+                                      : QJsonValue()},
+        {"otherShare", Optional(figures.OtherShare)},
+        {"stepsPerSecond", Optional(figures.StepsPerSecond)}});
+  }
+  return {{"id", static_cast<double>(page.Id)},
+          {"result",
+           QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(page.Result))).object()},
+          {"runs", runs}};
+}
+
+QJsonObject ComparisonJson(const TComparisonPage& page) {
+  QJsonObject json{{"baseline", Optional(page.BaselineId)},
+                   {"current", Optional(page.CurrentId)},
+                   {"problem", page.Problem.empty() ? QJsonValue() : Text(page.Problem)}};
+  if (!page.Comparison) {
+    return json;
+  }
+  QJsonArray runs;
+  for (const TRunComparison& run : page.Comparison->Runs) {
+    runs.append(QJsonObject{{"test", Text(run.Test)},
+                            {"t", run.T},
+                            {"r", run.R},
+                            {"baselineFps", Optional(run.BaselineFps)},
+                            {"fps", Optional(run.Fps)},
+                            {"ratio", Optional(run.Ratio)},
+                            {"slower", run.Slower}});
+  }
+  QJsonArray lines;
+  for (const std::string& line : page.Lines) {
+    lines.append(Text(line));
+  }
+  json["tolerancePercent"] = page.Comparison->TolerancePercent;
+  json["geometricMean"] = Optional(page.Comparison->GeometricMean);
+  json["slowerCount"] = page.Comparison->SlowerCount;
+  json["runs"] = runs;
+  json["lines"] = lines;
+  return json;
+}
+
+QJsonObject LeaderboardJson(const TLeaderboard& leaderboard) {
+  QJsonArray rows;
+  for (const TLeaderRow& row : leaderboard.Rows) {
+    rows.append(QJsonObject{{"adapter", Text(row.Adapter)},
+                            {"width", row.FrameWidth},
+                            {"height", row.FrameHeight},
+                            {"test", Text(row.Test)},
+                            {"best", row.Best},
+                            {"median", row.Median},
+                            {"sweeps", row.Sweeps},
+                            {"hosts", row.Hosts}});
+  }
+  return {{"rows", rows}};
+}
+
+QJsonObject TrendJson(const TTrend& trend) {
+  QJsonArray sweeps;
+  for (const TTrendSweep& sweep : trend.Sweeps) {
+    sweeps.append(QJsonObject{{"id", static_cast<double>(sweep.Id)},
+                              {"date", Text(sweep.Date)},
+                              {"baseline", Optional(sweep.Baseline)},
+                              {"slowerCount", sweep.SlowerCount}});
+  }
+  QJsonArray tests;
+  for (const TTrendTest& test : trend.Tests) {
+    QJsonArray runs;
+    for (const TTrendRun& run : test.Runs) {
+      QJsonArray fps;
+      QJsonArray slower;
+      for (size_t i = 0; i < run.Fps.size(); ++i) {
+        fps.append(Optional(run.Fps[i]));
+        slower.append(static_cast<bool>(run.Slower[i]));
+      }
+      runs.append(
+          QJsonObject{{"t", run.Temporal}, {"r", run.Radius}, {"fps", fps}, {"slower", slower}});
+    }
+    tests.append(QJsonObject{{"name", Text(test.Name)}, {"runs", runs}});
+  }
+  return {{"filter", FilterJson(trend.Filter)}, {"sweeps", sweeps}, {"tests", tests}};
+}
+
+QJsonObject ProblemJson(const TPageProblem& problem) {
+  return {{"status", problem.Status}, {"error", Text(problem.Message)}};
+}

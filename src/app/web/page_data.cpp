@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "page_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "bootstrap.h"
+#include "comparison_table.h"
+#include "frame_limits.h"
+
+namespace {
+
+// Longer than any name a result holds: a longer parameter is no filter but an attack.
+constexpr size_t kMaxParameterBytes = 1024;
+
+// The value of `name`; none when missing or empty.
+std::optional<std::string> TextParameter(const QUrlQuery& query, const char* name,
+                                         std::string& problem) {
+  const std::string value = query.queryItemValue(name, QUrl::FullyDecoded).toStdString();
+  if (value.size() > kMaxParameterBytes) {
+    problem =
+        std::string(name) + " is longer than " + std::to_string(kMaxParameterBytes) + " bytes";
+  }
+  return value.empty() || !problem.empty() ? std::nullopt : std::optional(value);
+}
+
+// A whole number of 1 or more; none when missing or empty.
+std::optional<int64_t> NumberParameter(const QUrlQuery& query, const char* name,
+                                       std::string& problem) {
+  const std::optional<std::string> text = TextParameter(query, name, problem);
+  if (!text) {
+    return std::nullopt;
+  }
+  int64_t number = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+  if (error != std::errc() || end != text->data() + text->size() || number < 1) {
+    problem = std::string(name) + " is not a whole number of 1 or more";
+    return std::nullopt;
+  }
+  return number;
+}
+
+// host, adapter, size and status as the list's filter takes them.
+TSweepFilter FilterParameters(const QUrlQuery& query, std::string& problem) {
+  TSweepFilter filter{TextParameter(query, "host", problem),
+                      TextParameter(query, "adapter", problem),
+                      {},
+                      {},
+                      TextParameter(query, "status", problem)};
+  if (const std::optional<std::string> size = TextParameter(query, "size", problem)) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ParseFrameSize(*size, width, height)) {
+      filter.FrameWidth = width;
+      filter.FrameHeight = height;
+    } else {
+      problem = "size is not a frame size like 720x480";
+    }
+  }
+  if (filter.Status && !SweepStatusOf(*filter.Status)) {
+    problem = "status is not a sweep status (running, complete, stopped or failed)";
+  }
+  return filter;
+}
+
+TPageProblem BadRequest(const std::string& problem) {
+  return {400, "bad request: " + problem};
+}
+
+TPageProblem NoSweep(int64_t id) {
+  return {404, "no stored sweep has the id " + std::to_string(id)};
+}
+
+int32_t RunSlot(int32_t temporal, int32_t radius) {
+  return temporal * kRadiiPerBlock + radius - kMinRadius;
+}
+
+}  // namespace
+
+TLoaded<TSweepList> LoadSweepList(TResultsView& view, const QUrlQuery& query) {
+  std::string problem;
+  TSweepList list;
+  list.Filter = FilterParameters(query, problem);
+  list.Page = NumberParameter(query, "page", problem).value_or(1);
+  if (!problem.empty()) {
+    return BadRequest(problem);
+  }
+  list.Total = view.Count(list.Filter);
+  list.PageCount = std::max<int64_t>(1, (list.Total + kSweepsPerPage - 1) / kSweepsPerPage);
+  if (list.Page > list.PageCount) {
+    return TPageProblem{404, "there is no page " + std::to_string(list.Page) + ", only " +
+                                 std::to_string(list.PageCount)};
+  }
+  list.Lines = view.Page(list.Filter, (list.Page - 1) * kSweepsPerPage, kSweepsPerPage);
+  list.Facets = view.Facets();
+  return list;
+}
+
+TLoaded<TSweepPage> LoadSweepPage(TResultsView& view, const QUrlQuery& query) {
+  std::string problem;
+  const std::optional<int64_t> id = NumberParameter(query, "id", problem);
+  if (!id) {
+    return BadRequest(problem.empty() ? "id is missing" : problem);
+  }
+  std::optional<TSweepResult> result = view.Sweep(*id);
+  if (!result) {
+    return NoSweep(*id);
+  }
+  std::vector<TRunFigures> figures = RunFigures(*result);
+  return TSweepPage{*id, std::move(*result), std::move(figures)};
+}
+
+TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& query) {
+  std::string problem;
+  TComparisonPage page;
+  page.BaselineId = NumberParameter(query, "baseline", problem);
+  page.CurrentId = NumberParameter(query, "current", problem);
+  if (!problem.empty()) {
+    return BadRequest(problem);
+  }
+  if (!page.BaselineId && !page.CurrentId) {
+    return page;
+  }
+  if (!page.BaselineId || !page.CurrentId) {
+    return BadRequest("give both sweeps: baseline and current");
+  }
+  const std::optional<TSweepResult> baseline = view.Sweep(*page.BaselineId);
+  if (!baseline) {
+    return NoSweep(*page.BaselineId);
+  }
+  const std::optional<TSweepResult> current = view.Sweep(*page.CurrentId);
+  if (!current) {
+    return NoSweep(*page.CurrentId);
+  }
+  page.Problem = Incomparable(*baseline, *current);
+  if (!page.Problem.empty()) {
+    return page;
+  }
+  TComparison comparison = Compare(*baseline, *current, kDefaultTolerancePercent);
+  if (comparison.RatioCount == 0) {
+    page.Problem = "no run was measured in both";
+    return page;
+  }
+  page.Lines = ComparisonLines(comparison, "sweep " + std::to_string(*page.BaselineId),
+                               "sweep " + std::to_string(*page.CurrentId));
+  if (comparison.SlowerCount > 0) {
+    page.Lines.push_back(SlowerRunsLine(comparison));
+  }
+  page.Comparison = std::move(comparison);
+  return page;
+}
+
+TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& /*query*/) {
+  return TLeaderboard{Leaderboard(view.Totals())};
+}
+
+TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
+  std::string problem;
+  TSweepFilter filter = FilterParameters(query, problem);
+  if (problem.empty() && (!filter.Adapter || !filter.FrameWidth)) {
+    problem = "give the adapter and the frame size (and the host, or every host's sweeps show)";
+  }
+  if (problem.empty() && filter.Status) {
+    problem = "a trend shows every status";
+  }
+  if (!problem.empty()) {
+    return BadRequest(problem);
+  }
+  std::vector<TSweepLine> lines = view.Page(filter, 0, kTrendSweeps);
+  std::reverse(lines.begin(), lines.end());
+  std::vector<TStoredSweep> sweeps;
+  for (const TSweepLine& line : lines) {
+    if (std::optional<TSweepResult> result = view.Sweep(line.Id)) {
+      sweeps.push_back({line.Id, line.Date, std::move(*result)});
+    }
+  }
+  TTrend trend = TrendOf(sweeps);
+  trend.Filter = std::move(filter);
+  return trend;
+}
+
+std::vector<TLeaderRow> Leaderboard(const std::vector<TStoredTotal>& totals) {
+  struct TGroup {
+    std::vector<double> Totals;
+    std::set<std::string> Hosts;
+  };
+  std::map<std::tuple<int32_t, int32_t, std::string, std::string>, TGroup> groups;
+  for (const TStoredTotal& total : totals) {
+    TGroup& group = groups[{total.FrameWidth, total.FrameHeight, total.Test, total.Adapter}];
+    group.Totals.push_back(total.Total);
+    group.Hosts.insert(total.Host);
+  }
+  std::vector<TLeaderRow> rows;
+  rows.reserve(groups.size());
+  for (const auto& [key, group] : groups) {
+    const auto& [width, height, test, adapter] = key;
+    rows.push_back({adapter, width, height, test, Best(group.Totals), Median(group.Totals),
+                    static_cast<int32_t>(group.Totals.size()),
+                    static_cast<int32_t>(group.Hosts.size())});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const TLeaderRow& a, const TLeaderRow& b) {
+    return std::tie(a.FrameWidth, a.FrameHeight, a.Test, b.Best) <
+           std::tie(b.FrameWidth, b.FrameHeight, b.Test, a.Best);
+  });
+  return rows;
+}
+
+std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
+  std::vector<TRunFigures> figures;
+  for (int32_t k = 0; k < sweep.Plan.RunCount(); ++k) {
+    const TRunKey key = sweep.Plan.Run(k);
+    const TRunResult& run = sweep.Run(key);
+    if (run.Status != TRunStatus::Measured) {
+      continue;
+    }
+    TRunFigures figure{key, {}, OtherShare(run.Evidence), {}};
+    if (run.SamplesDone > 0) {
+      std::vector<double> rates;
+      rates.reserve(run.SamplesDone);
+      for (int32_t s = 0; s < run.SamplesDone; ++s) {
+        rates.push_back(run.Samples[s].Rate());
+      }
+      figure.Interval = BestSampleInterval(rates);
+    }
+    if (run.Calibration) {
+      figure.StepsPerSecond = run.Calibration->StepsPerSecond;
+    }
+    figures.push_back(figure);
+  }
+  return figures;
+}
+
+TTrend TrendOf(const std::vector<TStoredSweep>& sweeps) {
+  TTrend trend;
+  const size_t count = sweeps.size();
+  // The test of `name`, added with an empty line per run when new.
+  const auto testNamed = [&](const std::string& name) -> TTrendTest& {
+    for (TTrendTest& test : trend.Tests) {
+      if (test.Name == name) {
+        return test;
+      }
+    }
+    TTrendTest& test = trend.Tests.emplace_back(TTrendTest{name, {}});
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+        test.Runs.push_back(
+            {t, r, std::vector<std::optional<double>>(count), std::vector<bool>(count, false)});
+      }
+    }
+    return test;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const TSweepResult& sweep = sweeps[i].Result;
+    TTrendSweep& point =
+        trend.Sweeps.emplace_back(TTrendSweep{sweeps[i].Id, sweeps[i].Date, {}, 0});
+    for (int32_t k = 0; k < sweep.Plan.RunCount(); ++k) {
+      const TRunKey key = sweep.Plan.Run(k);
+      const TRunResult& run = sweep.Run(key);
+      if (run.Status == TRunStatus::Measured) {
+        testNamed(sweep.Plan.Test(key.TestPos).Name)
+            .Runs[RunSlot(key.Temporal, key.Radius)]
+            .Fps[i] = run.Rate;
+      }
+    }
+    for (size_t j = i; j-- > 0;) {
+      const TSweepResult& baseline = sweeps[j].Result;
+      if (!Incomparable(baseline, sweep).empty()) {
+        continue;
+      }
+      const TComparison comparison = Compare(baseline, sweep, kDefaultTolerancePercent);
+      if (comparison.RatioCount == 0) {
+        continue;
+      }
+      point.Baseline = sweeps[j].Id;
+      point.SlowerCount = comparison.SlowerCount;
+      for (const TRunComparison& run : comparison.Runs) {
+        if (run.Slower) {
+          testNamed(run.Test).Runs[RunSlot(run.T, run.R)].Slower[i] = true;
+        }
+      }
+      break;
+    }
+  }
+  return trend;
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "web_options.h"
+
+#include <QCommandLineParser>
+#include <charconv>
+
+namespace {
+
+constexpr int kExitBadCommandLine = 2;
+
+}  // namespace
+
+std::optional<TListenAddress> ParseListen(std::string_view text) {
+  // QHostAddress would trim the blanks away.
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || text.find_first_of(" \t\n") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string_view host = text.substr(0, colon);
+  const std::string_view port = text.substr(colon + 1);
+  const bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
+  if (bracketed) {
+    host = host.substr(1, host.size() - 2);
+  }
+  QHostAddress address;
+  if (!address.setAddress(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size()))) ||
+      (address.protocol() == QAbstractSocket::IPv6Protocol) != bracketed) {
+    return std::nullopt;
+  }
+  uint16_t number = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (port.empty() || error != std::errc() || end != port.data() + port.size()) {
+    return std::nullopt;
+  }
+  return TListenAddress{address, number};
+}
+
+TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Serves the stored sweeps to a browser, read only: the sweeps, each sweep's report and "
+      "charts, comparisons, a leaderboard per adapter and trends, each also as JSON.");
+  const QCommandLineOption listen(
+      "listen",
+      QString("address and port to serve on (default %1; 0.0.0.0:PORT opens it to every "
+              "network this machine is on)")
+          .arg(kDefaultListen),
+      "ADDR:PORT");
+  const QCommandLineOption resultsDb(
+      "results-db", "the results store to serve (default ~/.local/share/taluvic/results.sqlite)",
+      "FILE");
+  const QCommandLineOption help({"h", "help"}, "show this help and exit");
+  const QCommandLineOption version("version", "show the version and exit");
+  parser.addOptions({listen, resultsDb, help, version});
+  if (!parser.parse(arguments)) {
+    return {std::nullopt, kExitBadCommandLine,
+            "taluvic-web: " + parser.errorText().toStdString() + "\nTry 'taluvic-web --help'.\n"};
+  }
+  if (parser.isSet(help)) {
+    return {std::nullopt, 0, parser.helpText().toStdString()};
+  }
+  if (parser.isSet(version)) {
+    return {std::nullopt, 0, std::string("taluvic-web ") + TALUVIC_VERSION + "\n"};
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return {std::nullopt, kExitBadCommandLine,
+            "taluvic-web: unexpected argument '" + parser.positionalArguments()[0].toStdString() +
+                "'\nTry 'taluvic-web --help'.\n"};
+  }
+  const QString listenText = parser.isSet(listen) ? parser.value(listen) : kDefaultListen;
+  const std::optional<TListenAddress> address = ParseListen(listenText.toStdString());
+  if (!address) {
+    return {std::nullopt, kExitBadCommandLine,
+            "taluvic-web: --listen: bad value '" + listenText.toStdString() +
+                "' (expected ADDR:PORT, such as 127.0.0.1:8765 or [::1]:8765)\n"};
+  }
+  return {TWebOptions{*address, parser.value(resultsDb).toStdString()}, 0, ""};
+}

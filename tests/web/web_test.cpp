@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: Apache-2.0
+// The web server's pieces without a server: escaping, --listen, what the pages work out
+// and how they answer bad parameters.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "html_escape.h"
+#include "page_data.h"
+#include "web_options.h"
+
+namespace {
+
+TEST(Escaped, LeavesNoMarkup) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Radeon RX 7600", "Radeon RX 7600"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"a\" onmouseover='x'", "a&quot; onmouseover=&#39;x&#39;"},
+      {"&lt; stays text", "&amp;lt; stays text"},
+      {"Gr\xc3\xa4"
+       "fik",
+       "Gr\xc3\xa4"
+       "fik"},
+  };
+  for (const auto& [text, escaped] : cases) {
+    EXPECT_EQ(Escaped(text), escaped) << text;
+  }
+}
+
+TEST(ParseListen, TakesNumericAddressesAndPortsOnly) {
+  const std::vector<std::tuple<std::string, std::string, int>> good = {
+      {"127.0.0.1:8765", "127.0.0.1", 8765},
+      {"0.0.0.0:0", "0.0.0.0", 0},
+      {"[::1]:65535", "::1", 65535},
+  };
+  for (const auto& [text, address, port] : good) {
+    const std::optional<TListenAddress> listen = ParseListen(text);
+    ASSERT_TRUE(listen) << text;
+    EXPECT_EQ(listen->Address.toString().toStdString(), address);
+    EXPECT_EQ(listen->Port, port);
+  }
+  for (const char* bad :
+       {"localhost:80", "127.0.0.1", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:-1",
+        "127.0.0.1:80x", ":80", "::1:80", "[127.0.0.1]:80", "127.0.0.1 :80"}) {
+    EXPECT_FALSE(ParseListen(bad)) << bad;
+  }
+}
+
+TEST(ParseWebCommandLine, RefusesABadListenAndDefaultsToThisMachine) {
+  const TWebCommandLine bad = ParseWebCommandLine({"taluvic-web", "--listen", "example.org:80"});
+  EXPECT_FALSE(bad.Options);
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_NE(bad.Output.find("--listen: bad value 'example.org:80'"), std::string::npos);
+
+  const TWebCommandLine plain = ParseWebCommandLine({"taluvic-web"});
+  ASSERT_TRUE(plain.Options);
+  EXPECT_EQ(plain.Options->Listen.Address, QHostAddress(QHostAddress::LocalHost));
+}
+
+TEST(Leaderboard, BestAndMedianPerAdapterBestFirst) {
+  const std::vector<TStoredTotal> totals = {
+      {"Slow", 720, 480, "Test2", "host a", 100.0}, {"Fast", 720, 480, "Test2", "host a", 300.0},
+      {"Fast", 720, 480, "Test2", "host b", 200.0}, {"Fast", 720, 480, "Test2", "host b", 240.0},
+      {"Fast", 720, 480, "Test2", "host b", 260.0}, {"Fast", 1440, 1080, "Test2", "host a", 50.0},
+  };
+  const std::vector<TLeaderRow> rows = Leaderboard(totals);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Adapter, "Fast");
+  EXPECT_EQ(rows[0].FrameWidth, 720);
+  EXPECT_DOUBLE_EQ(rows[0].Best, 300.0);
+  EXPECT_DOUBLE_EQ(rows[0].Median, 250.0);
+  EXPECT_EQ(rows[0].Sweeps, 4);
+  EXPECT_EQ(rows[0].Hosts, 2);
+  EXPECT_EQ(rows[1].Adapter, "Slow");
+  EXPECT_EQ(rows[2].FrameWidth, 1440);
+}
+
+// Three sweeps of one adapter with another of a different size between them: the third is
+// marked against the first comparable one before it, the second.
+TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
+  const TSweepResult complete = Fixture("complete.json");
+  TSweepResult otherSize = complete;
+  otherSize.FrameWidth = 16;
+  TSweepResult slower = complete;
+  slower.Runs[5].Rate /= 2.0;
+  const TRunKey halved = slower.Plan.Run(5);
+  const TTrend trend =
+      TrendOf({{1, "d1", complete}, {2, "d2", complete}, {3, "d3", otherSize}, {4, "d4", slower}});
+
+  ASSERT_EQ(trend.Sweeps.size(), 4u);
+  EXPECT_FALSE(trend.Sweeps[0].Baseline);
+  EXPECT_EQ(trend.Sweeps[1].Baseline, 1);
+  EXPECT_FALSE(trend.Sweeps[2].Baseline);
+  EXPECT_EQ(trend.Sweeps[3].Baseline, 2);
+  EXPECT_EQ(trend.Sweeps[3].SlowerCount, 1);
+  ASSERT_EQ(trend.Tests.size(), 2u);
+  for (const TTrendTest& test : trend.Tests) {
+    for (const TTrendRun& run : test.Runs) {
+      const bool isHalved = test.Name == complete.Plan.Test(halved.TestPos).Name &&
+                            run.Temporal == halved.Temporal && run.Radius == halved.Radius;
+      EXPECT_EQ(run.Slower, (std::vector<bool>{false, false, false, isHalved}));
+      ASSERT_EQ(run.Fps.size(), 4u);
+    }
+  }
+  const TTrendRun& run = trend.Tests[halved.TestPos]
+                             .Runs[halved.Temporal * kRadiiPerBlock + halved.Radius - kMinRadius];
+  EXPECT_EQ(run.Fps[3], slower.Runs[5].Rate);
+}
+
+// A store of `count` sweeps, every one the complete fixture.
+class TFakeView : public TResultsView {
+ public:
+  explicit TFakeView(int64_t count) : FCount(count) {}
+  int64_t Count(const TSweepFilter&) override { return FCount; }
+  std::vector<TSweepLine> Page(const TSweepFilter&, int64_t offset, int32_t limit) override {
+    std::vector<TSweepLine> lines;
+    for (int64_t id = FCount - offset; id > 0 && static_cast<int32_t>(lines.size()) < limit; --id) {
+      lines.push_back({id, "2026-12-15T08:10:00Z", "h", "a", 720, 480, "complete", {}});
+    }
+    return lines;
+  }
+  TSweepFacets Facets() override { return {}; }
+  std::vector<TStoredTotal> Totals() override { return {}; }
+  std::optional<TSweepResult> Sweep(int64_t id) override {
+    return id <= FCount ? std::optional(Fixture("complete.json")) : std::nullopt;
+  }
+
+ private:
+  int64_t FCount;
+};
+
+TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {
+  TFakeView view(120);
+  const std::vector<std::pair<QString, int>> lists = {
+      {"size=big", 400},
+      {"status=gone", 400},
+      {"page=0", 400},
+      {"page=x", 400},
+      {"page=4", 404},
+      {"page=3", 200},
+      {"size=16x8&status=failed", 200},
+      {"adapter=" + QString(1025, 'a'), 400},
+  };
+  for (const auto& [query, status] : lists) {
+    const TLoaded<TSweepList> list = LoadSweepList(view, QUrlQuery(query));
+    const int answer =
+        std::holds_alternative<TPageProblem>(list) ? std::get<TPageProblem>(list).Status : 200;
+    EXPECT_EQ(answer, status) << query.toStdString();
+  }
+
+  const TLoaded<TSweepList> last = LoadSweepList(view, QUrlQuery("page=3"));
+  ASSERT_TRUE(std::holds_alternative<TSweepList>(last));
+  EXPECT_EQ(std::get<TSweepList>(last).Lines.size(), 20u);  // 120 = 50 + 50 + 20
+
+  EXPECT_EQ(std::get<TPageProblem>(LoadSweepPage(view, QUrlQuery("id=121"))).Status, 404);
+  EXPECT_EQ(std::get<TPageProblem>(LoadComparison(view, QUrlQuery("baseline=1"))).Status, 400);
+  EXPECT_EQ(std::get<TPageProblem>(LoadTrend(view, QUrlQuery("adapter=a"))).Status, 400);
+  const TLoaded<TComparisonPage> same = LoadComparison(view, QUrlQuery("baseline=1&current=2"));
+  ASSERT_TRUE(std::holds_alternative<TComparisonPage>(same));
+  EXPECT_EQ(std::get<TComparisonPage>(same).Comparison->SlowerCount, 0);
+}
+
+}  // namespace
