@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "results_store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -249,12 +252,6 @@ bool InWalMode(const std::string& path) {
          header[19] == 2;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  // One that cannot be looked at is opened, for SQLite's own words on why it fails.
-  return std::filesystem::exists(path, error) || error;
-}
-
 }  // namespace
 
 TSweepMatch MatchOf(const TSweepResult& result) {
@@ -263,7 +260,8 @@ TSweepMatch MatchOf(const TSweepResult& result) {
 }
 
 TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
-  if (Exists(path)) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
     // Whose the file is, asked read-only: nothing is written to a file that is not ours.
     // A read-only look at a WAL database would leave its index files beside it.
     const bool wal = InWalMode(path);
@@ -278,6 +276,11 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
       return;
     }
   } else if (access == TStoreAccess::Read) {
+    // Nothing stored yet; but a path that cannot be looked at, or runs through a file, is
+    // told.
+    if (errno != ENOENT) {
+      throw TStoreError(std::strerror(errno));
+    }
     return;
   }
   OpenForWriting(path);
