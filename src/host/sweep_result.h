@@ -17,9 +17,11 @@
 #include "run_result.h"
 #include "sweep_plan.h"
 
-// The version of the result this program writes. The rates of different versions measure
-// different work (version 1's frames were empty), so only results of one version compare.
-inline constexpr int32_t kResultSchemaVersion = 2;
+// The version of the result this program writes. Version 1's frames were empty, so its
+// rates measured other work; from version 2 on the work is the same (3 only added what the
+// machine did), and results compare across those versions.
+inline constexpr int32_t kResultSchemaVersion = 3;
+inline constexpr int32_t kSameWorkSchemaVersion = 2;
 
 enum class TSweepStatus {
   Running,

@@ -131,9 +131,11 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 2, field by field.
+  // The result file, schema 3, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 2);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 3);
+  EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
+                               std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
   EXPECT_FALSE(json["version"].toString().isEmpty());
   EXPECT_EQ(json["status"].toString(), "complete");
@@ -203,6 +205,15 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
         best = std::max(best, sample["fps"].toDouble());
       }
       EXPECT_EQ(best, fps) << text;
+      // What this machine did during each sample, its speed before the run, and the rate's
+      // interval, whose top is the best sample.
+      for (const QJsonValue& value : samples) {
+        const QJsonObject evidence = value["evidence"].toObject();
+        EXPECT_GT(evidence["wallSeconds"].toDouble(), 0.0) << text;
+        EXPECT_GT(evidence["processCpuSeconds"].toDouble(), 0.0) << text;
+      }
+      EXPECT_GT(measured["calibration"]["stepsPerSecond"].toDouble(), 0.0) << text;
+      EXPECT_EQ(measured["interval"]["high"].toDouble(), fps) << text;
       // 12 x 6 frames: the check covers the whole output, 9 x 6 or 18 x 3 texels.
       const QJsonObject verification = measured["verification"].toObject();
       EXPECT_LE(verification["worstDifference"].toDouble(2.0), 1.0) << text;
@@ -701,7 +712,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 2"},
+       "the baseline is of result schema 1, this one of schema 3"},
       {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
   };
   for (const auto& c : cases) {
