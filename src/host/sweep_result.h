@@ -35,7 +35,7 @@ struct TSweepResult {
 
   int32_t SchemaVersion = kResultSchemaVersion;
   // A random UUID given at Start, "3f2b...-...": the same sweep wherever it is stored or
-  // sent. Empty in a result of a version before 3.
+  // sent. Empty in a result file of a version before 3; the store gives such a sweep one.
   std::string Id;
   std::string Program;  // the front end that measured: "taluvic" or "taluvic-cli"
   std::string Version;  // the program's
