@@ -38,6 +38,13 @@ namespace {
 
 constexpr int kTimeoutMs = 600'000;
 
+// The line on how far a sweep's rates can be trusted: steady, or the machine was busy (as
+// it may be with tests run side by side).
+constexpr const char* kTrustLine =
+    R"(taluvic-cli: (steady: every rate within ±\d+%|the machine was busy during \d+ )"
+    R"(runs? \(other processes used \d+% of the processor(; its speed fell \d+%)?\): these )"
+    R"(rates may be low))";
+
 struct TCliRun {
   int ExitCode;
   std::vector<std::string> Lines;
@@ -223,11 +230,12 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
     const std::string total = std::to_string(test["totalScore"].toObject()["rounded"].toInteger());
     EXPECT_EQ(sweep[p * 24 + 22].substr(sweep[p * 24 + 22].size() - total.size()), total);
   }
-  // How steady the measurement was, on standard error.
+  // How steady the measurement was and how far to trust it, on standard error.
   EXPECT_TRUE(std::regex_search(
       run.Errors, std::regex(R"(taluvic-cli: largest spread between a run's best and worst )"
                              R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
       << run.Errors;
+  EXPECT_TRUE(std::regex_search(run.Errors, std::regex(kTrustLine))) << run.Errors;
 }
 
 // A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
@@ -307,13 +315,14 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
 }
 
 // The lines of standard error but the notes: the adapter is not a GPU, how steady the
-// measurement was.
+// measurement was, how far to trust it.
 std::vector<std::string> ErrorLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (std::istringstream stream(text); std::getline(stream, line);) {
     if (!line.starts_with("taluvic-cli: note: ") &&
-        !line.starts_with("taluvic-cli: largest spread ")) {
+        !line.starts_with("taluvic-cli: largest spread ") &&
+        !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
   }
