@@ -7,10 +7,11 @@ namespace {
 std::atomic<uint64_t> NextThreadId{1};
 }
 
-TBenchThread::TBenchThread(TFramePass pass, TClock& clock, TRunMessagePoster post,
-                           double sampleSeconds)
+TBenchThread::TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine,
+                           TRunMessagePoster post, double sampleSeconds)
     : FPass(std::move(pass)),
       FClock(clock),
+      FMachine(machine),
       FPost(std::move(post)),
       FSampleSeconds(sampleSeconds),
       FThreadId(NextThreadId.fetch_add(1)),
@@ -31,6 +32,8 @@ TRunResult TBenchThread::Join() {
 }
 
 void TBenchThread::Execute() {
+  // Before the first pass: the device is idle, and the loops have every processor.
+  FResult.Calibration = FMachine.Calibrate();
   int i = 0;
   while (i < kSamplesPerRun) {
     int32_t j = 0;
@@ -38,6 +41,8 @@ void TBenchThread::Execute() {
     if (Terminated()) {
       break;
     }
+    // Read between passes, like the sleep: never inside a timed interval.
+    const TMachineSnapshot start = FMachine.Snapshot();
     while (!Terminated()) {
       const int64_t before = FClock.Counter();
       const TCallResult pass = FPass(j);
@@ -60,6 +65,7 @@ void TBenchThread::Execute() {
       break;
     }
     FResult.Samples[i] = {j, sum};
+    FResult.Evidence.push_back(SampleEvidence(start, FMachine.Snapshot()));
     ++i;
     FResult.SamplesDone = i;
     FSamplesDone.store(i);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "clock.h"
+#include "machine_probe.h"
 #include "run_messages.h"
 #include "run_result.h"
 #include "sweep_plan.h"
@@ -16,12 +17,14 @@
 using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
 
 // Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
-// passes, each lasting at least `sampleSeconds` of summed pass time. Exactly one message
+// passes, each lasting at least `sampleSeconds` of summed pass time. The machine's speed is
+// calibrated before the first pass, and what the machine did is read around each sample;
+// neither touches the timed passes. Exactly one message
 // is posted, as the thread's last action: WM_RUNFINISHED when the run is measured or a
 // pass failed, WM_RUNSTOPPED after Terminate. The result is handed over by Join.
 class TBenchThread {
  public:
-  TBenchThread(TFramePass pass, TClock& clock, TRunMessagePoster post,
+  TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine, TRunMessagePoster post,
                double sampleSeconds = kDefaultSampleSeconds);
   // Requests termination and waits for the thread to end.
   ~TBenchThread();
@@ -45,6 +48,7 @@ class TBenchThread {
 
   TFramePass FPass;
   TClock& FClock;
+  TMachineProbe& FMachine;
   TRunMessagePoster FPost;
   double FSampleSeconds;
   uint64_t FThreadId;

@@ -8,7 +8,7 @@
 TBenchmark::TBenchmark(TUserMessages& messages, UINT adapter, TSweepOptions options)
     : FD3D9(messages),
       FKernelPass(FD3D9, adapter),
-      FController(FKernelPass, FClock, std::move(options)) {
+      FController(FKernelPass, FClock, FMachine, std::move(options)) {
   SetFixedState(adapter);
 }
 
@@ -16,7 +16,7 @@ TBenchmark::TBenchmark(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT ada
                        TSweepOptions options)
     : FD3D9(messages, std::move(d3d)),
       FKernelPass(FD3D9, adapter),
-      FController(FKernelPass, FClock, std::move(options)) {
+      FController(FKernelPass, FClock, FMachine, std::move(options)) {
   SetFixedState(adapter);
 }
 

@@ -4,13 +4,14 @@
 #include "clock.h"
 #include "gpu_context.h"
 #include "kernel_pass.h"
+#include "machine_probe.h"
 #include "run_controller.h"
 #include "timer_resolution.h"
 #include "user_messages.h"
 
 // Everything a front end runs the sweep with: the device on the chosen adapter
-// with the state every run relies on, the kernel pass, the clock and the
-// controller. Members are destroyed in reverse order: the controller stops and
+// with the state every run relies on, the kernel pass, the clock, the probe of
+// the machine and the controller. Members are destroyed in reverse order: the controller stops and
 // joins its worker before the textures go, and the textures go before the
 // device.
 class TBenchmark {
@@ -34,5 +35,6 @@ class TBenchmark {
   TD3D9 FD3D9;
   TKernelPass FKernelPass;
   TSteadyClock FClock;
+  TSystemProbe FMachine;
   TRunController FController;
 };

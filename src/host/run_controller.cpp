@@ -10,8 +10,13 @@
 #include "host_facts.h"
 #include "thread_hand_over.h"
 
-TRunController::TRunController(TRunBackend& backend, TClock& clock, TSweepOptions options)
-    : FBackend(backend), FClock(clock), FOptions(std::move(options)), FPlan(FOptions.Schedule) {}
+TRunController::TRunController(TRunBackend& backend, TClock& clock, TMachineProbe& machine,
+                               TSweepOptions options)
+    : FBackend(backend),
+      FClock(clock),
+      FMachine(machine),
+      FOptions(std::move(options)),
+      FPlan(FOptions.Schedule) {}
 
 TRunController::~TRunController() {
   FThread.reset();
@@ -86,7 +91,7 @@ void TRunController::SetupRun() {
   }
   FVerification = setup.Verification;
   FThread = std::make_unique<TBenchThread>(
-      std::move(setup.Pass), FClock,
+      std::move(setup.Pass), FClock, FMachine,
       [this](TRunMessage message, uint64_t threadId) {
         auto* event = new TRunEvent(message, threadId);
         ReleaseToReceiver(event);

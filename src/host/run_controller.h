@@ -37,7 +37,8 @@ class TRunController : public QObject {
   Q_OBJECT
 
  public:
-  TRunController(TRunBackend& backend, TClock& clock, TSweepOptions options);
+  TRunController(TRunBackend& backend, TClock& clock, TMachineProbe& machine,
+                 TSweepOptions options);
   // Stops a running worker and waits for it; no message is handled after this.
   ~TRunController() override;
 
@@ -94,6 +95,7 @@ class TRunController : public QObject {
 
   TRunBackend& FBackend;
   TClock& FClock;
+  TMachineProbe& FMachine;
   TSweepOptions FOptions;
   TSweepPlan FPlan;
 

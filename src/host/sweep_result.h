@@ -17,9 +17,11 @@
 #include "run_result.h"
 #include "sweep_plan.h"
 
-// The version of the result this program writes. The rates of different versions measure
-// different work (version 1's frames were empty), so only results of one version compare.
-inline constexpr int32_t kResultSchemaVersion = 2;
+// The version of the result this program writes. Version 1's frames were empty, so its
+// rates measured other work; from version 2 on the work is the same (3 only added what the
+// machine did), and results compare across those versions.
+inline constexpr int32_t kResultSchemaVersion = 3;
+inline constexpr int32_t kSameWorkSchemaVersion = 2;
 
 enum class TSweepStatus {
   Running,
@@ -33,7 +35,7 @@ struct TSweepResult {
 
   int32_t SchemaVersion = kResultSchemaVersion;
   // A random UUID given at Start, "3f2b...-...": the same sweep wherever it is stored or
-  // sent. Empty in a result of a version before 3.
+  // sent. Empty in a result file of a version before 3; the store gives such a sweep one.
   std::string Id;
   std::string Program;  // the front end that measured: "taluvic" or "taluvic-cli"
   std::string Version;  // the program's

@@ -13,7 +13,12 @@ struct TCalibration {
   double Seconds = 0.0;  // how long it ran
   // The loops' combined result. It is returned so that the compiler must run them.
   uint64_t Checksum = 0;
-  bool operator==(const TCalibration&) const = default;
+  // Equal when they measured the same: the checksum only keeps the loops from being
+  // optimised away, and no result file or store keeps it.
+  bool operator==(const TCalibration& other) const {
+    return StepsPerSecond == other.StepsPerSecond && Threads == other.Threads &&
+           Seconds == other.Seconds;
+  }
 };
 
 inline constexpr std::chrono::milliseconds kCalibrationTime{30};

@@ -57,6 +57,19 @@ std::optional<TSensorReading> SensorOfFile(const std::string& device,
 
 }  // namespace
 
+const char* SensorKindName(TSensorKind kind) {
+  return kind == TSensorKind::TemperatureCelsius ? "temperatureCelsius" : "clockMhz";
+}
+
+std::optional<TSensorKind> SensorKindOf(std::string_view name) {
+  for (const TSensorKind kind : {TSensorKind::TemperatureCelsius, TSensorKind::ClockMhz}) {
+    if (name == SensorKindName(kind)) {
+      return kind;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::optional<double>> ReadProcessorClocksMhz(int processors,
                                                           const std::string& cpuRoot) {
   std::vector<std::optional<double>> clocks;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TSensorKind { TemperatureCelsius, ClockMhz };
@@ -17,6 +18,11 @@ struct TSensorReading {
 
   bool operator==(const TSensorReading&) const = default;
 };
+
+// "temperatureCelsius", "clockMhz": the kind with its unit, as results name it.
+const char* SensorKindName(TSensorKind kind);
+// The kind of a name SensorKindName gives; none for another name.
+std::optional<TSensorKind> SensorKindOf(std::string_view name);
 
 // Each processor's current clock in MHz from <cpuRoot>/cpu<N>/cpufreq/scaling_cur_freq, by
 // processor number; a processor without a readable clock is nothing.

@@ -28,7 +28,8 @@ std::optional<int32_t> TestPosition(const TSweepResult& result, const std::strin
 }  // namespace
 
 std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current) {
-  if (baseline.SchemaVersion != current.SchemaVersion) {
+  if ((baseline.SchemaVersion < kSameWorkSchemaVersion) !=
+      (current.SchemaVersion < kSameWorkSchemaVersion)) {
     return "the baseline is of result schema " + std::to_string(baseline.SchemaVersion) +
            ", this one of schema " + std::to_string(current.SchemaVersion);
   }

@@ -39,8 +39,9 @@ struct TComparison {
   int32_t SlowerCount = 0;
 };
 
-// Why `current` cannot be compared with `baseline`, or empty when it can: their result
-// schemas differ (a rate means what its schema says), or their frame sizes or schedules.
+// Why `current` cannot be compared with `baseline`, or empty when it can: their rates
+// measure different work (one is of result schema 1, the other not), or their frame sizes
+// or schedules differ.
 std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current);
 
 // Runs are paired by test name, r and t; the results must be comparable.

@@ -2,6 +2,7 @@
 #include "result_checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,57 @@ bool NonNegative(double value) {
 
 bool EndedWithError(TRunStatus status) {
   return status == TRunStatus::Failed || status == TRunStatus::WrongOutput;
+}
+
+bool NonNegativeOrNone(const std::optional<double>& value) {
+  return !value || NonNegative(*value);
+}
+
+bool SoundEvidence(const TSampleEvidence& e) {
+  const auto positiveOrNone = [](const std::optional<double>& mhz) {
+    return !mhz || Positive(*mhz);
+  };
+  const auto finite = [](const TSensorReading& sensor) { return std::isfinite(sensor.Value); };
+  return NonNegative(e.WallSeconds) && NonNegative(e.ProcessCpuSeconds) &&
+         NonNegativeOrNone(e.OtherCpuSeconds) && NonNegativeOrNone(e.MachineCpuSeconds) &&
+         NonNegativeOrNone(e.PressureStallSeconds) &&
+         std::all_of(e.ProcessorClocksMhz.begin(), e.ProcessorClocksMhz.end(), positiveOrNone) &&
+         std::all_of(e.Sensors.begin(), e.Sensors.end(), finite);
+}
+
+// Evidence explains samples and a calibration a rate: both only on a measured run.
+std::string EvidenceProblem(const TRunResult& run) {
+  if (run.Status != TRunStatus::Measured) {
+    return run.Evidence.empty() && !run.Calibration
+               ? ""
+               : "has evidence or a calibration but was not measured";
+  }
+  if (!run.Evidence.empty() && run.Evidence.size() != static_cast<size_t>(run.SamplesDone)) {
+    return "has evidence of " + std::to_string(run.Evidence.size()) + " samples, but " +
+           std::to_string(run.SamplesDone) + " samples";
+  }
+  if (!std::all_of(run.Evidence.begin(), run.Evidence.end(), SoundEvidence)) {
+    return "has evidence with a negative or unknown time or clock";
+  }
+  if (run.Calibration && (!Positive(run.Calibration->StepsPerSecond) ||
+                          run.Calibration->Threads < 1 || !Positive(run.Calibration->Seconds))) {
+    return "has a calibration without steps, threads or time";
+  }
+  return {};
+}
+
+// 8-4-4-4-12 hexadecimal digits.
+bool IsUuid(const std::string& text) {
+  if (text.size() != 36) {
+    return false;
+  }
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool dash = k == 8 || k == 13 || k == 18 || k == 23;
+    if (dash ? text[k] != '-' : !std::isxdigit(static_cast<unsigned char>(text[k]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string RunProblem(const TRunResult& run) {
@@ -47,7 +99,7 @@ std::string RunProblem(const TRunResult& run) {
       (!NonNegative(run.Verification->WorstDifference) || run.Verification->SamplesCompared < 0)) {
     return "has a check with a negative or unknown difference";
   }
-  return {};
+  return EvidenceProblem(run);
 }
 
 template <typename T>
@@ -125,6 +177,9 @@ std::string TRunPlacer::Missing(int32_t testPos) const {
 std::string ResultProblem(const TSweepResult& result) {
   if (std::string problem = SchemaProblem(result.SchemaVersion); !problem.empty()) {
     return problem;
+  }
+  if (!result.Id.empty() && !IsUuid(result.Id)) {
+    return "its id is not a UUID";
   }
   if (result.FrameWidth < 1 || result.FrameHeight < 1) {
     return "its frame size is " + result.SizeText();

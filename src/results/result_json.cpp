@@ -10,6 +10,7 @@
 
 #include "report_format.h"
 #include "result_checks.h"
+#include "result_intervals.h"
 #include "utc_time.h"
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 // Schema 1 named the adapter's name "description" and had no schedule, no samples, no
 // candidate rate and no checks.
 constexpr int32_t kFirstSchema = 1;
+// Schema 3 added the sweep's id, the evidence of each sample, the calibration of each run
+// and the intervals of rates and totals.
+constexpr int32_t kEvidenceSchema = 3;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -40,24 +44,62 @@ QJsonObject Score(double score) {
   return {{"score", score}, {"rounded", static_cast<qint64>(RoundScore(score))}};
 }
 
+QJsonObject IntervalJson(const TInterval& interval) {
+  return {{"low", interval.Low}, {"high", interval.High}, {"method", Text(IntervalMethod())}};
+}
+
+QJsonObject EvidenceJson(const TSampleEvidence& e) {
+  QJsonObject json{{"wallSeconds", e.WallSeconds}, {"processCpuSeconds", e.ProcessCpuSeconds}};
+  Put(json, "otherCpuSeconds", e.OtherCpuSeconds);
+  Put(json, "machineCpuSeconds", e.MachineCpuSeconds);
+  Put(json, "pressureStallSeconds", e.PressureStallSeconds);
+  QJsonArray clocks;
+  for (const std::optional<double>& mhz : e.ProcessorClocksMhz) {
+    clocks.append(mhz ? QJsonValue(*mhz) : QJsonValue());
+  }
+  json["processorClocksMhz"] = clocks;
+  QJsonArray sensors;
+  for (const TSensorReading& sensor : e.Sensors) {
+    sensors.append(QJsonObject{{"device", Text(sensor.Device)},
+                               {"input", Text(sensor.Input)},
+                               {"kind", SensorKindName(sensor.Kind)},
+                               {"value", sensor.Value}});
+  }
+  json["sensors"] = sensors;
+  return json;
+}
+
 QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
   const TRunResult& run = result.Run(key);
   // A run that was under way when the file was written has not ended: not run, yet.
   const TRunStatus status = run.Status == TRunStatus::Running ? TRunStatus::NotRun : run.Status;
   QJsonObject json{{"r", key.Radius}, {"t", key.Temporal}, {"status", RunStatusName(status)}};
+  const bool evidence = result.SchemaVersion >= kEvidenceSchema;
   if (status == TRunStatus::Measured) {
     json["fps"] = run.Rate;
+    if (const std::optional<TInterval> interval = RunRateInterval(run); interval && evidence) {
+      json["interval"] = IntervalJson(*interval);
+    }
     if (result.SchemaVersion > kFirstSchema) {
       json["candidatesPerSecond"] = result.CandidatesPerSecond(key);
     }
     QJsonArray samples;
     for (int32_t i = 0; i < run.SamplesDone; ++i) {
       const TSample& sample = run.Samples[i];
-      samples.append(QJsonObject{
-          {"frames", sample.Frames}, {"seconds", sample.Seconds}, {"fps", sample.Rate()}});
+      QJsonObject sampleJson{
+          {"frames", sample.Frames}, {"seconds", sample.Seconds}, {"fps", sample.Rate()}};
+      if (evidence && static_cast<size_t>(i) < run.Evidence.size()) {
+        sampleJson["evidence"] = EvidenceJson(run.Evidence[i]);
+      }
+      samples.append(sampleJson);
     }
     if (!samples.isEmpty()) {
       json["samples"] = samples;
+    }
+    if (run.Calibration && evidence) {
+      json["calibration"] = QJsonObject{{"stepsPerSecond", run.Calibration->StepsPerSecond},
+                                        {"threads", run.Calibration->Threads},
+                                        {"seconds", run.Calibration->Seconds}};
     }
   }
   if (run.Verification) {
@@ -89,7 +131,12 @@ QJsonObject TestJson(const TSweepResult& result, int32_t testPos) {
                    {"runs", runs},
                    {"blockScores", blockScores}};
   if (result.TestComplete(testPos)) {
-    test["totalScore"] = Score(result.TotalScore(testPos));
+    QJsonObject total = Score(result.TotalScore(testPos));
+    if (const std::optional<TInterval> interval = TestTotalInterval(result, testPos);
+        interval && result.SchemaVersion >= kEvidenceSchema) {
+      total["interval"] = IntervalJson(*interval);
+    }
+    test["totalScore"] = total;
   }
   return test;
 }
@@ -183,6 +230,18 @@ class TFields {
   std::optional<bool> OptionalBool(const char* key) {
     return Has(key) ? std::optional(Required(key, &QJsonValue::isBool).toBool()) : std::nullopt;
   }
+  // An array of finite numbers and nulls; empty when the key is missing.
+  std::vector<std::optional<double>> OptionalNumbers(const char* key) {
+    std::vector<std::optional<double>> numbers;
+    for (const QJsonValue element : Has(key) ? Array(key) : QJsonArray()) {
+      if (!element.isNull() && !(element.isDouble() && std::isfinite(element.toDouble()))) {
+        Fail(key, "holds something other than numbers and nulls");
+        return {};
+      }
+      numbers.push_back(element.isNull() ? std::nullopt : std::optional(element.toDouble()));
+    }
+    return numbers;
+  }
 
   // The array's objects, each with the path "key[k].".
   template <typename Read>
@@ -208,12 +267,55 @@ class TFields {
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
 constexpr int64_t kMaxInt64Exact = int64_t{1} << 53;  // whole numbers a double holds exactly
 
+// An interval is derived from the samples: it is checked, and found again when needed.
+void ReadInterval(TFields& fields) {
+  if (fields.Has("interval")) {
+    TFields interval = fields.Nested("interval");
+    interval.Number("low");
+    interval.Number("high");
+    interval.String("method");
+  }
+}
+
 void ReadScore(TFields& fields) {
   fields.Number("score");
   fields.Integer("rounded", -kMaxInt64Exact, kMaxInt64Exact);
+  ReadInterval(fields);
 }
 
-TRunResult ReadRun(TFields& fields) {
+TSampleEvidence ReadEvidence(TFields fields) {
+  TSampleEvidence evidence;
+  evidence.WallSeconds = fields.Number("wallSeconds");
+  evidence.ProcessCpuSeconds = fields.Number("processCpuSeconds");
+  evidence.OtherCpuSeconds = fields.OptionalNumber("otherCpuSeconds");
+  evidence.MachineCpuSeconds = fields.OptionalNumber("machineCpuSeconds");
+  evidence.PressureStallSeconds = fields.OptionalNumber("pressureStallSeconds");
+  evidence.ProcessorClocksMhz = fields.OptionalNumbers("processorClocksMhz");
+  if (fields.Has("sensors")) {
+    fields.Objects("sensors", [&](TFields& sensor, int32_t) {
+      const std::string kind = sensor.String("kind");
+      if (!SensorKindOf(kind)) {
+        sensor.Fail("kind", "is '" + kind + "', not a kind of sensor this program knows");
+      }
+      evidence.Sensors.push_back({sensor.String("device"), sensor.String("input"),
+                                  SensorKindOf(kind).value_or(TSensorKind::ClockMhz),
+                                  sensor.Number("value")});
+    });
+  }
+  return evidence;
+}
+
+TCalibration ReadCalibration(TFields fields) {
+  TCalibration calibration;
+  calibration.StepsPerSecond = fields.Number("stepsPerSecond");
+  calibration.Threads = static_cast<int32_t>(fields.Integer("threads", 1, kMaxInt32));
+  calibration.Seconds = fields.Number("seconds");
+  return calibration;
+}
+
+// Evidence, calibration and intervals only from schema 3 on.
+TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
+  const bool evidence = schemaVersion >= kEvidenceSchema;
   TRunResult run;
   const std::string status = fields.String("status");
   const std::optional<TRunStatus> known = RunStatusOf(status);
@@ -223,6 +325,9 @@ TRunResult ReadRun(TFields& fields) {
   run.Status = known.value_or(TRunStatus::NotRun);
   run.Rate = fields.OptionalNumber("fps").value_or(0.0);
   fields.OptionalNumber("candidatesPerSecond");
+  if (evidence) {
+    ReadInterval(fields);
+  }
   if (fields.Has("samples")) {
     fields.Objects("samples", [&](TFields& sample, int32_t k) {
       if (k >= kSamplesPerRun) {
@@ -233,7 +338,13 @@ TRunResult ReadRun(TFields& fields) {
                         sample.Number("seconds")};
       sample.Number("fps");
       run.SamplesDone = k + 1;
+      if (evidence && sample.Has("evidence")) {
+        run.Evidence.push_back(ReadEvidence(sample.Nested("evidence")));
+      }
     });
+  }
+  if (evidence && fields.Has("calibration")) {
+    run.Calibration = ReadCalibration(fields.Nested("calibration"));
   }
   if (fields.Has("verification")) {
     TFields v = fields.Nested("verification");
@@ -289,6 +400,7 @@ std::vector<int64_t> ReadSchedule(TFields& fields, int32_t schemaVersion) {
 }
 
 void ReadTests(TFields& fields, TSweepResult& result) {
+  const int32_t version = result.SchemaVersion;
   if (fields.Array("tests").size() != result.Plan.TestCount()) {
     fields.Fail("tests", "has " + std::to_string(fields.Array("tests").size()) +
                              " tests, but the schedule " + std::to_string(result.Plan.TestCount()));
@@ -304,7 +416,8 @@ void ReadTests(TFields& fields, TSweepResult& result) {
     test.Objects("runs", [&](TFields& run, int32_t) {
       const int64_t r = run.Integer("r", 0, kMaxInt32);
       const int64_t t = run.Integer("t", 0, kMaxInt32);
-      if (const std::string problem = placer.Place(p, r, t, ReadRun(run)); !problem.empty()) {
+      if (const std::string problem = placer.Place(p, r, t, ReadRun(run, version));
+          !problem.empty()) {
         run.Fail("r", problem);
       }
     });
@@ -352,6 +465,9 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   }
   TSweepResult result(TSweepPlan({rows.begin(), rows.end()}), width, height);
   result.SchemaVersion = version;
+  if (version >= kEvidenceSchema) {
+    result.Id = fields.String("id");
+  }
   result.Program = fields.String("program");
   result.Version = fields.String("version");
   result.Adapter = ReadAdapter(fields.Nested("adapter"), version);
@@ -382,6 +498,9 @@ std::string ResultToJson(const TSweepResult& result) {
       {"frameSize", QJsonObject{{"width", result.FrameWidth}, {"height", result.FrameHeight}}},
       {"adapter", AdapterJson(result.Adapter, result.SchemaVersion)},
       {"tests", tests}};
+  if (result.SchemaVersion >= kEvidenceSchema) {
+    json["id"] = Text(result.Id);
+  }
   if (result.SchemaVersion > kFirstSchema) {
     QJsonArray schedule;
     for (const int32_t row : result.Plan.Schedule()) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The result file: a sweep's record as JSON and back, every schema version this program
-// reads (1 and 2). Numbers are JSON numbers, whatever the locale. Reading checks every
+// reads (1 to 3). Numbers are JSON numbers, whatever the locale. Reading checks every
 // field (its type, its range, the tests and runs against the plan), so that a record read
 // is one this program could have written.
 #pragma once
@@ -15,8 +15,11 @@
 // length and schedule, whether runs were checked, the adapter and its driver, the host;
 // per test every run with its status, its rate, samples and candidate samples per second
 // when measured, its check when checked and its error when it failed; the block scores
-// and the total of what completed. A record read from a schema 1 file is written as
-// schema 1. A field the record lacks is left out.
+// and the total of what completed. Schema 3 adds the sweep's id; per measured run its
+// calibration, an interval of its rate and, per sample, what the machine did during it; an
+// interval of each total. Intervals are found from the samples when written and only
+// checked when read. A record read from a file of an older schema is written as that
+// schema. A field the record lacks is left out.
 std::string ResultToJson(const TSweepResult& result);
 
 struct TResultRead {

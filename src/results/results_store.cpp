@@ -100,8 +100,90 @@ std::optional<std::string> Optional(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional(text);
 }
 
+// The evidence of a run's samples, a row per sample with its clocks and sensors beside.
+class TEvidenceRows {
+ public:
+  explicit TEvidenceRows(TSqliteDatabase& database)
+      : FAddSample(database,
+                   "INSERT INTO sample_evidence (run_id, position, wall_seconds, "
+                   "process_cpu_seconds, other_cpu_seconds, machine_cpu_seconds, "
+                   "pressure_stall_seconds) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        FAddClock(database,
+                  "INSERT INTO processor_clock (run_id, sample_position, processor, mhz) "
+                  "VALUES (?, ?, ?, ?)"),
+        FAddSensor(database,
+                   "INSERT INTO sensor_reading (run_id, sample_position, position, device, "
+                   "input, kind, value) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        FSamples(database,
+                 "SELECT position, wall_seconds, process_cpu_seconds, other_cpu_seconds, "
+                 "machine_cpu_seconds, pressure_stall_seconds FROM sample_evidence "
+                 "WHERE run_id = ? ORDER BY position"),
+        FClocks(database,
+                "SELECT mhz FROM processor_clock WHERE run_id = ? AND sample_position = ? "
+                "ORDER BY processor"),
+        FSensors(database,
+                 "SELECT device, input, kind, value FROM sensor_reading "
+                 "WHERE run_id = ? AND sample_position = ? ORDER BY position") {}
+
+  void Add(int64_t runId, int32_t position, const TSampleEvidence& e) {
+    FAddSample.Bind(runId).Bind(position).Bind(e.WallSeconds).Bind(e.ProcessCpuSeconds);
+    FAddSample.Bind(e.OtherCpuSeconds).Bind(e.MachineCpuSeconds).Bind(e.PressureStallSeconds);
+    FAddSample.Execute();
+    for (size_t cpu = 0; cpu < e.ProcessorClocksMhz.size(); ++cpu) {
+      FAddClock.Bind(runId).Bind(position).Bind(static_cast<int64_t>(cpu));
+      FAddClock.Bind(e.ProcessorClocksMhz[cpu]).Execute();
+    }
+    for (size_t k = 0; k < e.Sensors.size(); ++k) {
+      const TSensorReading& sensor = e.Sensors[k];
+      FAddSensor.Bind(runId).Bind(position).Bind(static_cast<int64_t>(k)).Bind(sensor.Device);
+      FAddSensor.Bind(sensor.Input).Bind(std::string(SensorKindName(sensor.Kind)));
+      FAddSensor.Bind(sensor.Value).Execute();
+    }
+  }
+
+  // The run's evidence by sample; the first problem goes to `problem`.
+  std::vector<TSampleEvidence> Load(int64_t runId, std::string& problem) {
+    std::vector<TSampleEvidence> evidence;
+    FSamples.Bind(runId);
+    while (FSamples.Step()) {
+      TSampleEvidence& e = evidence.emplace_back();
+      e.WallSeconds = FSamples.Double(1);
+      e.ProcessCpuSeconds = FSamples.Double(2);
+      e.OtherCpuSeconds = FSamples.OptionalDouble(3);
+      e.MachineCpuSeconds = FSamples.OptionalDouble(4);
+      e.PressureStallSeconds = FSamples.OptionalDouble(5);
+      FClocks.Bind(runId).Bind(FSamples.Integer(0));
+      while (FClocks.Step()) {
+        e.ProcessorClocksMhz.push_back(FClocks.OptionalDouble(0));
+      }
+      FClocks.Reset();
+      FSensors.Bind(runId).Bind(FSamples.Integer(0));
+      while (FSensors.Step()) {
+        const std::string kind = FSensors.Text(2);
+        if (!SensorKindOf(kind) && problem.empty()) {
+          problem = "a sensor's kind is '" + kind + "', not a kind this program knows";
+        }
+        e.Sensors.push_back({FSensors.Text(0), FSensors.Text(1),
+                             SensorKindOf(kind).value_or(TSensorKind::ClockMhz),
+                             FSensors.Double(3)});
+      }
+      FSensors.Reset();
+    }
+    FSamples.Reset();
+    return evidence;
+  }
+
+ private:
+  TStatement FAddSample;
+  TStatement FAddClock;
+  TStatement FAddSensor;
+  TStatement FSamples;
+  TStatement FClocks;
+  TStatement FSensors;
+};
+
 // The runs as the result file has them: a run under way is not run yet, and only a
-// measured run has its rate and samples.
+// measured run has its rate, samples, their evidence and its calibration.
 void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& result,
              int32_t testPos) {
   TStatement addTest(database,
@@ -129,11 +211,13 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   }
   TStatement addRun(database,
                     "INSERT INTO run (test_id, position, r, t, status, fps, "
-                    "candidates_per_second, worst_difference, samples_compared, error, message) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "candidates_per_second, worst_difference, samples_compared, error, message, "
+                    "calibration_steps_per_second, calibration_threads, calibration_seconds) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
+  TEvidenceRows evidence(database);
   for (int32_t k = 0; k < kRunsPerTest; ++k) {
     const TRunKey key = result.Plan.Run(testPos * kRunsPerTest + k);
     const TRunResult& run = result.Run(key);
@@ -151,12 +235,21 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
       addRun.BindNull().BindNull();
     }
     addRun.Bind(Optional(run.Error)).Bind(Optional(run.Message));
+    if (measured && run.Calibration) {
+      addRun.Bind(run.Calibration->StepsPerSecond).Bind(run.Calibration->Threads);
+      addRun.Bind(run.Calibration->Seconds);
+    } else {
+      addRun.BindNull().BindNull().BindNull();
+    }
     addRun.Execute();
     const int64_t runId = sqlite3_last_insert_rowid(database.Handle());
     for (int32_t s = 0; measured && s < run.SamplesDone; ++s) {
       const TSample& sample = run.Samples[s];
       addSample.Bind(runId).Bind(s).Bind(sample.Frames).Bind(sample.Seconds).Bind(sample.Rate());
       addSample.Execute();
+      if (static_cast<size_t>(s) < run.Evidence.size()) {
+        evidence.Add(runId, s, run.Evidence[s]);
+      }
     }
   }
 }
@@ -166,7 +259,8 @@ std::string LoadProblem(const std::string& problem, int64_t sweepId) {
   return "sweep " + std::to_string(sweepId) + " in the store is not a taluvic result: " + problem;
 }
 
-TRunResult LoadRun(TStatement& runs, TStatement& samples, std::string& problem) {
+TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidence,
+                   std::string& problem) {
   TRunResult run;
   const std::string status = runs.Text(3);
   run.Status = RunStatusOf(status).value_or(TRunStatus::NotRun);
@@ -179,6 +273,12 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, std::string& problem) 
   }
   run.Error = runs.OptionalText(8).value_or("");
   run.Message = runs.OptionalText(9).value_or("");
+  if (const std::optional<double> steps = runs.OptionalDouble(10)) {
+    run.Calibration = TCalibration{*steps,
+                                   static_cast<int32_t>(std::clamp<int64_t>(
+                                       runs.OptionalInteger(11).value_or(0), 0, INT32_MAX)),
+                                   runs.OptionalDouble(12).value_or(0.0)};
+  }
   samples.Bind(runs.Integer(0));
   while (samples.Step()) {
     if (run.SamplesDone == kSamplesPerRun) {
@@ -190,6 +290,7 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, std::string& problem) 
         static_cast<int32_t>(std::clamp<int64_t>(frames, 0, INT32_MAX)), samples.Double(1)};
   }
   samples.Reset();
+  run.Evidence = evidence.Load(runs.Integer(0), problem);
   return run;
 }
 
@@ -199,9 +300,12 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
                    "SELECT id, name, catalogue_row FROM test WHERE sweep_id = ? ORDER BY position");
   TStatement runs(database,
                   "SELECT id, r, t, status, fps, candidates_per_second, worst_difference, "
-                  "samples_compared, error, message FROM run WHERE test_id = ? ORDER BY position");
+                  "samples_compared, error, message, calibration_steps_per_second, "
+                  "calibration_threads, calibration_seconds FROM run WHERE test_id = ? "
+                  "ORDER BY position");
   TStatement samples(database,
                      "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");
+  TEvidenceRows evidence(database);
   TRunPlacer placer(result);
   int32_t p = 0;
   std::string problem;
@@ -213,7 +317,7 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
     problem = TestProblem(result.Plan, p, tests.Integer(2), tests.Text(1));
     runs.Bind(tests.Integer(0));
     while (problem.empty() && runs.Step()) {
-      TRunResult run = LoadRun(runs, samples, problem);
+      TRunResult run = LoadRun(runs, samples, evidence, problem);
       if (problem.empty()) {
         problem = placer.Place(p, runs.Integer(1), runs.Integer(2), std::move(run));
       }
@@ -308,11 +412,15 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   TSqliteDatabase& database = FDatabase.value();  // a store opened for writing
   TWriteTransaction transaction(database);
   const int64_t adapterId = AdapterId(database, result.Adapter);
-  TStatement addSweep(database,
-                      "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
-                      "program, version, status, error, start_time, duration_seconds, "
-                      "frame_width, frame_height, sample_seconds, verified, schedule) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  // A sweep read from a file of a version before ids gets one here.
+  const std::string insert =
+      std::string(
+          "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
+          "program, version, status, error, start_time, duration_seconds, "
+          "frame_width, frame_height, sample_seconds, verified, schedule, uuid) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, ") +
+      kRandomUuidSql + "))";
+  TStatement addSweep(database, insert.c_str());
   if (result.Host) {
     addSweep.Bind(HostId(database, *result.Host));
   } else {
@@ -326,7 +434,7 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(result.DurationSeconds).Bind(result.FrameWidth).Bind(result.FrameHeight);
   addSweep.Bind(result.SampleSeconds);
   addSweep.Bind(result.Verified ? std::optional<int64_t>(*result.Verified) : std::nullopt);
-  addSweep.Bind(ScheduleText(result.Plan.Schedule()));
+  addSweep.Bind(ScheduleText(result.Plan.Schedule())).Bind(Optional(result.Id));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
@@ -345,8 +453,8 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
                    "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
                    "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
                    "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
-                   "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel "
-                   "FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+                   "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
+                   "s.uuid FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                    "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
   if (!sweep.Step()) {
@@ -377,6 +485,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   TSweepResult result(TSweepPlan({rows->begin(), rows->end()}), static_cast<int32_t>(width),
                       static_cast<int32_t>(height));
   result.SchemaVersion = static_cast<int32_t>(version);
+  result.Id = sweep.OptionalText(26).value_or("");
   result.Program = sweep.Text(1);
   result.Version = sweep.Text(2);
   result.Status = *SweepStatusOf(status);

@@ -2,6 +2,7 @@
 #include "store_schema.h"
 
 #include <array>
+#include <string>
 
 #include "store_identity.h"
 
@@ -91,7 +92,48 @@ CREATE TABLE sample (
 );
 )sql";
 
-constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1};
+// Each sweep's id, the same wherever it is stored or sent (the sweeps stored before get one
+// once migrated). The evidence of a sample is kept only for the samples kept, those of
+// measured runs, and so is a run's calibration.
+constexpr const char* kVersion2 = R"sql(
+ALTER TABLE sweep ADD COLUMN uuid TEXT;
+CREATE UNIQUE INDEX sweep_by_uuid ON sweep (uuid);
+ALTER TABLE run ADD COLUMN calibration_steps_per_second REAL;
+ALTER TABLE run ADD COLUMN calibration_threads INTEGER;
+ALTER TABLE run ADD COLUMN calibration_seconds REAL;
+CREATE TABLE sample_evidence (
+  run_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  wall_seconds REAL NOT NULL,
+  process_cpu_seconds REAL NOT NULL,
+  other_cpu_seconds REAL,
+  machine_cpu_seconds REAL,
+  pressure_stall_seconds REAL,
+  PRIMARY KEY (run_id, position),
+  FOREIGN KEY (run_id, position) REFERENCES sample (run_id, position)
+);
+CREATE TABLE processor_clock (
+  run_id INTEGER NOT NULL,
+  sample_position INTEGER NOT NULL,
+  processor INTEGER NOT NULL,
+  mhz REAL,
+  PRIMARY KEY (run_id, sample_position, processor),
+  FOREIGN KEY (run_id, sample_position) REFERENCES sample_evidence (run_id, position)
+);
+CREATE TABLE sensor_reading (
+  run_id INTEGER NOT NULL,
+  sample_position INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  device TEXT NOT NULL,
+  input TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  value REAL NOT NULL,
+  PRIMARY KEY (run_id, sample_position, position),
+  FOREIGN KEY (run_id, sample_position) REFERENCES sample_evidence (run_id, position)
+);
+)sql";
+
+constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2};
 
 }  // namespace
 
@@ -114,6 +156,9 @@ void MigrateStore(TSqliteDatabase& database) {
   for (int k = version; k < kStoreSchemaVersion; ++k) {
     database.Execute(kMigrations[k]);
   }
+  // Sweeps stored before the store kept ids.
+  database.Execute(std::string("UPDATE sweep SET uuid = ") + kRandomUuidSql +
+                   " WHERE uuid IS NULL");
   database.Execute("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
   transaction.Commit();
 }

@@ -5,7 +5,13 @@
 
 #include "sqlite_database.h"
 
-inline constexpr int kStoreSchemaVersion = 1;
+inline constexpr int kStoreSchemaVersion = 2;
+
+// A random version 4 UUID as an SQL expression: the id of a sweep stored without one.
+inline constexpr const char* kRandomUuidSql =
+    "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "
+    "substr(hex(randomblob(2)), 2) || '-' || substr('89ab', 1 + abs(random() % 4), 1) || "
+    "substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
 
 int StoreSchemaVersion(TSqliteDatabase& database);
 

@@ -92,8 +92,8 @@ std::vector<TStoredTotal> TSweepQuery::Totals() {
                     "coalesce(h.processor, ''), t.total_score FROM test t "
                     "JOIN sweep s ON s.id = t.sweep_id JOIN adapter a ON a.id = s.adapter_id "
                     "LEFT JOIN host h ON h.id = s.host_id WHERE s.status = 'complete' AND "
-                    "s.schema_version = ? AND t.total_score IS NOT NULL");
-  totals.Bind(kResultSchemaVersion);
+                    "s.schema_version >= ? AND t.total_score IS NOT NULL");
+  totals.Bind(kSameWorkSchemaVersion);
   std::vector<TStoredTotal> stored;
   while (totals.Step()) {
     stored.push_back({totals.Text(0), static_cast<int32_t>(totals.Integer(1)),

@@ -41,6 +41,13 @@ namespace {
 
 constexpr int kTimeoutMs = 600'000;
 
+// The line on how far a sweep's rates can be trusted: steady, or the machine was busy (as
+// it may be with tests run side by side).
+constexpr const char* kTrustLine =
+    R"(taluvic-cli: (steady: every rate within ±\d+%|the machine was busy during \d+ )"
+    R"(runs? \(other processes used \d+% of the processor(; its speed fell \d+%)?\): these )"
+    R"(rates may be low))";
+
 struct TCliRun {
   int ExitCode;
   std::vector<std::string> Lines;
@@ -134,9 +141,11 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 2, field by field.
+  // The result file, schema 3, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 2);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 3);
+  EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
+                               std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
   EXPECT_FALSE(json["version"].toString().isEmpty());
   EXPECT_EQ(json["status"].toString(), "complete");
@@ -206,6 +215,15 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
         best = std::max(best, sample["fps"].toDouble());
       }
       EXPECT_EQ(best, fps) << text;
+      // What this machine did during each sample, its speed before the run, and the rate's
+      // interval, whose top is the best sample.
+      for (const QJsonValue& value : samples) {
+        const QJsonObject evidence = value["evidence"].toObject();
+        EXPECT_GT(evidence["wallSeconds"].toDouble(), 0.0) << text;
+        EXPECT_GT(evidence["processCpuSeconds"].toDouble(), 0.0) << text;
+      }
+      EXPECT_GT(measured["calibration"]["stepsPerSecond"].toDouble(), 0.0) << text;
+      EXPECT_EQ(measured["interval"]["high"].toDouble(), fps) << text;
       // 12 x 6 frames: the check covers the whole output, 9 x 6 or 18 x 3 texels.
       const QJsonObject verification = measured["verification"].toObject();
       EXPECT_LE(verification["worstDifference"].toDouble(2.0), 1.0) << text;
@@ -215,11 +233,12 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
     const std::string total = std::to_string(test["totalScore"].toObject()["rounded"].toInteger());
     EXPECT_EQ(sweep[p * 24 + 22].substr(sweep[p * 24 + 22].size() - total.size()), total);
   }
-  // How steady the measurement was, on standard error.
+  // How steady the measurement was and how far to trust it, on standard error.
   EXPECT_TRUE(std::regex_search(
       run.Errors, std::regex(R"(taluvic-cli: largest spread between a run's best and worst )"
                              R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
       << run.Errors;
+  EXPECT_TRUE(std::regex_search(run.Errors, std::regex(kTrustLine))) << run.Errors;
 }
 
 // A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
@@ -299,13 +318,14 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
 }
 
 // The lines of standard error but the notes: the adapter is not a GPU, how steady the
-// measurement was.
+// measurement was, how far to trust it.
 std::vector<std::string> ErrorLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (std::istringstream stream(text); std::getline(stream, line);) {
     if (!line.starts_with("taluvic-cli: note: ") &&
-        !line.starts_with("taluvic-cli: largest spread ")) {
+        !line.starts_with("taluvic-cli: largest spread ") &&
+        !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
   }
@@ -704,7 +724,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 2"},
+       "the baseline is of result schema 1, this one of schema 3"},
       {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
   };
   for (const auto& c : cases) {

@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fake_clock.h"
+#include "fake_machine.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ struct TRunOutcome {
 
 TRunOutcome RunWithDurations(const std::vector<int64_t>& durations) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   std::vector<int32_t> frames;
   TBenchThread worker(
@@ -87,7 +90,7 @@ TRunOutcome RunWithDurations(const std::vector<int64_t>& durations) {
         clock.Advance(durations[std::min(call, durations.size() - 1)]);
         return TCallResult{};
       },
-      clock, messages.Poster());
+      clock, machine, messages.Poster());
   const auto [message, threadId] = messages.WaitForOne();
   EXPECT_EQ(threadId, worker.ThreadId());
   TRunResult result = worker.Join();
@@ -132,8 +135,37 @@ TEST(BenchThread, KeepsTheBestSample) {
   }
 }
 
+// The calibration runs before the first pass, and the machine is read before and after
+// each sample, never inside a pass; each sample taken has its evidence.
+TEST(BenchThread, CalibratesBeforeTimingAndReadsTheMachineAroundEachSample) {
+  TFakeClock clock(kFrequency);
+  TFakeMachine machine;
+  TMessageBox messages;
+  std::vector<std::string> calls;  // on the worker's thread, read after it ended
+  machine.Calls = [&](const std::string& call) { calls.push_back(call); };
+  TBenchThread worker(
+      [&](int32_t) {
+        calls.emplace_back("pass");
+        clock.Advance(kFrequency / 2);
+        return TCallResult{};
+      },
+      clock, machine, messages.Poster());
+  messages.WaitForOne();
+  const TRunResult result = worker.Join();
+  std::vector<std::string> expected = {"calibrate"};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    expected.insert(expected.end(), {"snapshot", "pass", "pass", "snapshot"});
+  }
+  EXPECT_EQ(calls, expected);
+  EXPECT_DOUBLE_EQ(result.Rate, 2.0);
+  EXPECT_EQ(result.Calibration, (TCalibration{1e9, 2, 0.03}));
+  ASSERT_EQ(result.Evidence.size(), static_cast<size_t>(kSamplesPerRun));
+  EXPECT_EQ(result.Evidence[3].WallSeconds, 1.0);
+}
+
 TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   std::atomic<int> calls{0};
   TBenchThread worker(
@@ -143,7 +175,7 @@ TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
         return calls.fetch_add(1) == 5 ? CheckCall(D3DERR_DEVICELOST, "DrawPrimitive")
                                        : TCallResult{};
       },
-      clock, messages.Poster());
+      clock, machine, messages.Poster());
   EXPECT_EQ(messages.WaitForOne().first, WM_RUNFINISHED);
   const TRunResult result = worker.Join();
   EXPECT_EQ(calls.load(), 6);
@@ -156,13 +188,14 @@ TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
 
 TEST(BenchThread, TheSleepBetweenFramesIsNotTimed) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   TBenchThread worker(
       [&](int32_t) {
         clock.Advance(kFrequency / 8);
         return TCallResult{};
       },
-      clock, messages.Poster());
+      clock, machine, messages.Poster());
   messages.WaitForOne();
   EXPECT_DOUBLE_EQ(worker.Join().Rate, 8.0);
   EXPECT_EQ(clock.Sleeps(), 4 * 7);  // no sleep after the frame that ends a sample
@@ -170,6 +203,7 @@ TEST(BenchThread, TheSleepBetweenFramesIsNotTimed) {
 
 TEST(BenchThread, SampleLengthIsAParameter) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   std::atomic<int> calls{0};
   TBenchThread worker(
@@ -178,7 +212,7 @@ TEST(BenchThread, SampleLengthIsAParameter) {
         clock.Advance(kFrequency / 8);
         return TCallResult{};
       },
-      clock, messages.Poster(), 0.25);
+      clock, machine, messages.Poster(), 0.25);
   messages.WaitForOne();
   EXPECT_EQ(calls.load(), 4 * 2);
   EXPECT_DOUBLE_EQ(worker.Join().Rate, 8.0);
@@ -186,6 +220,7 @@ TEST(BenchThread, SampleLengthIsAParameter) {
 
 TEST(BenchThread, StopInsideAPassLetsItFinishAndGivesNoRate) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   TGate gate;
   std::atomic<int> calls{0};
@@ -197,7 +232,7 @@ TEST(BenchThread, StopInsideAPassLetsItFinishAndGivesNoRate) {
         passFinished.store(true);
         return TCallResult{};
       },
-      clock, messages.Poster());
+      clock, machine, messages.Poster());
   gate.WaitEntered();
   worker.Terminate();
   EXPECT_EQ(messages.Count(), 0u);
@@ -212,6 +247,7 @@ TEST(BenchThread, StopInsideAPassLetsItFinishAndGivesNoRate) {
 
 TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
   TFakeClock clock(kFrequency);
+  TFakeMachine machine;
   TMessageBox messages;
   std::atomic<int> calls{0};
   std::optional<TBenchThread> worker;
@@ -226,13 +262,14 @@ TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
         clock.Advance(kFrequency);
         return TCallResult{};
       },
-      clock, messages.Poster());
+      clock, machine, messages.Poster());
   started.Open();
   EXPECT_EQ(messages.WaitForOne().first, WM_RUNSTOPPED);
   EXPECT_EQ(calls.load(), 2);
   const TRunResult result = worker->Join();
   EXPECT_EQ(result.Status, TRunStatus::Stopped);
   EXPECT_EQ(result.Rate, 0.0);
+  EXPECT_EQ(result.Evidence.size(), 1u);  // of the one sample taken
   worker.reset();
   EXPECT_EQ(messages.Count(), 1u);
 }

@@ -9,6 +9,7 @@
 
 #include "fake_backend.h"
 #include "fake_clock.h"
+#include "fake_machine.h"
 #include "run_controller.h"
 #include "thread_hand_over.h"
 
@@ -91,7 +92,7 @@ class TStorm : public QObject {
         FBackend(
             FClock,
             [](const TRunParams& params) { return int64_t{kFrequency / (2 + params.Radius)}; }),
-        FController(FBackend, FClock, {.Schedule = {1, 3}}),
+        FController(FBackend, FClock, FMachine, {.Schedule = {1, 3}}),
         FObserver(FController) {
     // Actions also land while a worker's message waits in the queue.
     FController.installEventFilter(this);
@@ -159,6 +160,7 @@ class TStorm : public QObject {
   std::mt19937 FRandom;
   TFakeClock FClock;
   TFakeBackend FBackend;
+  TFakeMachine FMachine;
   TRunController FController;
   TSweepObserver FObserver;
 };

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "fake_backend.h"
 #include "fake_clock.h"
+#include "fake_machine.h"
 #include "host_facts.h"
 #include "report_follower.h"
 #include "thread_hand_over.h"
@@ -50,7 +52,7 @@ struct TSweep {
   explicit TSweep(TSweepOptions options = {}, TFakeBackend::TDuration duration = FixtureDuration)
       : Clock(kFrequency),
         Backend(Clock, std::move(duration)),
-        Controller(Backend, Clock, options),
+        Controller(Backend, Clock, Machine, options),
         Follower(options.DecimalSeparator) {
     QObject::connect(&Controller, &TRunController::Cleared, [this] {
       Report.clear();
@@ -74,6 +76,7 @@ struct TSweep {
 
   TFakeClock Clock;
   TFakeBackend Backend;
+  TFakeMachine Machine;
   TRunController Controller;
   TReportFollower Follower;
   std::vector<std::string> Report;
@@ -102,10 +105,11 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
   }
 }
 
-// The record keeps what measured (program, adapter, host, sample length), when the sweep
-// started, how long it took and, per run, what the check of its output found; without the
-// check no run carries one.
+// The record keeps its own id, what measured (program, adapter, host, sample length), when
+// the sweep started, how long it took and, per run, what the check of its output found (without
+// the check no run carries one), the machine's calibration and each sample's evidence.
 TEST(RunController, RecordsTheFactsTimesAndEachRunsCheck) {
+  std::set<std::string> ids;
   for (const bool verify : {true, false}) {
     TSweep sweep(
         {.Program = "taluvic-cli", .Schedule = {2}, .SampleSeconds = 0.5, .Verify = verify});
@@ -123,7 +127,11 @@ TEST(RunController, RecordsTheFactsTimesAndEachRunsCheck) {
     EXPECT_EQ(result.Adapter, sweep.Backend.Adapter());
     EXPECT_EQ(result.Host, ReadHostFacts());
     EXPECT_EQ(result.SampleSeconds, 0.5);
+    EXPECT_EQ(result.Id.size(), 36u);
+    EXPECT_TRUE(ids.insert(result.Id).second);
     for (const TRunResult& run : result.Runs) {
+      EXPECT_EQ(run.Calibration, (TCalibration{1e9, 2, 0.03}));
+      EXPECT_EQ(run.Evidence.size(), static_cast<size_t>(kSamplesPerRun));
       ASSERT_EQ(run.Verification.has_value(), verify);
       if (verify) {
         EXPECT_EQ(run.Verification->WorstDifference, 0.5);

@@ -66,6 +66,8 @@ TEST(Comparison, RefusesAnotherSchemaFrameSizeOrSchedule) {
   other.SchemaVersion = 1;
   EXPECT_EQ(Incomparable(baseline, other),
             "the baseline is of result schema 2, this one of schema 1");
+  other.SchemaVersion = 3;  // the same work as 2, with what the machine did
+  EXPECT_EQ(Incomparable(baseline, other), "");
   other = baseline;
   other.FrameWidth = 1440;
   other.FrameHeight = 1080;

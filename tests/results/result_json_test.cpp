@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <string_view>
+#include <functional>
 
 #include "fixtures.h"
 #include "output_check.h"
@@ -18,10 +19,8 @@ QJsonObject Json(const std::string& text) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
 
-// A sweep of Tests 2 and 3 that stopped at the second run of Test3, whose output was
-// wrong: measured runs, a wrong-output run and runs not run.
-TSweepResult StoppedSweep() {
-  TSweepResult sweep(TSweepPlan({1, 2}), 720, 480);
+// What measured, on the machine the fixtures come from.
+void SetFacts(TSweepResult& sweep) {
   sweep.Program = "taluvic-cli";
   sweep.Version = "0.1.0";
   sweep.Adapter = {0,
@@ -37,9 +36,17 @@ TSweepResult StoppedSweep() {
                           "Debian GNU/Linux 12 (bookworm)", "6.1.0-28-amd64"};
   sweep.SampleSeconds = 1.0;
   sweep.Verified = true;
-  sweep.Status = TSweepStatus::Failed;
   sweep.StartTime = std::chrono::system_clock::time_point(std::chrono::seconds(1797322200));
   sweep.DurationSeconds = 123.5;
+}
+
+// A sweep of Tests 2 and 3 that stopped at the second run of Test3, whose output was
+// wrong: measured runs, a wrong-output run and runs not run; as schema 2 held it.
+TSweepResult StoppedSweep() {
+  TSweepResult sweep(TSweepPlan({1, 2}), 720, 480);
+  sweep.SchemaVersion = 2;
+  SetFacts(sweep);
+  sweep.Status = TSweepStatus::Failed;
   for (int32_t index = 0; index < 13; ++index) {
     TRunResult& run = sweep.Runs[index];
     run.Status = TRunStatus::Measured;
@@ -51,6 +58,39 @@ TSweepResult StoppedSweep() {
     run.Verification = TVerification{0.5, 2048};
   }
   sweep.Runs[13] = WrongOutputRun("PS3T0", 2, 0, {37.25, 2048, 3, 0, 2});
+  return sweep;
+}
+
+// A complete sweep of Test3 as schema 3 holds it: its id, and per run a calibration and
+// samples whose evidence is all a machine can show (the first run), the least it can be
+// (the second: no /proc/stat, pressure, clocks or sensors) or missing (the rest).
+TSweepResult EvidenceSweep() {
+  TSweepResult sweep(TSweepPlan({2}), 720, 480);
+  sweep.Id = "3f2b8c1e-7d4a-4e91-b0c5-2a6f9e8d1c34";
+  SetFacts(sweep);
+  sweep.Status = TSweepStatus::Complete;
+  for (int32_t index = 0; index < kRunsPerTest; ++index) {
+    TRunResult& run = sweep.Runs[index];
+    run.Status = TRunStatus::Measured;
+    for (int32_t i = 0; i < kSamplesPerRun; ++i) {
+      run.Samples[i] = {200 - 10 * index + 3 * i, 1.0 + 0.0625 * i};
+    }
+    run.SamplesDone = kSamplesPerRun;
+    run.Rate = run.Samples[0].Rate();  // the best
+    run.Verification = TVerification{0.5, 2048};
+    run.Calibration = TCalibration{1.5e9 - 1e7 * index, 2, 0.03125};
+  }
+  for (int32_t i = 0; i < kSamplesPerRun; ++i) {
+    sweep.Runs[0].Evidence.push_back({1.0625 + 0.0625 * i,
+                                      2.0 + 0.125 * i,
+                                      0.25 * i,
+                                      2.125 + 0.125 * i,
+                                      0.03125 * i,
+                                      {2000.5, std::nullopt},
+                                      {{"coretemp", "temp1", TSensorKind::TemperatureCelsius, 45.5},
+                                       {"amdgpu", "freq1", TSensorKind::ClockMhz, 1800.0}}});
+    sweep.Runs[1].Evidence.push_back({1.0625 + 0.0625 * i, 1.0, {}, {}, {}, {}, {}});
+  }
   return sweep;
 }
 
@@ -103,6 +143,118 @@ TEST(ResultJson, SchemaTwoIsTheGoldenFile) {
   EXPECT_EQ(json["error"].toString(), wrong["message"].toString());
 }
 
+// Schema 3's golden file: the id, the intervals of rates and totals by their method, the
+// evidence of each sample as it was, and each run's calibration. Read back, it is the same
+// record, and written again the same bytes.
+TEST(ResultJson, SchemaThreeKeepsTheIdEvidenceCalibrationAndIntervals) {
+  const TSweepResult sweep = EvidenceSweep();
+  const std::string written = ResultToJson(sweep);
+  EXPECT_EQ(written, FixtureText("golden_v3.json"));
+  const QJsonObject json = Json(written);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 3);
+  EXPECT_EQ(json["id"].toString(), "3f2b8c1e-7d4a-4e91-b0c5-2a6f9e8d1c34");
+  const QJsonObject run = json["tests"][0]["runs"][0].toObject();
+  const QJsonObject interval = run["interval"].toObject();
+  EXPECT_EQ(interval["method"].toString(), "bootstrap over samples, 95%");
+  EXPECT_LT(interval["low"].toDouble(), run["fps"].toDouble());
+  EXPECT_EQ(interval["high"].toDouble(), run["fps"].toDouble());  // the best of the samples
+  const QJsonObject total = json["tests"][0]["totalScore"]["interval"].toObject();
+  EXPECT_EQ(total["method"].toString(), "bootstrap over samples, 95%");
+  EXPECT_LT(total["low"].toDouble(), total["high"].toDouble());
+  const QJsonObject evidence = run["samples"][1]["evidence"].toObject();
+  EXPECT_EQ(evidence["otherCpuSeconds"].toDouble(), 0.25);
+  EXPECT_TRUE(evidence["processorClocksMhz"][1].isNull());
+  EXPECT_EQ(evidence["sensors"][0]["kind"].toString(), "temperatureCelsius");
+  EXPECT_FALSE(
+      json["tests"][0]["runs"][1]["samples"][0]["evidence"].toObject().contains("otherCpuSeconds"));
+  EXPECT_FALSE(json["tests"][0]["runs"][2]["samples"][0].toObject().contains("evidence"));
+  EXPECT_EQ(run["calibration"]["threads"].toInt(), 2);
+
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+  EXPECT_EQ(ResultToJson(*read.Result), written);
+}
+
+// Each field of schema 3 is checked as the older ones are: the id, the evidence against
+// the samples, the calibration, the intervals.
+TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
+  const QJsonObject golden = Json(FixtureText("golden_v3.json"));
+  const auto firstRun = [](QJsonObject& json, const std::function<void(QJsonObject&)>& change) {
+    QJsonObject test = json["tests"][0].toObject();
+    QJsonArray runs = test["runs"].toArray();
+    QJsonObject run = runs[0].toObject();
+    change(run);
+    runs[0] = run;
+    test["runs"] = runs;
+    json["tests"] = QJsonArray{test};
+  };
+  const auto firstEvidence = [&](QJsonObject& json,
+                                 const std::function<void(QJsonObject&)>& change) {
+    firstRun(json, [&](QJsonObject& run) {
+      QJsonArray samples = run["samples"].toArray();
+      QJsonObject sample = samples[0].toObject();
+      QJsonObject evidence = sample["evidence"].toObject();
+      change(evidence);
+      sample["evidence"] = evidence;
+      samples[0] = sample;
+      run["samples"] = samples;
+    });
+  };
+  const std::string run = "its run r=1 t=0 of Test3 Ver.110227B ";
+  const struct {
+    std::function<void(QJsonObject&)> Change;
+    std::string Error;
+  } cases[] = {
+      {[](QJsonObject& json) { json.remove("id"); }, "'id' is missing or not of its type"},
+      {[](QJsonObject& json) { json["id"] = "sweep 7"; }, "its id is not a UUID"},
+      {[&](QJsonObject& json) {
+         firstEvidence(json, [](QJsonObject& e) { e["wallSeconds"] = -1.0; });
+       },
+       run + "has evidence with a negative or unknown time or clock"},
+      {[&](QJsonObject& json) {
+         firstEvidence(json, [](QJsonObject& e) { e["processorClocksMhz"] = QJsonArray{"fast"}; });
+       },
+       "'tests[0].runs[0].samples[0].evidence.processorClocksMhz' holds something other than "
+       "numbers and nulls"},
+      {[&](QJsonObject& json) {
+         firstEvidence(json, [](QJsonObject& e) {
+           e["sensors"] = QJsonArray{
+               QJsonObject{{"device", "x"}, {"input", "fan1"}, {"kind", "rpm"}, {"value", 1.0}}};
+         });
+       },
+       "'tests[0].runs[0].samples[0].evidence.sensors[0].kind' is 'rpm', not a kind of sensor "
+       "this program knows"},
+      {[&](QJsonObject& json) {
+         firstRun(json, [](QJsonObject& run) {
+           QJsonArray samples = run["samples"].toArray();
+           QJsonObject sample = samples[3].toObject();
+           sample.remove("evidence");
+           samples[3] = sample;
+           run["samples"] = samples;
+         });
+       },
+       run + "has evidence of 3 samples, but 4 samples"},
+      {[&](QJsonObject& json) {
+         firstRun(json, [](QJsonObject& run) {
+           run["calibration"] =
+               QJsonObject{{"stepsPerSecond", 0.0}, {"threads", 2}, {"seconds", 1.0}};
+         });
+       },
+       run + "has a calibration without steps, threads or time"},
+      {[&](QJsonObject& json) {
+         firstRun(json, [](QJsonObject& run) { run["interval"] = QJsonObject{{"low", 1.0}}; });
+       },
+       "'tests[0].runs[0].interval.high' is missing or not of its type"},
+  };
+  for (const auto& [change, error] : cases) {
+    QJsonObject json = golden;
+    change(json);
+    EXPECT_EQ(ResultFromJson(QJsonDocument(json).toJson().toStdString()).Error,
+              "not a taluvic result: " + error);
+  }
+}
+
 TEST(ResultJson, AnUncheckedSweepSaysSo) {
   TSweepResult sweep = StoppedSweep();
   sweep.Verified = false;
@@ -123,6 +275,7 @@ TEST(ResultJson, ReadsTheGoldenFileAndWritesItByteForByte) {
   ASSERT_TRUE(read.Result) << read.Error;
   EXPECT_EQ(ResultToJson(*read.Result), golden);
   const TSweepResult& result = *read.Result;
+  EXPECT_EQ(result.Id, "");
   EXPECT_EQ(result.Status, TSweepStatus::Failed);
   EXPECT_EQ(result.Adapter.VendorId, 0x10005);
   EXPECT_EQ(result.Host->MemoryBytes, 25769803776);

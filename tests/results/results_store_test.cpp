@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include "fixtures.h"
@@ -41,8 +42,9 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(Tables(database), (std::set<std::string>{"adapter", "block_score", "host", "run",
-                                                     "sample", "sweep", "test"}));
+  EXPECT_EQ(Tables(database), (std::set<std::string>{
+                                  "adapter", "block_score", "host", "processor_clock", "run",
+                                  "sample", "sample_evidence", "sensor_reading", "sweep", "test"}));
   TStatement journal(database, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.Step());
   EXPECT_EQ(journal.Text(0), "delete");
@@ -224,7 +226,11 @@ TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
     try {
       TResultsStore store(path, TStoreAccess::Read);
       TResultsStore none(path + ".missing", TStoreAccess::Read);
-      read = store.History().size() == 1 && store.Load(id) == Fixture("complete.json") &&
+      std::optional<TSweepResult> loaded = store.Load(id);
+      if (loaded) {
+        loaded->Id.clear();  // given by the store: the file had none
+      }
+      read = store.History().size() == 1 && loaded == Fixture("complete.json") &&
              store.Newest() == id && none.History().empty() && !none.Newest();
       TResultsStore(path, TStoreAccess::Write).Add(Fixture("complete.json"));
       return false;  // written
@@ -238,32 +244,88 @@ TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
   });
 }
 
+// `loaded` is `stored` with an id of its own, which the store gave it.
+void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResult stored,
+                           std::set<std::string>& ids) {
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(std::regex_match(
+      loaded->Id,
+      std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << loaded->Id;
+  EXPECT_TRUE(ids.insert(loaded->Id).second) << loaded->Id;
+  stored.Id = loaded->Id;
+  EXPECT_EQ(*loaded, stored);
+}
+
+// A sweep of schema 3 comes back whole, its id, evidence and calibrations with it; one of
+// an older file comes back with an id the store gave it, different for each sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
   const TSweepResult complete = Fixture("complete.json");
   const TSweepResult failed = Fixture("failed.json");
+  const TSweepResult withEvidence = Fixture("golden_v3.json");
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
+  const int64_t fourth = store.Add(withEvidence);
   EXPECT_LT(first, second);
-  EXPECT_EQ(store.Load(first), complete);
-  EXPECT_EQ(store.Load(second), failed);
-  EXPECT_EQ(store.Load(third), complete);
-  EXPECT_FALSE(store.Load(third + 1));
+  std::set<std::string> ids;
+  ExpectStoredWithNewId(store.Load(first), complete, ids);
+  ExpectStoredWithNewId(store.Load(second), failed, ids);
+  ExpectStoredWithNewId(store.Load(third), complete, ids);
+  EXPECT_EQ(store.Load(fourth), withEvidence);
+  EXPECT_FALSE(store.Load(fourth + 1));
+  // Ids are one sweep's each.
+  EXPECT_THROW(store.Add(withEvidence), TStoreError);
 
   const std::vector<THistoryEntry> history = store.History();
-  ASSERT_EQ(history.size(), 3u);
-  EXPECT_EQ(history[0].Id, third);
-  EXPECT_EQ(history[0].Date, "2026-12-15T08:10:00Z");
-  EXPECT_EQ(history[0].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
-  EXPECT_EQ(history[1].Id, second);
-  EXPECT_EQ(history[1].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
-  EXPECT_EQ(history[1].Status, "failed");
-  EXPECT_EQ(history[1].Schedule, (std::vector<int32_t>{1, 2}));
+  ASSERT_EQ(history.size(), 4u);
+  EXPECT_EQ(history[1].Id, third);
+  EXPECT_EQ(history[1].Date, "2026-12-15T08:10:00Z");
+  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
+  EXPECT_EQ(history[2].Id, second);
+  EXPECT_EQ(history[2].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
+  EXPECT_EQ(history[2].Status, "failed");
+  EXPECT_EQ(history[2].Schedule, (std::vector<int32_t>{1, 2}));
   // No start time in the file: the time it was stored.
-  EXPECT_EQ(history[1].Date.size(), 20u);
-  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(history[2].Date.size(), 20u);
+  EXPECT_EQ(history[2].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+}
+
+// A store of the first version, as that program left it: opened, it gains the new tables
+// and columns, and each sweep it held an id of its own.
+TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  const TSweepResult complete = Fixture("complete.json");
+  const TSweepResult failed = Fixture("failed.json");
+  int64_t first = 0;
+  int64_t second = 0;
+  {
+    TResultsStore store(path);
+    first = store.Add(complete);
+    second = store.Add(failed);
+  }
+  TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE sensor_reading;
+    DROP TABLE processor_clock;
+    DROP TABLE sample_evidence;
+    ALTER TABLE run DROP COLUMN calibration_steps_per_second;
+    ALTER TABLE run DROP COLUMN calibration_threads;
+    ALTER TABLE run DROP COLUMN calibration_seconds;
+    DROP INDEX sweep_by_uuid;
+    ALTER TABLE sweep DROP COLUMN uuid;
+    PRAGMA user_version = 1;
+  )sql");
+  TResultsStore store(path);
+  std::set<std::string> ids;
+  ExpectStoredWithNewId(store.Load(first), complete, ids);
+  ExpectStoredWithNewId(store.Load(second), failed, ids);
+  TSqliteDatabase database(path);
+  EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
+  const TSweepResult withEvidence = Fixture("golden_v3.json");
+  EXPECT_EQ(store.Load(store.Add(withEvidence)), withEvidence);
 }
 
 TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {

@@ -24,6 +24,7 @@
 #include "sample_spread.h"
 #include "standard_output.h"
 #include "stderr_messages.h"
+#include "sweep_trust.h"
 #include "terminal_view.h"
 
 namespace {
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
     const TSweepResult& sweep = *controller.Result();
     if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", spread.c_str());
+    }
+    if (const std::string trust = SweepTrustLine(sweep); !trust.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", trust.c_str());
     }
     if (sweep.Status == TSweepStatus::Failed) {
       const TRunResult& failure = *sweep.Failure();

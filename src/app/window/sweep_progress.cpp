@@ -6,6 +6,7 @@
 
 #include "run_controller.h"
 #include "sample_spread.h"
+#include "sweep_trust.h"
 
 namespace {
 
@@ -65,9 +66,11 @@ void TSweepProgress::Update() {
     QString status = SweepStatusName(sweep->Status);
     status[0] = status[0].toUpper();
     QString text = QString("%1: %2, %3").arg(status, run, Duration(FSweepMs));
-    // How steady the measurement was, as the terminal says it.
-    if (const std::string spread = SampleSpreadLine(*sweep); !spread.empty()) {
-      text += "  ·  " + QString::fromStdString(spread);
+    // How steady the measurement was and how far to trust it, as the terminal says it.
+    for (const std::string& line : {SampleSpreadLine(*sweep), SweepTrustLine(*sweep)}) {
+      if (!line.empty()) {
+        text += "  ·  " + QString::fromStdString(line);
+      }
     }
     Text->setText(text);
     return;

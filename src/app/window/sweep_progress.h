@@ -11,7 +11,8 @@ class TRunController;
 
 // The sweep's progress at the foot of the window: the test and run (t, r), run k of n,
 // the time taken and an estimate of what remains, and a bar that moves with each sample;
-// once the sweep has ended, how steady its measurement was.
+// once the sweep has ended, how steady its measurement was and how far its rates can be
+// trusted.
 class TSweepProgress : public QStatusBar {
  public:
   explicit TSweepProgress(QWidget* parent = nullptr);
