@@ -5,6 +5,8 @@
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
+# postgresql-15: the fleet's tests and bench start a server of their own (and run it as
+# the postgres user the package makes, when they run as root).
 # qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -14,6 +16,7 @@ packages=(
   dpkg-dev file desktop-file-utils groff-base qt6-svg-dev
   debhelper lintian devscripts appstream mmdebstrap
   libhwy-dev libtbb-dev
+  libpq-dev postgresql-15
   xvfb xauth
 )
 
