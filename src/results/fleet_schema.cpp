@@ -74,7 +74,12 @@ constexpr const char* kMigrationLock = "7046523145";
 }  // namespace
 
 int FleetSchemaVersion(TPgConnection& connection) {
-  if (connection.Execute("SELECT to_regclass('schema_version') IS NULL").Text(0, 0) == "t") {
+  // The catalogue read as a table, not through to_regclass: that may not yet see a table
+  // another program made while this one waited for the migration's lock.
+  if (connection
+          .Execute("SELECT count(*) FROM pg_catalog.pg_tables WHERE tablename = "
+                   "'schema_version' AND schemaname = current_schema()")
+          .Integer(0, 0) == 0) {
     return 0;
   }
   const TPgResult version = connection.Execute("SELECT max(version) FROM schema_version");

@@ -24,19 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr TPgLimits kLimits{10s};
 
-// `count` copies of a fixture as different sweeps: each starts a minute after the last.
-std::vector<TSweepResult> Sweeps(const char* fixture, int count) {
-  std::vector<TSweepResult> sweeps;
-  const TSweepResult first = Fixture(fixture);
-  for (int k = 0; k < count; ++k) {
-    TSweepResult sweep = first;
-    sweep.StartTime =
-        first.StartTime.value_or(std::chrono::system_clock::time_point()) + std::chrono::minutes(k);
-    sweeps.push_back(sweep);
-  }
-  return sweeps;
-}
-
 // A local store holding `sweeps`.
 struct TLocal {
   explicit TLocal(const std::vector<TSweepResult>& sweeps)
@@ -91,7 +78,7 @@ TEST_F(FleetStore, GivesBackEachRecordWholeWithItsHostInTheHistory) {
 }
 
 TEST_F(FleetStore, EachSweepIsThereOnceHoweverOftenAndFromWhereverItIsPushed) {
-  const std::vector<TSweepResult> sweeps = Sweeps("complete.json", 3);
+  const std::vector<TSweepResult> sweeps = FixtureSweeps("complete.json", 3);
   TLocal one(sweeps);
   // The second machine holds the same first two sweeps (a copy of the store) and one of
   // its own.
@@ -140,7 +127,7 @@ TEST_F(FleetStore, MigratesAnEmptyServerAndRefusesANewerOne) {
 // A push cut off half way, here by a server that keeps it waiting past its time, leaves
 // no part of a sweep; the next push sends it whole.
 TEST_F(FleetStore, APushCutOffLeavesNothingHalfWrittenAndTheNextOneCompletes) {
-  TLocal local(Sweeps("complete.json", 2));
+  TLocal local(FixtureSweeps("complete.json", 2));
   { TFleetStore created(Url, kLimits); }
   TPgConnection admin(AdminConninfo(), kLimits);
   // The push gets its sweep row in, then waits for the tests' table.
