@@ -58,14 +58,14 @@ std::vector<int32_t> ScheduleRows(const std::string& text) {
   return rows;
 }
 
-// "($2, $3, ...), (...)": `rows` rows of `columns` parameters after the first.
-std::string ValueRows(int rows, int columns) {
+// "($2::integer, $3::text, ...), (...)": `rows` rows of parameters of `types`, numbered
+// from `first` on.
+std::string ValueRows(int rows, const std::vector<const char*>& types, int first) {
   std::string text;
-  int parameter = 2;
   for (int row = 0; row < rows; ++row) {
-    text += row == 0 ? "($1" : ", ($1";
-    for (int column = 0; column < columns; ++column) {
-      text += ", $" + std::to_string(parameter++);
+    text += row == 0 ? "(" : ", (";
+    for (size_t column = 0; column < types.size(); ++column) {
+      text += (column == 0 ? "$" : ", $") + std::to_string(first++) + "::" + types[column];
     }
     text += ")";
   }
@@ -80,6 +80,10 @@ bool IsSweepId(const std::string& text) {
 
 TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection(url, limits) {
   MigrateFleet(FConnection);
+  // A commit need not wait for the server's disk: a sweep the server loses in a crash
+  // right after is still in the machine's store, and the next push finds it lacking and
+  // sends it again. The server stays whole either way.
+  FConnection.Execute("SET synchronous_commit = off");
 }
 
 std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& ids) {
@@ -96,12 +100,17 @@ std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& id
 
 int64_t TFleetStore::RowId(const char* select, const char* insert,
                            const std::vector<TPgValue>& values) {
+  // Rows are never changed or removed, so an id once known holds.
+  const auto known = FRowIds.find({select, values});
+  if (known != FRowIds.end()) {
+    return known->second;
+  }
   // Found at once in the common case; inserted otherwise, unless another program inserted
   // the same row first: then it is there for the second look.
   for (const char* sql : {select, insert, select}) {
     const TPgResult found = FConnection.Execute(sql, values);
     if (found.Rows() > 0) {
-      return found.Integer(0, 0);
+      return FRowIds[{select, values}] = found.Integer(0, 0);
     }
   }
   throw TFleetError("the fleet server neither has nor adds a host or adapter row");
@@ -133,37 +142,42 @@ int64_t TFleetStore::AdapterId(const TAdapterFacts& a) {
 }
 
 bool TFleetStore::Add(const TSweepResult& result, const std::string& hostName) {
-  TPgTransaction transaction(FConnection);
   const int64_t hostId = HostId(hostName, result.Host);
   const int64_t adapterId = AdapterId(result.Adapter);
-  const TPgResult added = FConnection.Execute(
-      "INSERT INTO sweep (id, host_id, adapter_id, schema_version, program, version, status, "
-      "start_time, frame_width, frame_height, schedule, record) "
-      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
-      "ON CONFLICT (id) DO NOTHING RETURNING id",
-      {result.Id, PgValue(hostId), PgValue(adapterId), PgValue(result.SchemaVersion),
-       result.Program, result.Version, std::string(SweepStatusName(result.Status)),
-       result.StartTime ? TPgValue(UtcText(*result.StartTime)) : std::nullopt,
-       PgValue(result.FrameWidth), PgValue(result.FrameHeight),
-       ScheduleText(result.Plan.Schedule()), ResultToJson(result)});
-  if (added.Rows() == 0) {
-    return false;
-  }
-  std::vector<TPgValue> tests = {result.Id};
+  std::vector<TPgValue> values = {
+      result.Id,
+      PgValue(hostId),
+      PgValue(adapterId),
+      PgValue(result.SchemaVersion),
+      result.Program,
+      result.Version,
+      std::string(SweepStatusName(result.Status)),
+      result.StartTime ? TPgValue(UtcText(*result.StartTime)) : std::nullopt,
+      PgValue(result.FrameWidth),
+      PgValue(result.FrameHeight),
+      ScheduleText(result.Plan.Schedule()),
+      ResultToJson(result)};
+  const int firstTest = static_cast<int>(values.size()) + 1;
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     const bool complete = result.TestComplete(p);
-    tests.insert(tests.end(),
-                 {PgValue(p), result.Plan.Test(p).Name, PgValue(result.Plan.Schedule()[p]),
-                  complete ? PgValue(result.TotalScore(p)) : std::nullopt,
-                  complete ? PgValue(RoundScore(result.TotalScore(p))) : std::nullopt});
+    values.insert(values.end(),
+                  {PgValue(p), result.Plan.Test(p).Name, PgValue(result.Plan.Schedule()[p]),
+                   complete ? PgValue(result.TotalScore(p)) : std::nullopt,
+                   complete ? PgValue(RoundScore(result.TotalScore(p))) : std::nullopt});
   }
-  const std::string addTests =
-      "INSERT INTO test (sweep_id, position, name, catalogue_row, total_score, total_rounded) "
-      "VALUES " +
-      ValueRows(result.Plan.TestCount(), 5);
-  FConnection.Execute(addTests.c_str(), tests);
-  transaction.Commit();
-  return true;
+  // One statement, so one transaction: the sweep and its tests go in together, or the
+  // sweep is there already and nothing does. It is sent once, a round trip per sweep.
+  const std::string add =
+      "WITH added AS (INSERT INTO sweep (id, host_id, adapter_id, schema_version, program, "
+      "version, status, start_time, frame_width, frame_height, schedule, record) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
+      "ON CONFLICT (id) DO NOTHING RETURNING id), "
+      "tests AS (INSERT INTO test (sweep_id, position, name, catalogue_row, total_score, "
+      "total_rounded) SELECT added.id, given.* FROM added, (VALUES " +
+      ValueRows(result.Plan.TestCount(),
+                {"integer", "text", "integer", "double precision", "bigint"}, firstTest) +
+      ") AS given) SELECT count(*) FROM added";
+  return FConnection.Execute(add, values).Integer(0, 0) == 1;
 }
 
 std::optional<TSweepResult> TFleetStore::Load(const std::string& id) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class TFleetStore {
   // Of `ids` (each IsSweepId), those the server lacks.
   std::vector<std::string> Lacking(const std::vector<std::string>& ids);
   // Adds a sweep with its id, measured on `hostName`, in one transaction; false when
-  // the server has it already.
+  // the server has it already (or took it from another program meanwhile).
   bool Add(const TSweepResult& result, const std::string& hostName);
   // The sweep as it was added; none when no sweep has the id. Throws when what is stored
   // is not a sound result.
@@ -56,4 +57,5 @@ class TFleetStore {
   int64_t RowId(const char* select, const char* insert, const std::vector<TPgValue>& values);
 
   TPgConnection FConnection;
+  std::map<std::pair<const char*, std::vector<TPgValue>>, int64_t> FRowIds;  // by RowId's select
 };

@@ -83,6 +83,9 @@ class TPgConnection {
   // Runs one statement with its parameters ($1, $2, ...). A connection that failed or ran
   // out of time is closed: the server rolls back what it had begun.
   TPgResult Execute(const char* sql, const std::vector<TPgValue>& parameters = {});
+  TPgResult Execute(const std::string& sql, const std::vector<TPgValue>& parameters = {}) {
+    return Execute(sql.c_str(), parameters);
+  }
 
  private:
   // Waits until the socket is ready for `events` (POLLIN, POLLOUT) or throws at FDeadline.

@@ -18,6 +18,7 @@
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
 #include "fixtures.h"
+#include "fleet_store.h"
 #include "fleet_test.h"
 #include "postgres_connection.h"
 #include "results_store.h"
@@ -195,6 +196,8 @@ TEST_F(FleetCli, APushKilledAtAnyMomentLeavesWholeSweepsAndTheNextOneCompletes) 
   ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
   const int64_t pushMs = timer.elapsed();
 
+  // The tables are there for the checks between kills, even when the first comes early.
+  { TFleetStore migrated(Url, {10s}); }
   std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
   std::uniform_int_distribution<int64_t> moment(0, pushMs);
   for (int kill = 0; kill < 20; ++kill) {

@@ -47,6 +47,15 @@ int64_t Count(TPgConnection& admin, const char* table) {
   return admin.Execute(("SELECT count(*) FROM " + std::string(table)).c_str()).Integer(0, 0);
 }
 
+// Sweeps on the server that lack a test: a push written half way.
+int64_t PartSweeps(TPgConnection& admin) {
+  return admin
+      .Execute(
+          "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = "
+          "s.id) <> array_length(string_to_array(s.schedule, ','), 1)")
+      .Integer(0, 0);
+}
+
 class FleetStore : public TFleetTest {};
 
 TEST_F(FleetStore, GivesBackEachRecordWholeWithItsHostInTheHistory) {
@@ -125,7 +134,8 @@ TEST_F(FleetStore, MigratesAnEmptyServerAndRefusesANewerOne) {
 }
 
 // A push cut off half way, here by a server that keeps it waiting past its time, leaves
-// no part of a sweep; the next push sends it whole.
+// no part of a sweep (the server may still finish the one it had begun, whole); the next
+// push sends the rest.
 TEST_F(FleetStore, APushCutOffLeavesNothingHalfWrittenAndTheNextOneCompletes) {
   TLocal local(FixtureSweeps("complete.json", 2));
   { TFleetStore created(Url, kLimits); }
@@ -138,9 +148,10 @@ TEST_F(FleetStore, APushCutOffLeavesNothingHalfWrittenAndTheNextOneCompletes) {
   EXPECT_THROW(PushSweeps(local.Store, fleet, "one", count), TFleetError);
   EXPECT_EQ(count.Pushed, 0);
   admin.Execute("ROLLBACK");
-  EXPECT_EQ(Count(admin, "sweep"), 0);
+  EXPECT_EQ(PartSweeps(admin), 0);
 
-  EXPECT_EQ(Push(local.Store, Url, "one").Pushed, 2);
+  const TPushCount next = Push(local.Store, Url, "one");
+  EXPECT_EQ(next.Pushed + next.AlreadyThere, 2);
   EXPECT_EQ(Count(admin, "sweep"), 2);
   EXPECT_EQ(Count(admin, "test"), 4);
 }
