@@ -244,6 +244,14 @@ std::string CliUsage() {
 
          "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
          "         closed (a pipe whose reader has gone)\n"
-         "--push: 0 every stored sweep is on the server, 1 the server or the store failed\n"
-         "(what was not sent goes with the next push), 2 a bad URL or fleet.conf.\n";
+         "\n"
+         "Fleet: $XDG_CONFIG_HOME/taluvic/fleet.conf (~/.config/taluvic/fleet.conf) holds\n"
+         "lines of key = value: url, the fleet's PostgreSQL server as a postgresql:// URL or\n"
+         "libpq's key=value words; host, the name this machine's sweeps carry there (default:\n"
+         "its host name). The password never goes in the URL: libpq reads it from ~/.pgpass,\n"
+         "a service file or PGPASSWORD. With url set, every stored sweep is pushed when it\n"
+         "ends, giving up after 5 seconds; a server that is down only warns, and the sweep\n"
+         "goes with the next push. --push exits 0 once every stored sweep is on the server,\n"
+         "1 when the server or the store failed (what was not sent goes with the next push),\n"
+         "2 for a bad URL or fleet.conf.\n";
 }
