@@ -23,6 +23,10 @@ std::string HostName() {
   return gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
 }
 
+TFleetConfigRead Refused(const std::string& path, int line, const std::string& what) {
+  return {std::nullopt, "'" + path + "' line " + std::to_string(line) + ": " + what};
+}
+
 }  // namespace
 
 TFleetConfigRead ReadFleetConfig(const std::string& path) {
@@ -37,7 +41,6 @@ TFleetConfigRead ReadFleetConfig(const std::string& path) {
   }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
-    const std::string where = "'" + path + "' line " + std::to_string(number) + ": ";
     line = Trimmed(line);
     if (line.empty() || line[0] == '#') {
       continue;
@@ -46,10 +49,10 @@ TFleetConfigRead ReadFleetConfig(const std::string& path) {
     const std::string key = Trimmed(line.substr(0, equals));
     const std::string value = equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1));
     if (key != "url" && key != "host") {
-      return {std::nullopt, where + "'" + key + "' is not a setting (url, host)"};
+      return Refused(path, number, "'" + key + "' is not a setting (url, host)");
     }
     if (value.empty()) {
-      return {std::nullopt, where + key + " needs a value: " + key + " = ..."};
+      return Refused(path, number, key + " needs a value");
     }
     (key == "url" ? config.Url : config.Host) = value;
   }

@@ -92,6 +92,7 @@ std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& id
       "WHERE NOT EXISTS (SELECT 1 FROM sweep WHERE sweep.id = given.id) ORDER BY position",
       {IdArray(ids)});
   std::vector<std::string> result;
+  result.reserve(lacking.Rows());
   for (int row = 0; row < lacking.Rows(); ++row) {
     result.push_back(lacking.Text(row, 0));
   }
@@ -206,6 +207,7 @@ std::vector<TFleetEntry> TFleetStore::History() {
       "ORDER BY coalesce(s.start_time, s.pushed_at) DESC, s.id";
   const TPgResult sweeps = FConnection.Execute(sql);
   std::vector<TFleetEntry> history;
+  history.reserve(sweeps.Rows());
   for (int row = 0; row < sweeps.Rows(); ++row) {
     history.push_back(
         {sweeps.Text(row, 0), sweeps.Text(row, 1), sweeps.Text(row, 2), sweeps.Text(row, 3),
