@@ -5,6 +5,8 @@
 # Safe to run again: only what is missing is installed.
 set -euo pipefail
 
+# postgresql-15: the fleet's tests and bench start a server of their own (and run it as
+# the postgres user the package makes, when they run as root).
 # qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it,
 # and qt6-httpserver-dev likewise qt6-websockets-dev.
 packages=(
@@ -16,6 +18,7 @@ packages=(
   debhelper lintian devscripts appstream mmdebstrap
   libhwy-dev libtbb-dev
   clang-14 libclang-rt-14-dev
+  libpq-dev postgresql-15
   xvfb xauth
   qt6-httpserver-dev qt6-websockets-dev libjs-chart.js chromium chromium-driver python3
 )

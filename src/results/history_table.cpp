@@ -10,9 +10,9 @@ std::string Minutes(const std::string& date) {
   return date.size() >= 16 ? date.substr(0, 10) + " " + date.substr(11, 5) : date;
 }
 
-std::string Totals(const THistoryEntry& entry) {
+std::string TotalsText(const std::vector<std::optional<int64_t>>& totals) {
   std::string text;
-  for (const std::optional<int64_t>& total : entry.Totals) {
+  for (const std::optional<int64_t>& total : totals) {
     std::string cell = "-";
     if (total) {
       cell =
@@ -23,6 +23,26 @@ std::string Totals(const THistoryEntry& entry) {
   return text;
 }
 
+// `rows` (a heading and a row per sweep) with each sweep's adapter under its line.
+std::vector<std::string> WithAdapters(const std::vector<std::vector<std::string>>& rows,
+                                      const std::vector<bool>& right,
+                                      const std::vector<std::string>& adapters, size_t width) {
+  const std::vector<std::string> figures = TableLines(rows, right);
+  // The adapter line starts under the date.
+  const size_t indent = figures[0].find("Date");
+  const std::string margin(indent, ' ');
+  std::vector<std::string> lines = {figures[0], margin + "Adapter"};
+  for (size_t k = 0; k < adapters.size(); ++k) {
+    lines.push_back(figures[k + 1]);
+    lines.push_back(margin + Shortened(adapters[k], width - indent));
+  }
+  return lines;
+}
+
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 }  // namespace
 
 std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history, size_t width) {
@@ -31,20 +51,28 @@ std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history,
   }
   std::vector<std::vector<std::string>> rows = {
       {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
+  std::vector<std::string> adapters;
   for (const THistoryEntry& entry : history) {
     rows.push_back({std::to_string(entry.Id), Minutes(entry.Date),
-                    std::to_string(entry.FrameWidth) + "x" + std::to_string(entry.FrameHeight),
-                    ScheduleText(entry.Schedule), entry.Status, Totals(entry)});
+                    SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
+                    entry.Status, TotalsText(entry.Totals)});
+    adapters.push_back(entry.Adapter);
   }
-  const std::vector<std::string> figures =
-      TableLines(rows, {true, false, false, false, false, false});
-  // The adapter line starts under the date.
-  const size_t indent = figures[0].find("Date");
-  const std::string margin(indent, ' ');
-  std::vector<std::string> lines = {figures[0], margin + "Adapter"};
-  for (size_t k = 0; k < history.size(); ++k) {
-    lines.push_back(figures[k + 1]);
-    lines.push_back(margin + Shortened(history[k].Adapter, width - indent));
+  return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
+}
+
+std::vector<std::string> FleetHistoryLines(const std::vector<TFleetEntry>& history, size_t width) {
+  if (history.empty()) {
+    return {"No sweep is on the fleet's server yet."};
   }
-  return lines;
+  std::vector<std::vector<std::string>> rows = {
+      {"ID", "Date (UTC)", "Host", "Size", "Tests", "Status", "Totals"}};
+  std::vector<std::string> adapters;
+  for (const TFleetEntry& entry : history) {
+    rows.push_back({entry.Id.substr(0, 8), Minutes(entry.Date), Shortened(entry.Host, 16),
+                    SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
+                    entry.Status, TotalsText(entry.Totals)});
+    adapters.push_back(entry.Adapter);
+  }
+  return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);
 }

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
-// The stored sweeps as a table for a terminal, newest first: a line of figures per sweep
-// and under it the adapter's name.
+// The stored sweeps, of this machine or of the fleet, as a table for a terminal, newest
+// first: a line of figures per sweep and under it the adapter's name.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "fleet_store.h"
 #include "results_store.h"
 
 // At most `width` characters a line (the adapter's name is shortened when longer). Totals
 // of 100000 and more are given in thousands ("123k") so that four tests fit.
 std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history, size_t width = 80);
+
+// The same for the fleet's sweeps, with the host each came from and the first 8 digits of
+// its id (enough to name it to --compare).
+std::vector<std::string> FleetHistoryLines(const std::vector<TFleetEntry>& history,
+                                           size_t width = 80);

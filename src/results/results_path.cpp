@@ -3,15 +3,28 @@
 
 #include <cstdlib>
 
-std::string DefaultResultsPath() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
+namespace {
+
+// $<variable>/taluvic/<name>, or ~/<fallback>/taluvic/<name>.
+std::string UserPath(const char* variable, const char* fallback, const char* name) {
+  const char* directory = std::getenv(variable);
   std::string base;
-  if (dataHome != nullptr && dataHome[0] == '/') {
-    base = dataHome;
+  if (directory != nullptr && directory[0] == '/') {
+    base = directory;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::string(home) + "/.local/share";
+    base = std::string(home) + "/" + fallback;
   } else {
     return {};
   }
-  return base + "/taluvic/results.sqlite";
+  return base + "/taluvic/" + name;
+}
+
+}  // namespace
+
+std::string DefaultResultsPath() {
+  return UserPath("XDG_DATA_HOME", ".local/share", "results.sqlite");
+}
+
+std::string FleetConfigPath() {
+  return UserPath("XDG_CONFIG_HOME", ".config", "fleet.conf");
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Where the results store lives when the user names none.
+// Where the results store and the fleet's settings live when the user names none.
 #pragma once
 
 #include <string>
@@ -8,3 +8,6 @@
 // XDG_DATA_HOME is unset, empty or relative (which the XDG rules say to ignore).
 // Empty when neither that nor HOME is set.
 std::string DefaultResultsPath();
+
+// $XDG_CONFIG_HOME/taluvic/fleet.conf, or ~/.config/taluvic/fleet.conf, by the same rules.
+std::string FleetConfigPath();

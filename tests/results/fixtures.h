@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "read_result_file.h"
 
@@ -25,4 +26,18 @@ inline TSweepResult Fixture(const char* name) {
   TResultRead read = ReadResultFile(FixturePath(name));
   EXPECT_TRUE(read.Result) << read.Error;
   return read.Result ? std::move(*read.Result) : TSweepResult(TSweepPlan(), 1, 1);
+}
+
+// `count` copies of a fixture as different sweeps: copy k starts `first` + k minutes after
+// the fixture.
+inline std::vector<TSweepResult> FixtureSweeps(const char* name, int count, int first = 0) {
+  std::vector<TSweepResult> sweeps;
+  const TSweepResult fixture = Fixture(name);
+  for (int k = first; k < first + count; ++k) {
+    TSweepResult sweep = fixture;
+    sweep.StartTime = fixture.StartTime.value_or(std::chrono::system_clock::time_point()) +
+                      std::chrono::minutes(k);
+    sweeps.push_back(sweep);
+  }
+  return sweeps;
 }

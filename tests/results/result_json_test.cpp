@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <string_view>
 #include <functional>
+#include <string_view>
 
 #include "fixtures.h"
 #include "output_check.h"

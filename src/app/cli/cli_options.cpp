@@ -67,11 +67,18 @@ std::string Inconsistency(const TCliOptions& options) {
   if (!options.Against.empty() && options.Compare.empty()) {
     return "taluvic-cli: --against: needs --compare BASELINE" + help;
   }
+  if (options.Fleet && !options.History && options.Compare.empty()) {
+    return "taluvic-cli: --fleet: goes with --history or --compare" + help;
+  }
+  if (!options.Host.empty() && !options.Fleet) {
+    return "taluvic-cli: --host: goes with --compare last --fleet" + help;
+  }
   const int commands = int{options.History} + int{options.Export.has_value()} +
-                       int{!options.Against.empty()} + int{options.ListAdapters};
+                       int{!options.Against.empty()} + int{options.ListAdapters} +
+                       int{options.Push};
   if (commands > 1) {
-    return "taluvic-cli: --history, --export, --compare with --against and --list-adapters "
-           "each do one thing: give one of them" +
+    return "taluvic-cli: --history, --export, --compare with --against, --list-adapters and "
+           "--push each do one thing: give one of them" +
            help;
   }
   return {};
@@ -134,6 +141,12 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
           return !v.empty();
         },
         "a JSON result file, a stored sweep's id, or last"}},
+      {"--host",
+       {[&](const std::string& v) {
+          options.Host = v;
+          return !v.empty();
+        },
+        "a host name, see --history --fleet"}},
       {"--tolerance",
        {[&](const std::string& v) { return ParsePercent(v, options.TolerancePercent); },
         "a percentage from 0 to below 100"}},
@@ -153,6 +166,12 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       options.NoStore = true;
     } else if (arg == "--no-verify") {
       options.Verify = false;
+    } else if (arg == "--push" || arg == "--fleet") {
+      (arg == "--push" ? options.Push : options.Fleet) = true;
+      // The URL is optional; no URL starts with a dash.
+      if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
+        options.FleetUrl = args[++k];
+      }
     } else if (const auto option = valued.find(arg); option != valued.end()) {
       if (k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
@@ -197,6 +216,13 @@ std::string CliUsage() {
          "                        fails the comparison (default 5)\n"
          "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
          "                        (last: the latest stored sweep)\n"
+         "  --push [URL]          send every stored sweep the fleet's server lacks and exit\n"
+         "                        (default URL: url in $XDG_CONFIG_HOME/taluvic/fleet.conf;\n"
+         "                        with url set there, each sweep is pushed when it ends)\n"
+         "  --history --fleet [URL]  list the fleet server's sweeps with their hosts\n"
+         "  --compare BASELINE --fleet [URL]  BASELINE on the fleet's server: a sweep's\n"
+         "                        ID (its first 8 digits will do) or last\n"
+         "  --host NAME           with --compare last --fleet: the latest sweep of host NAME\n"
          "  --no-verify           time the runs without checking their output first\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -218,6 +244,17 @@ std::string CliUsage() {
          "  3      no usable adapter: none can run the benchmark, or the chosen one's device\n"
          "         cannot be made\n"
          "  4      slower than the baseline (--compare)\n"
+
          "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
-         "         closed (a pipe whose reader has gone)\n";
+         "         closed (a pipe whose reader has gone)\n"
+         "\n"
+         "Fleet: $XDG_CONFIG_HOME/taluvic/fleet.conf (~/.config/taluvic/fleet.conf) holds\n"
+         "lines of key = value: url, the fleet's PostgreSQL server as a postgresql:// URL or\n"
+         "libpq's key=value words; host, the name this machine's sweeps carry there (default:\n"
+         "its host name). The password never goes in the URL: libpq reads it from ~/.pgpass,\n"
+         "a service file or PGPASSWORD. With url set, every stored sweep is pushed when it\n"
+         "ends, giving up after 5 seconds; a server that is down only warns, and the sweep\n"
+         "goes with the next push. --push exits 0 once every stored sweep is on the server,\n"
+         "1 when the server or the store failed (what was not sent goes with the next push),\n"
+         "2 for a bad URL or fleet.conf.\n";
 }

@@ -26,6 +26,10 @@ struct TCliOptions {
   std::string Compare;            // the baseline: a JSON file, a stored sweep's id, or "last"
   std::string Against;            // with Compare: the result compared; nothing is measured
   double TolerancePercent = kDefaultTolerancePercent;
+  std::string FleetUrl;  // of --push or --fleet; empty: the one fleet.conf names
+  std::string Host;      // with --fleet: `last` is that host's latest sweep
+  bool Push = false;     // send the stored sweeps the fleet's server lacks; measure nothing
+  bool Fleet = false;    // --history and --compare read the fleet's server
   bool Help = false;
   bool Version = false;
 };

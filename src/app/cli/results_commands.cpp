@@ -7,6 +7,7 @@
 
 #include "comparison_table.h"
 #include "exit_status.h"
+#include "fleet_commands.h"
 #include "history_table.h"
 #include "read_result_file.h"
 #include "results_path.h"
@@ -14,17 +15,6 @@
 #include "text_table.h"
 
 namespace {
-
-std::string StorePath(const TCliOptions& options) {
-  if (!options.ResultsDb.empty()) {
-    return options.ResultsDb;
-  }
-  std::string path = DefaultResultsPath();
-  if (path.empty()) {
-    throw TStoreError("no data directory: set XDG_DATA_HOME or HOME, or give --results-db");
-  }
-  return path;
-}
 
 // A result named on the command line.
 struct TNamedResult {
@@ -55,6 +45,10 @@ TNamedResult Stored(TResultsStore& store, int64_t id) {
 // `match` (stored before `before` when given), or with no match the latest of all.
 TNamedResult FindResult(const TCliOptions& options, const std::string& name,
                         const TSweepMatch* match, std::optional<int64_t> before = {}) {
+  if (options.Fleet) {
+    TFleetResult found = FindFleetResult(options, name, match);
+    return {std::move(found.Result), std::nullopt, found.Name, found.Error};
+  }
   if (name != "last" && !IsId(name)) {
     TResultRead read = ReadResultFile(name);
     return {std::move(read.Result), std::nullopt, "'" + name + "'", read.Error};
@@ -166,8 +160,22 @@ int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
 
 }  // namespace
 
+std::string StorePath(const TCliOptions& options) {
+  if (!options.ResultsDb.empty()) {
+    return options.ResultsDb;
+  }
+  std::string path = DefaultResultsPath();
+  if (path.empty()) {
+    throw TStoreError("no data directory: set XDG_DATA_HOME or HOME, or give --results-db");
+  }
+  return path;
+}
+
 std::optional<int> RunResultsCommand(const TCliOptions& options, TStandardOutput& output,
                                      TResultFile* jsonFile) {
+  if (const std::optional<int> status = RunFleetCommand(options, output)) {
+    return status;
+  }
   if (options.History) {
     return History(options, output);
   }
@@ -208,6 +216,7 @@ int TCliResults::AfterSweep(const TSweepResult& sweep) {
     try {
       path = StorePath(FOptions);
       TResultsStore(path, TStoreAccess::Write).Add(sweep);
+      PushAfterSweep(path);
     } catch (const TStoreError& error) {
       const std::string where = path.empty() ? "" : " in '" + path + "'";
       std::fprintf(stderr, "taluvic-cli: warning: the result was not stored%s: %s\n", where.c_str(),

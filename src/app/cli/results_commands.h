@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // What the terminal does with results beyond the report: the commands that measure
-// nothing (--history, --export, --compare A --against B), and around a sweep the
-// baseline of --compare and the storing of the result.
+// nothing (--history, --export, --compare A --against B, and the fleet's), and around a
+// sweep the baseline of --compare and the storing (and pushing) of the result.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,10 @@
 #include "result_file.h"
 #include "standard_output.h"
 #include "sweep_result.h"
+
+// The results store's path: --results-db, or the default in the user's data directory.
+// Throws TStoreError when there is none.
+std::string StorePath(const TCliOptions& options);
 
 // The exit status of the command the options ask for; empty when they ask for a sweep.
 // Tables go to `output`; --export writes `jsonFile`, the file --json names.

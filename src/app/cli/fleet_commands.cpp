@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "fleet_commands.h"
+
+#include <cstdio>
+
+#include "exit_status.h"
+#include "fleet_config.h"
+#include "fleet_push.h"
+#include "history_table.h"
+#include "results_commands.h"
+#include "results_path.h"
+#include "text_table.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A command waits up to 10 s for a connection or a statement; the push after a sweep
+// gives up after 5 s in all, so a server that is down or hangs barely delays the end.
+constexpr std::chrono::milliseconds kCommandStep = 10s;
+constexpr std::chrono::milliseconds kAfterSweepStep = 3s;
+constexpr std::chrono::milliseconds kAfterSweepTotal = 5s;
+
+struct TFleetSettings {
+  std::string Url;
+  std::string Host;
+  std::string Error;  // one line: no URL, a bad one, or a bad fleet.conf
+};
+
+TFleetSettings Settings(const std::string& givenUrl) {
+  const std::string path = FleetConfigPath();
+  TFleetConfigRead read = ReadFleetConfig(path);
+  if (!read.Config) {
+    return {"", "", read.Error};
+  }
+  TFleetSettings settings{givenUrl.empty() ? read.Config->Url : givenUrl, read.Config->Host, ""};
+  if (settings.Url.empty()) {
+    settings.Error = "no fleet server: give its URL or set url in '" + path + "'";
+  } else {
+    settings.Error = ConninfoProblem(settings.Url);
+  }
+  return settings;
+}
+
+std::string Sweeps(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " sweep" : " sweeps");
+}
+
+// Warns once about the stored sweeps that are not sound: they stay, never sent.
+void WarnUnreadable(const TPushCount& count) {
+  if (count.Unreadable > 0) {
+    std::fprintf(stderr, "taluvic-cli: warning: %s of the store not pushed: %s\n",
+                 Sweeps(count.Unreadable).c_str(), count.Problem.c_str());
+  }
+}
+
+int Push(const TCliOptions& options, TStandardOutput& output) {
+  const TFleetSettings settings = Settings(options.FleetUrl);
+  if (!settings.Error.empty()) {
+    std::fprintf(stderr, "taluvic-cli: --push: %s\n", settings.Error.c_str());
+    return kExitBadInput;
+  }
+  TPushCount count;
+  std::string error;
+  try {
+    TResultsStore local(StorePath(options), TStoreAccess::Read);
+    TFleetStore fleet(settings.Url, {kCommandStep});
+    PushSweeps(local, fleet, settings.Host, count);
+  } catch (const TStoreError& e) {
+    error = std::string("cannot read the results store: ") + e.what();
+  } catch (const TFleetError& e) {
+    error = settings.Url + ": " + e.what() + "; what was not sent goes with the next push";
+  }
+  output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
+               std::to_string(count.AlreadyThere) + " already there\n");
+  WarnUnreadable(count);
+  if (!error.empty()) {
+    std::fprintf(stderr, "taluvic-cli: --push: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  return OutputStatus(output);
+}
+
+int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
+  const TFleetSettings settings = Settings(options.FleetUrl);
+  if (!settings.Error.empty()) {
+    std::fprintf(stderr, "taluvic-cli: --fleet: %s\n", settings.Error.c_str());
+    return kExitBadInput;
+  }
+  try {
+    TFleetStore fleet(settings.Url, {kCommandStep});
+    for (const std::string& line : FleetHistoryLines(fleet.History())) {
+      if (!output.Write(line + "\n")) {
+        break;
+      }
+    }
+    return OutputStatus(output);
+  } catch (const TFleetError& e) {
+    std::fprintf(stderr, "taluvic-cli: --history --fleet: %s: %s\n", settings.Url.c_str(),
+                 e.what());
+    return kExitFailed;
+  }
+}
+
+}  // namespace
+
+std::optional<int> RunFleetCommand(const TCliOptions& options, TStandardOutput& output) {
+  if (options.Push) {
+    return Push(options, output);
+  }
+  if (options.History && options.Fleet) {
+    return FleetHistory(options, output);
+  }
+  return std::nullopt;
+}
+
+TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name,
+                             const TSweepMatch* match) {
+  const TFleetSettings settings = Settings(options.FleetUrl);
+  if (!settings.Error.empty()) {
+    return {std::nullopt, "", settings.Error};
+  }
+  try {
+    TFleetStore fleet(settings.Url, {kCommandStep});
+    std::optional<std::string> id;
+    if (name == "last" && match) {
+      id = fleet.Latest(*match, options.Host);
+      if (!id) {
+        return {std::nullopt, "",
+                "no sweep on the fleet's server" +
+                    (options.Host.empty() ? "" : " from " + options.Host) + " of " +
+                    match->AdapterName + " at " + std::to_string(match->FrameWidth) + "x" +
+                    std::to_string(match->FrameHeight) + " with the tests " +
+                    ScheduleText(match->Schedule) + " to compare with"};
+      }
+    } else {
+      id = fleet.Find(name);
+      if (!id) {
+        return {std::nullopt, "",
+                "no one sweep on the fleet's server has an id starting '" + name +
+                    "' (give 8 or more of its digits, see --history --fleet)"};
+      }
+    }
+    return {fleet.Load(*id), "fleet sweep " + id->substr(0, 8), ""};
+  } catch (const TFleetError& e) {
+    return {std::nullopt, "", settings.Url + ": " + e.what()};
+  }
+}
+
+void PushAfterSweep(const std::string& storePath) {
+  if (const TFleetConfigRead read = ReadFleetConfig(FleetConfigPath());
+      read.Config && read.Config->Url.empty()) {
+    return;
+  }
+  const TFleetSettings settings = Settings("");
+  if (!settings.Error.empty()) {
+    std::fprintf(stderr, "taluvic-cli: warning: the sweep was not pushed: %s\n",
+                 settings.Error.c_str());
+    return;
+  }
+  TPushCount count;
+  try {
+    TResultsStore local(storePath, TStoreAccess::Read);
+    TFleetStore fleet(settings.Url,
+                      {kAfterSweepStep, std::chrono::steady_clock::now() + kAfterSweepTotal});
+    PushSweeps(local, fleet, settings.Host, count);
+    std::fprintf(stderr, "taluvic-cli: pushed %s to %s\n", Sweeps(count.Pushed).c_str(),
+                 settings.Url.c_str());
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr,
+                 "taluvic-cli: warning: the sweep is kept here, not yet on the fleet's server "
+                 "%s: %s; taluvic-cli --push sends it\n",
+                 settings.Url.c_str(), e.what());
+  }
+  WarnUnreadable(count);
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: Apache-2.0
+// The fleet's store: the sweeps of many machines on one PostgreSQL server, each sweep once
+// by its stable id, sent from the machines' own stores (fleet_push.h).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "postgres_connection.h"
+#include "results_store.h"
+#include "sweep_result.h"
+
+// One line of the fleet's history.
+struct TFleetEntry {
+  std::string Id;    // the sweep's UUID
+  std::string Date;  // UTC, "2026-12-15T08:10:00Z": the start, or when it was pushed
+  std::string Host;  // the machine that pushed it
+  std::string Adapter;
+  int32_t FrameWidth = 0;
+  int32_t FrameHeight = 0;
+  std::vector<int32_t> Schedule;
+  std::string Status;
+  std::vector<std::optional<int64_t>> Totals;  // rounded, per test; none for a test not complete
+};
+
+// "3f2b9a1c-...": a UUID as the store keeps it, in lower case.
+bool IsSweepId(const std::string& text);
+
+// Every member throws TFleetError when the server cannot be reached, read or written.
+class TFleetStore {
+ public:
+  // Connects to `url` (see TPgConnection) and brings the server's schema up to date.
+  TFleetStore(const std::string& url, TPgLimits limits);
+
+  // Of `ids` (each IsSweepId), those the server lacks.
+  std::vector<std::string> Lacking(const std::vector<std::string>& ids);
+  // Adds a sweep with its id, measured on `hostName`, in one transaction; false when
+  // the server has it already (or took it from another program meanwhile).
+  bool Add(const TSweepResult& result, const std::string& hostName);
+  // The sweep as it was added; none when no sweep has the id. Throws when what is stored
+  // is not a sound result.
+  std::optional<TSweepResult> Load(const std::string& id);
+  std::vector<TFleetEntry> History();  // newest first
+  // The id of the one sweep whose id starts with `prefix` (at least 8 digits); none
+  // when no sweep or several have such an id.
+  std::optional<std::string> Find(const std::string& prefix);
+  // The newest sweep that matches, among those of `hostName` when not empty.
+  std::optional<std::string> Latest(const TSweepMatch& match, const std::string& hostName);
+
+ private:
+  int64_t HostId(const std::string& hostName, const std::optional<THostFacts>& facts);
+  int64_t AdapterId(const TAdapterFacts& adapter);
+  // The id of the row equal to `values`, inserted when missing.
+  int64_t RowId(const char* select, const char* insert, const std::vector<TPgValue>& values);
+
+  TPgConnection FConnection;
+  std::map<std::pair<const char*, std::vector<TPgValue>>, int64_t> FRowIds;  // by RowId's select
+};

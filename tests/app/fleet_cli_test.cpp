@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: Apache-2.0
+// taluvic-cli and a fleet server of the test's own: machines (each a data and a config
+// directory of its own) pushing, being killed half way, and sweeping while the server is
+// down.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "d3d9/com_ptr.h"
+#include "d3d9/d3d9.h"
+#include "fixtures.h"
+#include "fleet_store.h"
+#include "fleet_test.h"
+#include "postgres_connection.h"
+#include "results_store.h"
+#include "sweep_id.h"
+#include "validation.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTimeoutMs = 300'000;
+
+struct TCliRun {
+  int ExitCode = -1;
+  std::string Output;
+  std::string Errors;
+};
+
+// A machine of the fleet: its own store of sweeps and its own fleet.conf.
+class TMachine {
+ public:
+  TMachine(const std::string& host, const std::string& url,
+           const std::vector<TSweepResult>& sweeps = {}) {
+    QDir(FDirectory.path()).mkpath("config/taluvic");
+    std::ofstream(ConfigPath()) << "# the test's fleet\nurl = " << url << "\nhost = " << host
+                                << "\n";
+    TResultsStore store(StorePath());
+    for (const TSweepResult& sweep : sweeps) {
+      store.Add(sweep);
+    }
+  }
+
+  std::string StorePath() const {
+    return FDirectory.filePath("data/taluvic/results.sqlite").toStdString();
+  }
+  std::string ConfigPath() const {
+    return FDirectory.filePath("config/taluvic/fleet.conf").toStdString();
+  }
+
+  void Start(QProcess& process, const QStringList& args) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", FDirectory.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", FDirectory.filePath("config"));
+    env.insert("TALUVIC_VALIDATION", "1");
+    env.insert("LC_ALL", "C");
+    process.setProcessEnvironment(env);
+    process.start(TALUVIC_CLI, args);
+  }
+
+  TCliRun Run(const QStringList& args) const {
+    QProcess process;
+    Start(process, args);
+    return Finish(process);
+  }
+
+  static TCliRun Finish(QProcess& process) {
+    EXPECT_TRUE(process.waitForFinished(kTimeoutMs));
+    TCliRun run{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+    EXPECT_EQ(run.Errors.find("Vulkan validation:"), std::string::npos) << run.Errors;
+    return run;
+  }
+
+ private:
+  QTemporaryDir FDirectory;
+};
+
+class FleetCli : public TFleetTest {
+ protected:
+  int64_t Count(const std::string& sql) {
+    return TPgConnection(AdminConninfo(), {10s}).Execute(sql.c_str()).Integer(0, 0);
+  }
+  // Sweeps on the server that lack a test: a push written half way.
+  int64_t PartSweeps() {
+    return Count(
+        "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = s.id) "
+        "<> array_length(string_to_array(s.schedule, ','), 1)");
+  }
+};
+
+TEST_F(FleetCli, PushesWhatTheServerLacksListsTheFleetAndComparesWithItsSweeps) {
+  const TMachine machine("bench-a", Url, FixtureSweeps("complete.json", 3));
+  TCliRun first = machine.Run({"--push"});
+  EXPECT_EQ(first.ExitCode, 0) << first.Errors;
+  EXPECT_EQ(first.Output, "pushed 3 sweeps to " + Url + ", 0 already there\n");
+  TCliRun again = machine.Run({"--push", QString::fromStdString(Url)});
+  EXPECT_EQ(again.Output, "pushed 0 sweeps to " + Url + ", 3 already there\n");
+
+  const TCliRun history = machine.Run(QStringList{"--history", "--fleet"});
+  EXPECT_EQ(history.ExitCode, 0) << history.Errors;
+  EXPECT_NE(history.Output.find("bench-a"), std::string::npos) << history.Output;
+  EXPECT_NE(history.Output.find("Radeon RX 7600"), std::string::npos) << history.Output;
+  // The newest sweep's line: its id's first 8 digits name it.
+  const size_t line = history.Output.find('\n', history.Output.find("Adapter")) + 1;
+  const std::string newest = history.Output.substr(line, 8);
+  const std::string oldest = TPgConnection(AdminConninfo(), {10s})
+                                 .Execute("SELECT id FROM sweep ORDER BY start_time LIMIT 1")
+                                 .Text(0, 0);
+  const TCliRun compared = machine.Run({"--compare", QString::fromStdString(oldest), "--against",
+                                        QString::fromStdString(newest), "--fleet"});
+  EXPECT_EQ(compared.ExitCode, 0) << compared.Errors;
+  EXPECT_NE(compared.Output.find("fleet sweep " + oldest.substr(0, 8)), std::string::npos)
+      << compared.Output;
+}
+
+TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
+  const TMachine machine("bench-a", Url, FixtureSweeps("complete.json", 1));
+  const TMachine unset("bench-b", "", {});
+  struct TCase {
+    const TMachine& Machine;
+    QStringList Args;
+    int ExitCode;
+    std::string Expected;
+  };
+  const std::vector<TCase> cases = {
+      {machine, {"--push", "postgresql://fleet:s3cret@127.0.0.1/x"}, 2, "carries a password"},
+      {machine, {"--push", "postgresql://fleet@127.0.0.1:1/x"}, 1, "Connection refused"},
+      {machine,
+       {"--history", "--fleet", "postgresql://fleet@127.0.0.1:1/x"},
+       1,
+       "Connection refused"},
+      {machine,
+       {"--compare", "last", "--fleet", "--against", "12345678"},
+       2,
+       "no one sweep on the fleet's server"},
+      {machine, {"--fleet"}, 2, "--fleet: goes with --history or --compare"},
+      {unset, {"--push"}, 2, "url needs a value"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const TCliRun run = c.Machine.Run(c.Args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_NE(run.Errors.find(c.Expected), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;
+    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+  }
+}
+
+TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
+  constexpr int kMachines = 20;
+  constexpr int kOwn = 5;
+  // Each machine has sweeps of its own and one that all have (a copied store).
+  TSweepResult shared = FixtureSweeps("failed.json", 1)[0];
+  shared.Id = StableSweepId(shared);  // as a copied store keeps it
+  std::vector<std::unique_ptr<TMachine>> machines;
+  for (int m = 0; m < kMachines; ++m) {
+    std::vector<TSweepResult> sweeps = FixtureSweeps("complete.json", kOwn, m * kOwn);
+    sweeps.push_back(shared);
+    machines.push_back(std::make_unique<TMachine>("machine-" + std::to_string(m), Url, sweeps));
+  }
+  std::vector<std::unique_ptr<QProcess>> pushes;
+  for (const auto& machine : machines) {
+    pushes.push_back(std::make_unique<QProcess>());
+    machine->Start(*pushes.back(), {"--push"});
+  }
+  for (const auto& push : pushes) {
+    const TCliRun run = TMachine::Finish(*push);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  }
+  EXPECT_EQ(Count("SELECT count(*) FROM sweep"), kMachines * kOwn + 1);
+  // Every machine's own sweeps under its name (the shared one under whichever was first).
+  EXPECT_EQ(Count("SELECT count(*) FROM (SELECT h.name FROM sweep s JOIN host h ON h.id = "
+                  "s.host_id GROUP BY h.name HAVING count(*) >= " +
+                  std::to_string(kOwn) + ") named"),
+            kMachines);
+  EXPECT_EQ(PartSweeps(), 0);
+}
+
+TEST_F(FleetCli, APushKilledAtAnyMomentLeavesWholeSweepsAndTheNextOneCompletes) {
+  constexpr int kSweeps = 200;
+  const TMachine machine("bench-a", Url, FixtureSweeps("complete.json", kSweeps));
+  // How long a whole push takes here, to another database: the kills fall within it.
+  QElapsedTimer timer;
+  timer.start();
+  const TCliRun whole =
+      machine.Run({"--push", QString::fromStdString(Server()->NewDatabase(Database + "_timing"))});
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
+  const int64_t pushMs = timer.elapsed();
+
+  // The tables are there for the checks between kills, even when the first comes early.
+  { TFleetStore migrated(Url, {10s}); }
+  std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
+  std::uniform_int_distribution<int64_t> moment(0, pushMs);
+  for (int kill = 0; kill < 20; ++kill) {
+    const int64_t at = moment(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " ms");
+    QProcess push;
+    machine.Start(push, {"--push"});
+    ASSERT_TRUE(push.waitForStarted());
+    QThread::msleep(at);
+    push.kill();
+    push.waitForFinished();
+    EXPECT_EQ(PartSweeps(), 0);
+  }
+  const TCliRun last = machine.Run({"--push"});
+  EXPECT_EQ(last.ExitCode, 0) << last.Errors;
+  EXPECT_EQ(Count("SELECT count(*) FROM sweep"), kSweeps);
+  EXPECT_EQ(PartSweeps(), 0);
+}
+
+// The adapter the device tests use: the first Vulkan adapter, or TALUVIC_TEST_ADAPTER.
+QString TestAdapter() {
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  return QString::number(d3d ? ChooseTestAdapter(*d3d) : D3DADAPTER_DEFAULT);
+}
+
+TEST_F(FleetCli, ASweepWhileTheServerIsDownCompletesAndIsPushedWhenItIsBack) {
+  const TMachine machine("bench-a", Url);
+  QProcess sweep;
+  machine.Start(sweep, {"--size", "12x6", "--sample-seconds", "0.01", "--tests", "1", "--adapter",
+                        TestAdapter()});
+  ASSERT_TRUE(sweep.waitForStarted());
+  Server()->Stop();
+  const TCliRun run = TMachine::Finish(sweep);
+  Server()->Start();
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("warning: the sweep is kept here"), std::string::npos) << run.Errors;
+  EXPECT_EQ(TResultsStore(machine.StorePath()).History().size(), 1u);
+
+  const TCliRun push = machine.Run({"--push"});
+  EXPECT_EQ(push.Output, "pushed 1 sweep to " + Url + ", 0 already there\n");
+  EXPECT_EQ(Count("SELECT count(*) FROM sweep"), 1);
+}
+
+}  // namespace
