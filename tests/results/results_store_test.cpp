@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "store_schema.h"
+#include "stored_history.h"
 
 namespace {
 
@@ -215,6 +216,14 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   TSweepMatch otherSchedule = match;
   otherSchedule.Schedule = {1, 2, 3};
   EXPECT_FALSE(store.Latest(otherSchedule));
+
+  // A configuration's history: its newest sweeps, newest first, as many as asked.
+  EXPECT_EQ(store.LatestIds(match, 5), (std::vector<int64_t>{upgraded, first}));
+  EXPECT_EQ(store.LatestIds(match, 1), std::vector<int64_t>{upgraded});
+  EXPECT_EQ(store.LatestIds(match, 5, upgraded), std::vector<int64_t>{first});
+  const std::vector<TSweepResult> history = StoredHistory(store, match);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0], newDriver);
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

@@ -23,12 +23,16 @@ struct TCliOptions {
   bool NoStore = false;
   bool History = false;
   std::optional<int64_t> Export;  // a stored sweep's id, written to JsonFile; nothing is measured
-  std::string Compare;            // the baseline: a JSON file, a stored sweep's id, or "last"
-  std::string Against;            // with Compare: the result compared; nothing is measured
+  // The baseline: a JSON file, a stored sweep's id, "last" or "history".
+  std::string Compare;
+  std::string Against;  // with Compare: the result compared; nothing is measured
   double TolerancePercent = kDefaultTolerancePercent;
+  int32_t Repeat = 1;  // sweeps measured one after the other
   bool Help = false;
   bool Version = false;
 };
+
+inline constexpr int32_t kMaxRepeat = 100;
 
 struct TCliParse {
   std::optional<TCliOptions> Options;

@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "repeat_summary.h"
 #include "report_format.h"
 #include "result_file.h"
 #include "result_saver.h"
@@ -148,6 +149,14 @@ int main(int argc, char** argv) {
     }
   });
   TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
+  // With --repeat: the sweeps so far, and whether a comparison found one slower.
+  std::vector<TSweepResult> sweeps;
+  bool foundSlower = false;
+  const auto start = [&] {
+    const auto repetition = static_cast<int32_t>(sweeps.size());
+    return controller.Start(options.FrameWidth, options.FrameHeight,
+                            RepetitionOrder(controller.Plan(), repetition));
+  };
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
     if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
@@ -162,7 +171,33 @@ int main(int argc, char** argv) {
       status = kExitFailed;
     }
     const int comparison = results.AfterSweep(sweep);
-    app.exit(status == kExitComplete ? comparison : status);
+    foundSlower = foundSlower || comparison == kExitSlowerThanBaseline;
+    if (comparison != kExitComplete && comparison != kExitSlowerThanBaseline &&
+        status == kExitComplete) {
+      status = comparison;
+    }
+    sweeps.push_back(sweep);
+    if (status == kExitComplete && static_cast<int32_t>(sweeps.size()) < options.Repeat) {
+      // Once this signal's handlers are done: the next sweep starts afresh.
+      QTimer::singleShot(0, [&] {
+        if (output.Write("\n")) {
+          start();
+        } else {
+          app.exit(OutputStatus(output));
+        }
+      });
+      return;
+    }
+    if (options.Repeat > 1 && output.Error() == 0) {
+      output.Write("\n");
+      for (const std::string& line : RepeatSummaryLines(sweeps)) {
+        output.Write(line + "\n");
+      }
+      if (status == kExitComplete) {
+        status = OutputStatus(output);
+      }
+    }
+    app.exit(status == kExitComplete && foundSlower ? kExitSlowerThanBaseline : status);
   });
 
   QTimer poll;
@@ -188,7 +223,7 @@ int main(int argc, char** argv) {
       app.exit(EndedBySignal(signalNumber));
       return;
     }
-    const std::string refusal = controller.Start(options.FrameWidth, options.FrameHeight);
+    const std::string refusal = start();
     if (!refusal.empty()) {
       std::fprintf(stderr, "taluvic-cli: --size: %s\n", refusal.c_str());
       app.exit(kExitBadInput);
