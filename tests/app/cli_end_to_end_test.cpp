@@ -31,7 +31,9 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "read_result_file.h"
 #include "result_json.h"
+#include "sweep_report.h"
 #include "validation.h"
 
 namespace {
@@ -559,6 +561,43 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
   EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
   EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
   EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);
+}
+
+// Every repeated sweep prints the report a single sweep does, though every other one runs
+// backwards, and is stored; the medians follow. History then serves as a baseline.
+TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  const TCliRun repeated = RunCli(OneTest() + QStringList{"--repeat", "2", "--results-db", store});
+  ASSERT_EQ(repeated.ExitCode, 0) << repeated.Errors;
+  ASSERT_EQ(repeated.Lines.size(), 2 * (kOneTestLines + 1) + 2 + 12);
+  for (const int id : {1, 2}) {
+    const QString file = dir.filePath(QString("sweep%1.json").arg(id));
+    ASSERT_EQ(
+        RunCli({"--export", QString::number(id), "--json", file, "--results-db", store}).ExitCode,
+        0);
+    const TResultRead stored = ReadResultFile(file.toStdString());
+    ASSERT_TRUE(stored.Result) << stored.Error;
+    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 1);
+    EXPECT_EQ(std::vector<std::string>(first, first + kOneTestLines),
+              ReportLines(*stored.Result, "."));
+    EXPECT_EQ(*(first + kOneTestLines), "");
+  }
+  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 1));
+  EXPECT_EQ(summary[0],
+            "Over 2 sweeps: each run's median rate and the median's 95% interval (fps)");
+  EXPECT_TRUE(std::regex_match(
+      summary.back(),
+      std::regex(R"(Test2 Ver.110227A  Radius\(4,2\) +2 +[\d.]+ +[\d.]+-[\d.]+)")))
+      << summary.back();
+
+  const TCliRun history = RunCli(
+      {"--compare", "history", "--against", "2", "--tolerance", "99", "--results-db", store});
+  EXPECT_EQ(history.ExitCode, 0) << history.Errors;
+  ASSERT_FALSE(history.Lines.empty());
+  EXPECT_EQ(history.Lines[0].rfind(
+                "Comparison of sweep 2 with the baseline history (the latest stored sweep)", 0),
+            0u);
 }
 
 TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {

@@ -85,10 +85,11 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
       if (history.empty()) {
         return {std::nullopt, std::nullopt, "", NoMatch(*match)};
       }
-      return {MedianSweep(history), std::nullopt,
-              "history (per run the median of the " + std::to_string(history.size()) +
-                  " latest stored sweeps)",
-              ""};
+      const std::string name = history.size() == 1
+                                   ? "history (the latest stored sweep)"
+                                   : "history (per run the median of the latest " +
+                                         std::to_string(history.size()) + " stored sweeps)";
+      return {MedianSweep(history), std::nullopt, name, ""};
     }
     const std::optional<int64_t> id = match ? store.Latest(*match, before) : store.Newest();
     if (!id) {
