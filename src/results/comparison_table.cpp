@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "comparison_table.h"
 
-#include <cmath>
-
 #include "report_format.h"
 #include "text_table.h"
 

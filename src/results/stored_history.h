@@ -12,7 +12,8 @@
 // How many of the newest stored sweeps of a configuration make its history.
 inline constexpr int32_t kHistorySweeps = 10;
 
-// The newest kHistorySweeps sweeps that match, newest first, among those stored before
-// `before` when given. Throws TStoreError as the store does.
+// Of the newest kHistorySweeps sweeps that match, stored before `before` when given, those
+// of result schema `schemaVersion` (only rates of one schema compare), newest first.
+// Throws TStoreError as the store does.
 std::vector<TSweepResult> StoredHistory(TResultsStore& store, const TSweepMatch& match,
-                                        std::optional<int64_t> before = {});
+                                        int32_t schemaVersion, std::optional<int64_t> before = {});

@@ -221,9 +221,10 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   EXPECT_EQ(store.LatestIds(match, 5), (std::vector<int64_t>{upgraded, first}));
   EXPECT_EQ(store.LatestIds(match, 1), std::vector<int64_t>{upgraded});
   EXPECT_EQ(store.LatestIds(match, 5, upgraded), std::vector<int64_t>{first});
-  const std::vector<TSweepResult> history = StoredHistory(store, match);
+  const std::vector<TSweepResult> history = StoredHistory(store, match, complete.SchemaVersion);
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0], newDriver);
+  EXPECT_TRUE(StoredHistory(store, match, complete.SchemaVersion + 1).empty());
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

@@ -61,10 +61,12 @@ std::string NoMatch(const TSweepMatch& match) {
 }
 
 // `name`: a stored sweep's id, a JSON file, "last": the latest stored sweep that matches
-// `match` (stored before `before` when given), or with no match the latest of all, or
-// "history": the median of the latest stored sweeps that match.
+// `compared` (stored before `before` when given), or without it the latest of all, or
+// "history": the median of `compared`'s history.
 TNamedResult FindResult(const TCliOptions& options, const std::string& name,
-                        const TSweepMatch* match, std::optional<int64_t> before = {}) {
+                        const TSweepResult* compared, std::optional<int64_t> before = {}) {
+  const std::optional<TSweepMatch> match =
+      compared ? std::optional(MatchOf(*compared)) : std::nullopt;
   if (name != "last" && name != "history" && !IsId(name)) {
     TResultRead read = ReadResultFile(name);
     return {std::move(read.Result), std::nullopt, "'" + name + "'", read.Error};
@@ -81,7 +83,8 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
       return Stored(store, id);
     }
     if (name == "history") {
-      const std::vector<TSweepResult> history = StoredHistory(store, *match, before);
+      const std::vector<TSweepResult> history =
+          StoredHistory(store, *match, compared->SchemaVersion, before);
       if (history.empty()) {
         return {std::nullopt, std::nullopt, "", NoMatch(*match)};
       }
@@ -119,7 +122,7 @@ std::vector<TSweepResult> NoiseHistory(const TCliOptions& options, const TSweepR
   }
   try {
     TResultsStore store(path);
-    return StoredHistory(store, MatchOf(current), before);
+    return StoredHistory(store, MatchOf(current), current.SchemaVersion, before);
   } catch (const TStoreError& failure) {
     std::fprintf(stderr,
                  "taluvic-cli: warning: the noise is not learned from the results store '%s': %s\n",
@@ -197,8 +200,7 @@ int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --against: %s\n", current.Error.c_str());
     return kExitBadInput;
   }
-  const TSweepMatch match = MatchOf(*current.Result);
-  const TNamedResult baseline = FindResult(options, options.Compare, &match, current.Id);
+  const TNamedResult baseline = FindResult(options, options.Compare, &*current.Result, current.Id);
   if (!baseline.Result) {
     std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
     return kExitBadInput;
@@ -230,8 +232,7 @@ TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
   if (options.Compare.empty()) {
     return;
   }
-  const TSweepMatch match = MatchOf(planned);
-  TNamedResult baseline = FindResult(options, options.Compare, &match);
+  TNamedResult baseline = FindResult(options, options.Compare, &planned);
   if (baseline.Result) {
     baseline.Error = Incomparable(*baseline.Result, planned);
   }
