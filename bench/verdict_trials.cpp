@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -136,8 +137,10 @@ int main(int argc, char** argv) {
       const bool learnedSlower = FoundSlowdown(learned);
       (slowdown ? slowedLearned : sameLearned).Trials += 1;
       (slowdown ? slowedLearned : sameLearned).Slower += learnedSlower ? 1 : 0;
-      learnedText = std::string(", with history: ") + (learnedSlower ? "slower" : "not slower") +
-                    " (sweep noise " + std::to_string(learned.Sweep->Noise.Fraction) + ")";
+      std::array<char, 80> text{};
+      std::snprintf(text.data(), text.size(), ", with history: %s (sweep noise %.3f)",
+                    learnedSlower ? "slower" : "not slower", learned.Sweep->Noise.Fraction);
+      learnedText = text.data();
     }
     history.insert(history.begin(), *first);
     if (history.size() > 10) {
