@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QUuid>
 #include <chrono>
+#include <numeric>
 #include <utility>
 
 #include "frame_limits.h"
@@ -26,7 +27,8 @@ void TRunController::LoadTest(int32_t pos) {
   FCurTest = FPlan.Test(pos);
 }
 
-std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight) {
+std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
+                                  std::vector<int32_t> order) {
   if (FThread) {
     return {};
   }
@@ -39,7 +41,13 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight) {
   FResult = NewRecord(frameWidth, frameHeight);
   FResult->StartTime = std::chrono::system_clock::now();
   FSweepStart = FClock.Counter();
-  FRunIndex = 0;
+  FOrder = std::move(order);
+  if (FOrder.empty()) {
+    FOrder.resize(static_cast<size_t>(FPlan.RunCount()));
+    std::iota(FOrder.begin(), FOrder.end(), 0);
+  }
+  FOrderPos = 0;
+  FRunIndex = FOrder.front();
   emit Cleared();
   emit MeasuringChanged(true);
   SetupRun();
@@ -137,12 +145,12 @@ void TRunController::EndRun(TRunResult result) {
   emit RunEnded(FRunIndex);
   if (status == TRunStatus::Failed || status == TRunStatus::WrongOutput) {
     EndSweep(TSweepStatus::Failed);
-  } else if (status == TRunStatus::Measured && FRunIndex + 1 == FPlan.RunCount()) {
+  } else if (status == TRunStatus::Measured && FOrderPos + 1 == FPlan.RunCount()) {
     EndSweep(TSweepStatus::Complete);
   } else if (status == TRunStatus::Stopped || FStopRequested) {
     EndSweep(TSweepStatus::Stopped);
   } else {
-    ++FRunIndex;
+    FRunIndex = FOrder[++FOrderPos];
     SetupRun();
   }
 }

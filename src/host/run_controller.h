@@ -29,8 +29,9 @@ struct TSweepOptions {
   bool Verify = true;  // check each run's output against the reference model before timing it
 };
 
-// Drives the sweep: the runs of the plan in order, each timed by a TBenchThread. Runs
-// never overlap: the next run is set up from the handler of the previous run's message.
+// Drives the sweep: the runs of the plan in order (or in an order given at Start), each
+// timed by a TBenchThread. Runs never overlap: the next run is set up from the handler of
+// the previous run's message.
 // The results go into the sweep's record, TSweepResult; the signals say when it changed,
 // and the window, the terminal, the result file and the store render from it.
 class TRunController : public QObject {
@@ -44,8 +45,9 @@ class TRunController : public QObject {
 
   // Start: refuses a frame size the adapter cannot take (returns one line saying why,
   // and nothing starts); otherwise begins the sweep with the first scheduled run and
-  // returns an empty text. Does nothing while measuring.
-  std::string Start(int32_t frameWidth, int32_t frameHeight);
+  // returns an empty text. Does nothing while measuring. `order` holds every run index
+  // once, in the order to measure them; empty, the plan's order.
+  std::string Start(int32_t frameWidth, int32_t frameHeight, std::vector<int32_t> order = {});
   // The record a sweep of W x H starts from: the plan, the program, the adapter and host
   // as they are now, every run not run yet.
   TSweepResult NewRecord(int32_t frameWidth, int32_t frameHeight);
@@ -64,7 +66,8 @@ class TRunController : public QObject {
   const TSweepPlan& Plan() const { return FPlan; }
   const TSweepOptions& Options() const { return FOptions; }
   const TTestInfo& CurTest() const { return FCurTest; }
-  int32_t RunIndex() const { return FRunIndex; }  // of the current or last run
+  int32_t RunIndex() const { return FRunIndex; }    // of the current or last run
+  int32_t RunsBefore() const { return FOrderPos; }  // the current or last run's, this sweep
   int32_t RunCount() const { return FPlan.RunCount(); }
   int32_t TestPos() const { return FPlan.Run(FRunIndex).TestPos; }
   int32_t Radius() const { return FPlan.Run(FRunIndex).Radius; }
@@ -100,6 +103,8 @@ class TRunController : public QObject {
   TSweepPlan FPlan;
 
   TTestInfo FCurTest{};
+  std::vector<int32_t> FOrder;  // run indices in the order measured
+  int32_t FOrderPos = 0;        // FRunIndex's position in FOrder
   int32_t FRunIndex = 0;
   std::optional<TSweepResult> FResult;
   int64_t FSweepStart = 0;                     // FClock's counter at Start

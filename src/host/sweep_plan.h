@@ -56,3 +56,9 @@ class TSweepPlan {
  private:
   std::vector<int32_t> FSchedule;
 };
+
+// The run indices of `plan` in the order repetition `repetition` (from 0) of a series of
+// sweeps measures them: the plan's order, then backwards, alternately. Over an even number
+// of repetitions every run has the same mean position, so a drift of the machine's speed
+// over the series falls on every run alike.
+std::vector<int32_t> RepetitionOrder(const TSweepPlan& plan, int32_t repetition);

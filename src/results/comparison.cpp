@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "comparison.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text_table.h"
@@ -25,6 +26,47 @@ std::optional<int32_t> TestPosition(const TSweepResult& result, const std::strin
   return std::nullopt;
 }
 
+// The run of `result` that `row` names, or null when `result` has no such test.
+const TRunResult* RunOf(const TSweepResult& result, const TRunComparison& row) {
+  const std::optional<int32_t> p = TestPosition(result, row.Test);
+  return p ? &result.Run({*p, row.T, row.R}) : nullptr;
+}
+
+std::optional<TRunSide> Side(const TRunResult& run) {
+  if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
+    return std::nullopt;
+  }
+  TRunSide side;
+  for (int32_t k = 0; k < run.SamplesDone; ++k) {
+    side.SampleRates.push_back(run.Samples[k].Rate());
+  }
+  if (run.Calibration) {
+    side.Calibration = run.Calibration->StepsPerSecond;
+  }
+  return side;
+}
+
+// Each history sweep's rates of the judged runs, in their order; a sweep that did not
+// measure one of them is left out.
+std::vector<std::vector<double>> HistoryRates(std::span<const TSweepResult> history,
+                                              std::span<const TRunComparison* const> judged) {
+  std::vector<std::vector<double>> rates;
+  for (const TSweepResult& sweep : history) {
+    std::vector<double> sweepRates;
+    for (const TRunComparison* row : judged) {
+      const TRunResult* run = RunOf(sweep, *row);
+      if (run == nullptr || run->Status != TRunStatus::Measured) {
+        break;
+      }
+      sweepRates.push_back(run->Rate);
+    }
+    if (sweepRates.size() == judged.size()) {
+      rates.push_back(std::move(sweepRates));
+    }
+  }
+  return rates;
+}
+
 }  // namespace
 
 std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current) {
@@ -45,26 +87,35 @@ std::string Incomparable(const TSweepResult& baseline, const TSweepResult& curre
 }
 
 TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
-                    double tolerancePercent) {
+                    double tolerancePercent, std::span<const TSweepResult> history) {
   TComparison comparison;
   comparison.TolerancePercent = tolerancePercent;
-  const double slowest = 1.0 - tolerancePercent / 100.0;
   double logSum = 0.0;
+  std::vector<TRunSide> baseSides;
+  std::vector<TRunSide> currentSides;
+  std::vector<size_t> judged;  // rows with both sides, in the order of the sides
   for (int32_t p = 0; p < current.Plan.TestCount(); ++p) {
     const std::string& name = current.Plan.Test(p).Name;
     const std::optional<int32_t> baseP = TestPosition(baseline, name);
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
       for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
-        TRunComparison row{name, r, t, std::nullopt, Fps(current.Run({p, t, r})), {}, false};
+        const TRunResult& run = current.Run({p, t, r});
+        TRunComparison row{name, r, t, std::nullopt, Fps(run), {}, {}};
         if (baseP) {
-          row.BaselineFps = Fps(baseline.Run({*baseP, t, r}));
+          const TRunResult& baseRun = baseline.Run({*baseP, t, r});
+          row.BaselineFps = Fps(baseRun);
+          std::optional<TRunSide> baseSide = Side(baseRun);
+          std::optional<TRunSide> side = Side(run);
+          if (baseSide && side) {
+            baseSides.push_back(std::move(*baseSide));
+            currentSides.push_back(std::move(*side));
+            judged.push_back(comparison.Runs.size());
+          }
         }
         if (row.BaselineFps && row.Fps) {
           row.Ratio = *row.Fps / *row.BaselineFps;
-          row.Slower = *row.Ratio < slowest;
           logSum += std::log(*row.Ratio);
           ++comparison.RatioCount;
-          comparison.SlowerCount += row.Slower ? 1 : 0;
         }
         comparison.Runs.push_back(row);
       }
@@ -75,5 +126,50 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   if (comparison.RatioCount > 0) {
     comparison.GeometricMean = std::exp(logSum / comparison.RatioCount);
   }
+  if (judged.empty()) {
+    return comparison;
+  }
+  std::vector<const TRunComparison*> judgedRows;
+  for (const size_t row : judged) {
+    judgedRows.push_back(&comparison.Runs[row]);
+  }
+  const std::vector<std::vector<double>> historyRates = HistoryRates(history, judgedRows);
+  comparison.HistorySweeps = static_cast<int32_t>(historyRates.size());
+  TVerdictRules rules;
+  rules.Tolerance = tolerancePercent / 100.0;
+  TComparisonVerdicts verdicts = JudgeComparison(baseSides, currentSides, historyRates, rules);
+  for (size_t k = 0; k < judged.size(); ++k) {
+    comparison.SlowerCount += verdicts.Runs[k].Outcome == TOutcome::Slower ? 1 : 0;
+    comparison.Runs[judged[k]].Verdict = std::move(verdicts.Runs[k]);
+  }
+  if (static_cast<int32_t>(judged.size()) == comparison.RatioCount) {
+    comparison.Sweep = verdicts.Sweep;
+  }
   return comparison;
+}
+
+bool FoundSlowdown(const TComparison& comparison) {
+  return comparison.SlowerCount > 0 ||
+         (comparison.Sweep && comparison.Sweep->Outcome == TOutcome::Slower);
+}
+
+TSweepResult MedianSweep(std::span<const TSweepResult> sweeps) {
+  TSweepResult median = sweeps.front();
+  std::vector<const TRunResult*> measured;
+  for (size_t index = 0; index < median.Runs.size(); ++index) {
+    measured.clear();
+    for (const TSweepResult& sweep : sweeps) {
+      if (sweep.Runs[index].Status == TRunStatus::Measured) {
+        measured.push_back(&sweep.Runs[index]);
+      }
+    }
+    if (measured.empty()) {
+      continue;
+    }
+    const auto middle = measured.begin() + static_cast<std::ptrdiff_t>((measured.size() - 1) / 2);
+    std::nth_element(measured.begin(), middle, measured.end(),
+                     [](const TRunResult* a, const TRunResult* b) { return a->Rate < b->Rate; });
+    median.Runs[index] = **middle;
+  }
+  return median;
 }

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
-// A sweep's rates against a baseline's: per run the ratio of the rates, per test the
-// totals, overall the geometric mean of the ratios, and which runs are slower than the
-// baseline by more than a tolerance.
+// A sweep's rates against a baseline's: per run the ratio of the rates and its verdict
+// (faster, slower or within noise), per test the totals, overall the geometric mean of the
+// ratios and the sweep's verdict. A verdict rests on the runs' samples and on the noise
+// this configuration is known to have; a run without samples (a result of the first
+// schema) has only its ratio.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sweep_result.h"
+#include "verdict.h"
 
 struct TRunComparison {
   std::string Test;
@@ -17,8 +21,8 @@ struct TRunComparison {
   int32_t T = 0;
   std::optional<double> BaselineFps;
   std::optional<double> Fps;
-  std::optional<double> Ratio;  // Fps / BaselineFps, when both were measured
-  bool Slower = false;          // by more than the tolerance
+  std::optional<double> Ratio;         // Fps / BaselineFps, when both were measured
+  std::optional<TRunVerdict> Verdict;  // when both sides have samples
 };
 
 struct TTestComparison {
@@ -27,7 +31,7 @@ struct TTestComparison {
   std::optional<double> Total;
 };
 
-// How much slower than the baseline a run may be, in percent, unless the user says.
+// The smallest change worth reporting, in percent, unless the user says.
 inline constexpr double kDefaultTolerancePercent = 5.0;
 
 struct TComparison {
@@ -36,7 +40,10 @@ struct TComparison {
   std::vector<TTestComparison> Tests;
   std::optional<double> GeometricMean;  // of the runs' ratios
   int32_t RatioCount = 0;
-  int32_t SlowerCount = 0;
+  int32_t SlowerCount = 0;  // runs whose verdict is slower
+  // Over the runs measured in both, when every one of them has samples on both sides.
+  std::optional<TSweepVerdict> Sweep;
+  int32_t HistorySweeps = 0;  // the stored sweeps the noise was learned from
 };
 
 // Why `current` cannot be compared with `baseline`, or empty when it can: their rates
@@ -44,6 +51,16 @@ struct TComparison {
 // or schedules differ.
 std::string Incomparable(const TSweepResult& baseline, const TSweepResult& current);
 
-// Runs are paired by test name, r and t; the results must be comparable.
+// Runs are paired by test name, r and t; the results must be comparable. `history` holds
+// earlier sweeps of the same configuration (adapter, frame size, schedule) to learn its
+// noise from; those that lack a rate of a run being judged are passed over.
 TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
-                    double tolerancePercent);
+                    double tolerancePercent, std::span<const TSweepResult> history = {});
+
+// Whether the comparison found a slowdown: the sweep's verdict, or any run's, is slower.
+bool FoundSlowdown(const TComparison& comparison);
+
+// A baseline made of `sweeps` (at least one, all of one configuration): each run as it
+// was in the sweep whose rate of it is the median (the lower of the middle two for an even
+// count), so that it is a rate one sweep measured, with that sweep's samples.
+TSweepResult MedianSweep(std::span<const TSweepResult> sweeps);

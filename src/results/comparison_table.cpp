@@ -7,14 +7,14 @@
 namespace {
 
 std::string RunName(const TRunComparison& run) {
-  return "Radius(" + std::to_string(run.R) + "," + std::to_string(run.T) + ")";
+  return RunText(run.R, run.T);
 }
 
 std::string Number(const std::optional<double>& value, int decimals) {
   return value ? FixedNumber(*value, decimals) : "-";
 }
 
-std::string Tolerance(double percent) {
+std::string Percent(double percent) {
   std::string text = FixedNumber(percent, 2);
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') {
@@ -23,49 +23,99 @@ std::string Tolerance(double percent) {
   return text + "%";
 }
 
+std::string RunVerdictText(const TRunComparison& run) {
+  if (run.Verdict) {
+    return VerdictText(run.Verdict->Outcome, run.Verdict->MachineExplains,
+                       run.Verdict->MachineRatio);
+  }
+  return run.Ratio ? "no samples" : "";
+}
+
+std::string SweepLine(const TComparison& comparison) {
+  if (!comparison.GeometricMean) {
+    return "No run was measured in both.";
+  }
+  std::string line = "Geometric mean of the " + std::to_string(comparison.RatioCount) +
+                     " ratios: " + FixedNumber(*comparison.GeometricMean, 3);
+  if (const std::optional<TSweepVerdict>& sweep = comparison.Sweep) {
+    line += " (90% interval " + IntervalText(sweep->Interval, 3) +
+            "): " + VerdictText(sweep->Outcome, sweep->MachineExplains, sweep->MachineRatio);
+  }
+  return line;
+}
+
+// Where the noise the verdicts allow for came from.
+std::string NoiseLine(const TComparison& comparison, const TNoise& noise) {
+  const std::string line =
+      "Noise of this configuration: " + Percent(100.0 * noise.Fraction) + " from sweep to sweep, ";
+  if (noise.Source == TNoiseSource::History) {
+    return line + "learned from " + std::to_string(comparison.HistorySweeps) +
+           " stored sweeps of it";
+  }
+  return line + (noise.Source == TNoiseSource::Samples ? "from the samples" : "a floor") + " (" +
+         std::to_string(kMinHistorySweeps) + " stored sweeps of it are needed to learn it, " +
+         std::to_string(comparison.HistorySweeps) + " are stored)";
+}
+
 }  // namespace
 
 std::vector<std::string> ComparisonLines(const TComparison& comparison, const std::string& baseline,
                                          const std::string& current) {
-  std::vector<std::vector<std::string>> rows = {{"Test", "Run", "Baseline", "This", "Ratio", ""}};
+  std::vector<std::vector<std::string>> rows = {
+      {"Test", "Run", "Baseline", "This", "Ratio", "Interval", "Verdict"}};
   size_t r = 0;
   for (const TTestComparison& test : comparison.Tests) {
     for (; r < comparison.Runs.size() && comparison.Runs[r].Test == test.Test; ++r) {
       const TRunComparison& run = comparison.Runs[r];
       rows.push_back({run.Test, RunName(run), Number(run.BaselineFps, 2), Number(run.Fps, 2),
-                      Number(run.Ratio, 3), run.Slower ? "slower" : ""});
+                      Number(run.Ratio, 3),
+                      run.Verdict ? IntervalText(run.Verdict->RatioInterval, 3) : "",
+                      RunVerdictText(run)});
     }
     std::optional<double> ratio;
     if (test.BaselineTotal && test.Total && *test.BaselineTotal > 0.0) {
       ratio = *test.Total / *test.BaselineTotal;
     }
     rows.push_back({test.Test, "TotalScore", Number(test.BaselineTotal, 0), Number(test.Total, 0),
-                    Number(ratio, 3), ""});
+                    Number(ratio, 3), "", ""});
   }
-  std::vector<std::string> lines = {"Comparison of " + current + " with the baseline " + baseline +
-                                    " (rates in fps; slower: by more than " +
-                                    Tolerance(comparison.TolerancePercent) + ")"};
-  for (std::string& line : TableLines(rows, {false, false, true, true, true, false})) {
+  std::vector<std::string> lines = {
+      "Comparison of " + current + " with the baseline " + baseline +
+      " (rates in fps; ratios with their 95% interval; slower: beyond the noise and by more "
+      "than " +
+      Percent(comparison.TolerancePercent) + ")"};
+  for (std::string& line : TableLines(rows, {false, false, true, true, true, true, false})) {
     lines.push_back(std::move(line));
   }
-  lines.push_back(comparison.GeometricMean
-                      ? "Geometric mean of the " + std::to_string(comparison.RatioCount) +
-                            " ratios: " + FixedNumber(*comparison.GeometricMean, 3)
-                      : "No run was measured in both.");
+  lines.push_back(SweepLine(comparison));
+  if (comparison.Sweep) {
+    lines.push_back(NoiseLine(comparison, comparison.Sweep->Noise));
+    lines.push_back(DetectableText(comparison.Sweep->Detectable));
+  } else if (comparison.GeometricMean) {
+    lines.push_back(
+        "Runs without samples (a result of the first schema) have only their ratio: "
+        "it cannot be told from noise");
+  }
   return lines;
 }
 
-std::string SlowerRunsLine(const TComparison& comparison) {
-  if (comparison.SlowerCount == 0) {
-    return {};
-  }
+std::string SlowdownLine(const TComparison& comparison) {
   std::string names;
   for (const TRunComparison& run : comparison.Runs) {
-    if (run.Slower) {
+    if (run.Verdict && run.Verdict->Outcome == TOutcome::Slower) {
       names += (names.empty() ? "" : ", ") + run.Test + " " + RunName(run);
     }
   }
-  return std::to_string(comparison.SlowerCount) + " of " + std::to_string(comparison.RatioCount) +
-         " runs slower than the baseline by more than " + Tolerance(comparison.TolerancePercent) +
-         ": " + names;
+  const std::string beyond =
+      " beyond the noise and by more than " + Percent(comparison.TolerancePercent);
+  if (!names.empty()) {
+    return std::to_string(comparison.SlowerCount) + " of " + std::to_string(comparison.RatioCount) +
+           " runs slower than the baseline" + beyond + ": " + names;
+  }
+  if (FoundSlowdown(comparison)) {
+    return "the sweep is slower than the baseline" + beyond + ": geometric mean " +
+           FixedNumber(comparison.Sweep->GeometricMean, 3) + ", 90% interval " +
+           IntervalText(comparison.Sweep->Interval, 3);
+  }
+  return {};
 }

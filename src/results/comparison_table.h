@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// A comparison as text for a terminal: one row per run and one per test total, the slower
-// runs marked, then the geometric mean.
+// A comparison as text for a terminal: one row per run with its ratio, the ratio's
+// interval and its verdict, one per test total, then the sweep's verdict on the geometric
+// mean, where its noise came from and what it could have detected.
 #pragma once
 
 #include <string>
@@ -12,5 +13,6 @@
 std::vector<std::string> ComparisonLines(const TComparison& comparison, const std::string& baseline,
                                          const std::string& current);
 
-// One line naming every slower run, or empty when none is.
-std::string SlowerRunsLine(const TComparison& comparison);
+// One line naming what was found slower (the runs, or the sweep as a whole), or empty when
+// nothing was.
+std::string SlowdownLine(const TComparison& comparison);

@@ -549,17 +549,27 @@ std::vector<THistoryEntry> TResultsStore::History() {
 
 std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,
                                              std::optional<int64_t> before) {
+  const std::vector<int64_t> latest = LatestIds(match, 1, before);
+  return latest.empty() ? std::nullopt : std::optional(latest.front());
+}
+
+std::vector<int64_t> TResultsStore::LatestIds(const TSweepMatch& match, int32_t count,
+                                              std::optional<int64_t> before) {
   if (!FDatabase) {
-    return std::nullopt;
+    return {};
   }
   TStatement latest(*FDatabase,
                     "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                     "WHERE a.name = ? AND a.uuid = ? AND s.frame_width = ? AND "
                     "s.frame_height = ? AND s.schedule = ? AND (?6 IS NULL OR s.id < ?6) "
-                    "ORDER BY s.id DESC LIMIT 1");
+                    "ORDER BY s.id DESC LIMIT ?");
   latest.Bind(match.AdapterName).Bind(match.AdapterUuid).Bind(match.FrameWidth);
-  latest.Bind(match.FrameHeight).Bind(ScheduleText(match.Schedule)).Bind(before);
-  return latest.Step() ? std::optional(latest.Integer(0)) : std::nullopt;
+  latest.Bind(match.FrameHeight).Bind(ScheduleText(match.Schedule)).Bind(before).Bind(count);
+  std::vector<int64_t> ids;
+  while (latest.Step()) {
+    ids.push_back(latest.Integer(0));
+  }
+  return ids;
 }
 
 std::optional<int64_t> TResultsStore::Newest() {

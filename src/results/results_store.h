@@ -14,7 +14,8 @@
 #include "sqlite_database.h"
 #include "sweep_result.h"
 
-// What makes two sweeps comparable by `last`: the same adapter, frame size and schedule.
+// What makes two sweeps comparable by `last` and `history`, and what the noise of a
+// configuration is learned over: the same adapter, frame size and schedule.
 struct TSweepMatch {
   std::string AdapterName;
   std::string AdapterUuid;
@@ -60,6 +61,10 @@ class TResultsStore {
   std::vector<THistoryEntry> History();  // newest first
   // The newest sweep that matches, among those stored before `before` when given.
   std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});
+  // The ids of the `count` newest sweeps that match, newest first, among those stored
+  // before `before` when given.
+  std::vector<int64_t> LatestIds(const TSweepMatch& match, int32_t count,
+                                 std::optional<int64_t> before = {});
   std::optional<int64_t> Newest();  // of all
 
  private:

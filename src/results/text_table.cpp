@@ -3,12 +3,22 @@
 
 #include <algorithm>
 
+#include "report_format.h"
+
 std::string ScheduleText(const std::vector<int32_t>& schedule) {
   std::string text;
   for (const int32_t row : schedule) {
     text += (text.empty() ? "" : ",") + std::to_string(row);
   }
   return text;
+}
+
+std::string RunText(int32_t radius, int32_t temporal) {
+  return "Radius(" + std::to_string(radius) + "," + std::to_string(temporal) + ")";
+}
+
+std::string IntervalText(const TInterval& interval, int decimals) {
+  return FixedNumber(interval.Low, decimals) + "-" + FixedNumber(interval.High, decimals);
 }
 
 std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& rows,

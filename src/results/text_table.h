@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-std::string ScheduleText(const std::vector<int32_t>& schedule);  // "1,2,3"
+#include "interval.h"
+
+std::string ScheduleText(const std::vector<int32_t>& schedule);     // "1,2,3"
+std::string RunText(int32_t radius, int32_t temporal);              // "Radius(1,0)"
+std::string IntervalText(const TInterval& interval, int decimals);  // "0.95-1.05"
 
 // `rows` (the first is the heading) as lines: the cells of a column padded to the widest,
 // numbers (right[column]) to the right, the columns two spaces apart, no trailing spaces.

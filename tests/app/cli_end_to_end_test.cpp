@@ -32,9 +32,11 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "read_result_file.h"
 #include "result_json.h"
 #include "results_store.h"
 #include "store_schema.h"
+#include "sweep_report.h"
 #include "validation.h"
 
 namespace {
@@ -437,7 +439,7 @@ size_t CountContaining(const std::string& text, const std::string& part) {
   return count;
 }
 
-// `original` with every rate multiplied by `factor`.
+// `original` with every rate multiplied by `factor`, its samples' as well.
 void WriteScaledRates(const QString& original, const QString& scaled, double factor) {
   QJsonObject json = ReadJson(original);
   QJsonArray tests = json["tests"].toArray();
@@ -447,6 +449,14 @@ void WriteScaledRates(const QString& original, const QString& scaled, double fac
     for (auto run = runs.begin(); run != runs.end(); ++run) {
       QJsonObject runJson = run->toObject();
       runJson["fps"] = runJson["fps"].toDouble() * factor;
+      QJsonArray samples = runJson["samples"].toArray();
+      for (auto sample = samples.begin(); sample != samples.end(); ++sample) {
+        QJsonObject sampleJson = sample->toObject();
+        sampleJson["seconds"] = sampleJson["seconds"].toDouble() / factor;
+        sampleJson["fps"] = sampleJson["fps"].toDouble() * factor;
+        *sample = sampleJson;
+      }
+      runJson["samples"] = samples;
       *run = runJson;
     }
     testJson["runs"] = runs;
@@ -478,11 +488,12 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   ASSERT_GT(second.Lines.size(), kOneTestLines);
   EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
   const std::vector<std::string> comparison = LinesFrom(second.Lines, kOneTestLines);
-  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 1) << second.Errors;
+  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 3) << second.Errors;
   EXPECT_EQ(comparison[1].rfind("Comparison of this sweep with the baseline sweep 1", 0), 0u);
   EXPECT_EQ(CountContaining(comparison, "Test2 Ver.110227A  Radius("), 12u);
   EXPECT_EQ(CountContaining(comparison, "slower"), 1u);  // the heading only
-  EXPECT_EQ(comparison.back().rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  EXPECT_EQ(comparison[comparison.size() - 3].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  EXPECT_EQ(comparison.back().rfind("on this machine a slowdown under ", 0), 0u);
 
   const TCliRun history = run({"--history"});
   ASSERT_EQ(history.ExitCode, 0) << history.Errors;
@@ -537,30 +548,78 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
   const QString measured = dir.filePath("measured.json");
   ASSERT_EQ(RunCli(OneTest() + QStringList{"--json", measured, "--no-store"}).ExitCode, 0);
 
-  // Measuring nothing, the ratios are exact: every run at half the baseline's rate.
-  const QString doubled = dir.filePath("doubled.json");
-  WriteScaledRates(measured, doubled, 2.0);
-  const TCliRun files = RunCli({"--compare", doubled, "--against", measured});
+  // Measuring nothing, the ratios are exact: every run at a millionth of the baseline's
+  // rate. The samples of these tiny sweeps may lie a factor of 20 apart: a slowdown must be
+  // that much larger to stand out of their noise.
+  const QString faster = dir.filePath("faster.json");
+  WriteScaledRates(measured, faster, 1e6);
+  const QStringList noHistory = {"--results-db", store};
+  const TCliRun files = RunCli(QStringList{"--compare", faster, "--against", measured} + noHistory);
   EXPECT_EQ(files.ExitCode, 4) << files.Errors;
-  EXPECT_EQ(CountContaining(files.Lines, "  0.500  slower"), 12u);
-  EXPECT_NE(files.Errors.find("12 of 12 runs slower than the baseline by more than 5%: Test2 "
-                              "Ver.110227A Radius(1,0), Test2 Ver.110227A Radius(2,0)"),
+  EXPECT_EQ(CountContaining(files.Lines, "  0.000  "), 12u);
+  EXPECT_EQ(CountContaining(files.Lines, "  slower"), 12u);
+  EXPECT_NE(files.Errors.find("12 of 12 runs slower than the baseline beyond the noise and by "
+                              "more than 5%: Test2 Ver.110227A Radius(1,0), Test2 Ver.110227A "
+                              "Radius(2,0)"),
             std::string::npos)
       << files.Errors;
-  EXPECT_EQ(RunCli({"--compare", measured, "--against", measured}).ExitCode, 0);
+  const TCliRun same =
+      RunCli(QStringList{"--compare", measured, "--against", measured} + noHistory);
+  EXPECT_EQ(same.ExitCode, 0) << same.Errors;
+  EXPECT_EQ(CountContaining(same.Lines, "  1.000  "), 12u);
+  EXPECT_EQ(CountContaining(same.Lines, "  within noise"), 12u);
+  // A stored sweep of result schema 2 still compares.
+  const QString golden = TALUVIC_RESULTS_FIXTURES "/golden_v2.json";
+  const TCliRun old = RunCli(QStringList{"--compare", golden, "--against", golden} + noHistory);
+  EXPECT_EQ(old.ExitCode, 0) << old.Errors;
+  EXPECT_EQ(CountContaining(old.Lines, "): within noise"), 1u);
 
   // After a sweep: the report, the file and the store are all there, then the verdict.
-  const QString far = dir.filePath("far.json");
-  WriteScaledRates(measured, far, 100.0);
   const QString swept = dir.filePath("swept.json");
   const TCliRun sweep =
-      RunCli(OneTest() + QStringList{"--compare", far, "--json", swept, "--results-db", store});
+      RunCli(OneTest() + QStringList{"--compare", faster, "--json", swept, "--results-db", store});
   EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
   ASSERT_GT(sweep.Lines.size(), kOneTestLines);
   EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
   EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
   EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
   EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);
+}
+
+// Every repeated sweep prints the report a single sweep does, though every other one runs
+// backwards, and is stored; the medians follow. History then serves as a baseline.
+TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  const TCliRun repeated = RunCli(OneTest() + QStringList{"--repeat", "2", "--results-db", store});
+  ASSERT_EQ(repeated.ExitCode, 0) << repeated.Errors;
+  ASSERT_EQ(repeated.Lines.size(), 2 * (kOneTestLines + 1) + 2 + 12);
+  for (const int id : {1, 2}) {
+    const QString file = dir.filePath(QString("sweep%1.json").arg(id));
+    ASSERT_EQ(
+        RunCli({"--export", QString::number(id), "--json", file, "--results-db", store}).ExitCode,
+        0);
+    const TResultRead stored = ReadResultFile(file.toStdString());
+    ASSERT_TRUE(stored.Result) << stored.Error;
+    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 1);
+    EXPECT_EQ(std::vector<std::string>(first, first + kOneTestLines),
+              ReportLines(*stored.Result, "."));
+    EXPECT_EQ(*(first + kOneTestLines), "");
+  }
+  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 1));
+  EXPECT_EQ(summary[0],
+            "Over 2 sweeps: each run's median rate and the median's 95% interval (fps)");
+  EXPECT_TRUE(std::regex_match(
+      summary.back(), std::regex(R"(Test2 Ver.110227A  Radius\(4,2\) +2 +[\d.]+ +[\d.]+-[\d.]+)")))
+      << summary.back();
+
+  const TCliRun history = RunCli(
+      {"--compare", "history", "--against", "2", "--tolerance", "99", "--results-db", store});
+  EXPECT_EQ(history.ExitCode, 0) << history.Errors;
+  ASSERT_FALSE(history.Lines.empty());
+  EXPECT_EQ(history.Lines[0].rfind(
+                "Comparison of sweep 2 with the baseline history (the latest stored sweep)", 0),
+            0u);
 }
 
 TEST(CliResults, ABaselineThatCannotBeComparedIsRefusedBeforeMeasuring) {

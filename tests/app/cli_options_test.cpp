@@ -38,6 +38,11 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   EXPECT_EQ(results.Options->Compare, "last");
   EXPECT_EQ(results.Options->Against, "7");
   EXPECT_EQ(results.Options->TolerancePercent, 12.5);
+  EXPECT_EQ(defaults.Options->Repeat, 1);
+  const auto repeated = ParseCliOptions({"--repeat", "100", "--compare", "history"});
+  ASSERT_TRUE(repeated.Options) << repeated.Error;
+  EXPECT_EQ(repeated.Options->Repeat, 100);
+  EXPECT_EQ(repeated.Options->Compare, "history");
   const auto exported = ParseCliOptions({"--export", "12", "--json", "12.json"});
   ASSERT_TRUE(exported.Options) << exported.Error;
   EXPECT_EQ(exported.Options->Export, 12);
@@ -74,6 +79,12 @@ TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
       {{"--against", "a.json"}, "--against: needs --compare BASELINE"},
       {{"--history", "--compare", "a", "--against", "b"}, "each do one thing"},
       {{"--history", "--list-adapters"}, "each do one thing"},
+      {{"--repeat", "0"}, "--repeat: bad value '0' (expected a number of sweeps from 1 to 100)"},
+      {{"--repeat", "101"}, "--repeat: bad value '101'"},
+      {{"--repeat", "2x"}, "--repeat: bad value '2x'"},
+      {{"--repeat", "2", "--json", "a.json"}, "--repeat: --json FILE holds one sweep"},
+      {{"--repeat", "2", "--history"}, "--repeat: repeats a sweep"},
+      {{"--compare", "a", "--against", "history"}, "--against: bad value 'history'"},
   };
   for (const auto& [args, expected] : cases) {
     const auto parsed = ParseCliOptions(args);

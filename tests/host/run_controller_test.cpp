@@ -105,6 +105,25 @@ TEST(RunController, CompleteSweepReproducesTheReport) {
   }
 }
 
+// A repetition that runs the plan backwards measures the last run first, and its report,
+// printed once the plan's first run is in, is the same as the forward sweep's.
+TEST(RunController, ABackwardsOrderMeasuresLastRunFirstAndReportsAlike) {
+  TSweep sweep;
+  QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+  QSignalSpy started(&sweep.Controller, &TRunController::RunStarted);
+  const std::vector<int32_t> order = RepetitionOrder(sweep.Controller.Plan(), 1);
+  ASSERT_EQ(sweep.Controller.Start(720, 480, order), "");
+  ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
+  ASSERT_EQ(started.count(), 36);
+  for (int k = 0; k < 36; ++k) {
+    EXPECT_EQ(started[k][0].toInt(), 35 - k);
+  }
+  EXPECT_EQ(sweep.Controller.RunsBefore(), 35);
+  EXPECT_EQ(sweep.Backend.Setups[0], "Test4 Ver.110423C r4 t2 720x480");
+  EXPECT_EQ(sweep.Report, ReadFixture("sweep_report.txt"));
+  EXPECT_EQ(RepetitionOrder(sweep.Controller.Plan(), 2).front(), 0);
+}
+
 // The record keeps its own id, what measured (program, adapter, host, sample length), when
 // the sweep started, how long it took and, per run, what the check of its output found (without
 // the check no run carries one), the machine's calibration and each sample's evidence.

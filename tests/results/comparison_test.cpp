@@ -8,55 +8,176 @@
 #include "comparison_table.h"
 #include "fixtures.h"
 #include "history_table.h"
+#include "real_sweeps.h"
+#include "repeat_summary.h"
+#include "text_table.h"
 
 namespace {
 
-TEST(Comparison, RatiosTotalsAndTheGeometricMean) {
+// The fixture's first run alone has samples: it gets a verdict, the others only a ratio.
+TEST(Comparison, RatiosTotalsVerdictsAndTheTable) {
   const TSweepResult baseline = Fixture("complete.json");
   TSweepResult current = baseline;
-  current.Runs[0].Rate = 2000.5 * 2.0;             // faster
-  current.Runs[1].Rate = 800.25 * 0.96;            // slower, within 5%
-  current.Runs[kRunsPerTest].Rate = 1000.0 * 0.5;  // slower by half
+  current.Runs[0].Rate = 2000.5 * 2.0;  // faster
+  for (TSample& sample : current.Runs[0].Samples) {
+    sample.Seconds /= 2.0;
+  }
+  current.Runs[1].Rate = 800.25 * 0.96;
+  current.Runs[kRunsPerTest].Rate = 1000.0 * 0.5;  // slower by half, but no samples tell
   current.Runs[kRunsPerTest + 1] = TRunResult{};   // not measured this time
   current.Status = TSweepStatus::Stopped;
 
   const TComparison comparison = Compare(baseline, current, 5.0);
   ASSERT_EQ(comparison.Runs.size(), 24u);
   EXPECT_DOUBLE_EQ(*comparison.Runs[0].Ratio, 2.0);
-  EXPECT_FALSE(comparison.Runs[0].Slower);
-  EXPECT_FALSE(comparison.Runs[1].Slower);
-  EXPECT_TRUE(comparison.Runs[12].Slower);
+  ASSERT_TRUE(comparison.Runs[0].Verdict);
+  EXPECT_EQ(comparison.Runs[0].Verdict->Outcome, TOutcome::Faster);
+  EXPECT_FALSE(comparison.Runs[12].Verdict);
   EXPECT_FALSE(comparison.Runs[13].Ratio);
   EXPECT_EQ(comparison.RatioCount, 23);
-  EXPECT_EQ(comparison.SlowerCount, 1);
+  EXPECT_EQ(comparison.SlowerCount, 0);
+  EXPECT_FALSE(comparison.Sweep);  // not every run can be judged
+  EXPECT_FALSE(FoundSlowdown(comparison));
+  EXPECT_EQ(SlowdownLine(comparison), "");
   EXPECT_NEAR(*comparison.GeometricMean, std::pow(2.0 * 0.96 * 0.5, 1.0 / 23), 1e-12);
   ASSERT_EQ(comparison.Tests.size(), 2u);
   EXPECT_EQ(comparison.Tests[0].BaselineTotal, baseline.TotalScore(0));
   EXPECT_FALSE(comparison.Tests[1].Total);
 
-  EXPECT_EQ(SlowerRunsLine(comparison),
-            "1 of 23 runs slower than the baseline by more than 5%: Test3 Ver.110227B Radius(1,0)");
-  EXPECT_EQ(SlowerRunsLine(Compare(baseline, current, 60.0)), "");
+  const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
+  const std::string interval = IntervalText(comparison.Runs[0].Verdict->RatioInterval, 3);
   std::vector<std::string> expected = {
-      "Comparison of sweep 2 with the baseline sweep 1 (rates in fps; slower: by more than 5%)",
-      "Test               Run          Baseline     This  Ratio",
-      "Test2 Ver.110227A  Radius(1,0)   2000.50  4001.00  2.000",
-      "Test2 Ver.110227A  Radius(2,0)    800.25   768.24  0.960"};
+      "Comparison of sweep 2 with the baseline sweep 1 (rates in fps; ratios with their 95% "
+      "interval; slower: beyond the noise and by more than 5%)",
+      "Test               Run          Baseline     This  Ratio     Interval  Verdict",
+      "Test2 Ver.110227A  Radius(1,0)   2000.50  4001.00  2.000  " + interval + "  faster",
+      "Test2 Ver.110227A  Radius(2,0)    800.25   768.24  0.960               no samples"};
   const auto same = [&](const std::string& test, const char* rate, int from) {
     for (int k = from; k < kRunsPerTest; ++k) {
       const TRunKey key = baseline.Plan.Run(k);
-      expected.push_back(test + "  Radius(" + std::to_string(key.Radius) + "," +
-                         std::to_string(key.Temporal) + ")   " + rate + "  " + rate + "  1.000");
+      expected.push_back(test + "  " + RunText(key.Radius, key.Temporal) + "   " + rate + "  " +
+                         rate + "  1.000               no samples");
     }
   };
   same("Test2 Ver.110227A", " 100.00", 2);
   expected.push_back("Test2 Ver.110227A  TotalScore      20246    22157  1.094");
-  expected.push_back("Test3 Ver.110227B  Radius(1,0)   1000.00   500.00  0.500  slower");
+  expected.push_back(
+      "Test3 Ver.110227B  Radius(1,0)   1000.00   500.00  0.500               no samples");
   expected.push_back("Test3 Ver.110227B  Radius(2,0)    400.00        -      -");
   same("Test3 Ver.110227B", "  50.00", 2);
   expected.push_back("Test3 Ver.110227B  TotalScore      10122        -      -");
   expected.push_back("Geometric mean of the 23 ratios: 0.998");
-  EXPECT_EQ(ComparisonLines(comparison, "sweep 1", "sweep 2"), expected);
+  expected.push_back(
+      "Runs without samples (a result of the first schema) have only their ratio: it cannot be "
+      "told from noise");
+  EXPECT_EQ(lines, expected);
+}
+
+// A whole test of real sweeps of this machine, each sample's length made up to give its
+// real rate.
+TSweepResult RealSweep(const std::vector<std::vector<double>>& runs, double scale = 1.0,
+                       std::optional<double> calibration = std::nullopt) {
+  TSweepResult sweep(TSweepPlan({2}), 180, 120);
+  for (size_t index = 0; index < runs.size(); ++index) {
+    TRunResult& run = sweep.Runs[index];
+    run.Status = TRunStatus::Measured;
+    for (size_t k = 0; k < runs[index].size(); ++k) {
+      const double rate = runs[index][k] * scale;
+      const int32_t frames = static_cast<int32_t>(std::lround(rate * 100.0));
+      run.Samples[k] = {frames, frames / rate};
+      run.Rate = std::max(run.Rate, run.Samples[k].Rate());
+    }
+    run.SamplesDone = kSamplesPerRun;
+    if (calibration) {
+      run.Calibration = TCalibration{.StepsPerSecond = *calibration};
+    }
+  }
+  sweep.Status = TSweepStatus::Complete;
+  return sweep;
+}
+
+TEST(Comparison, RealSweepsBackToBackAreNotSlowerAndA20PercentLossIs) {
+  const TSweepResult first = RealSweep(real_sweeps::kFirst);
+  const TComparison same = Compare(first, RealSweep(real_sweeps::kSecond), 5.0);
+  ASSERT_TRUE(same.Sweep);
+  EXPECT_EQ(same.Sweep->Outcome, TOutcome::WithinNoise);
+  EXPECT_EQ(same.SlowerCount, 0);
+  EXPECT_FALSE(FoundSlowdown(same));
+  const std::vector<std::string> lines = ComparisonLines(same, "'a.json'", "'b.json'");
+  EXPECT_EQ(lines[lines.size() - 3].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  EXPECT_TRUE(lines[lines.size() - 3].ends_with("): within noise")) << lines[lines.size() - 3];
+  EXPECT_TRUE(
+      lines[lines.size() - 2].ends_with(" stored sweeps of it are needed to learn it, "
+                                        "0 are stored)"))
+      << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back(), DetectableText(same.Sweep->Detectable));
+
+  const TComparison slower = Compare(first, RealSweep(real_sweeps::kSecond, 0.8), 5.0);
+  EXPECT_TRUE(FoundSlowdown(slower));
+  EXPECT_EQ(slower.Sweep->Outcome, TOutcome::Slower);
+  EXPECT_TRUE(
+      SlowdownLine(slower).starts_with(std::to_string(slower.SlowerCount) +
+                                       " of 12 runs slower than the baseline beyond the "
+                                       "noise and by more than 5%: Test3 Ver.110227B Radius("))
+      << SlowdownLine(slower);
+  // The same loss, though a tolerance of 45% says it is not worth reporting.
+  EXPECT_FALSE(FoundSlowdown(Compare(first, RealSweep(real_sweeps::kSecond, 0.8), 45.0)));
+}
+
+TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
+  const TComparison comparison =
+      Compare(RealSweep(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration),
+              RealSweep(real_sweeps::kLoaded, 1.0, real_sweeps::kLoadedCalibration), 5.0);
+  ASSERT_TRUE(comparison.Sweep);
+  EXPECT_TRUE(comparison.Sweep->MachineExplains);
+  const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
+  EXPECT_TRUE(lines[lines.size() - 3].ends_with(
+      "): within noise: the machine was 50% slower, not the device"))
+      << lines[lines.size() - 3];
+}
+
+// With enough stored sweeps of the configuration the noise is theirs; a stored sweep that
+// lacks a run being judged cannot say how that run strays, and is passed over.
+TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {
+  const TSweepResult first = RealSweep(real_sweeps::kFirst);
+  const TSweepResult second = RealSweep(real_sweeps::kSecond);
+  std::vector<TSweepResult> history;
+  for (const double scale : {0.97, 1.0, 1.02, 0.99, 1.01}) {
+    history.push_back(RealSweep(real_sweeps::kSecond, scale));
+  }
+  TSweepResult stopped = history.back();
+  stopped.Runs.back() = TRunResult{};
+  history.push_back(stopped);
+
+  const TComparison learned = Compare(first, second, 5.0, history);
+  EXPECT_EQ(learned.HistorySweeps, 5);
+  EXPECT_EQ(learned.Sweep->Noise.Source, TNoiseSource::History);
+  EXPECT_EQ(learned.Runs[0].Verdict->Noise.Source, TNoiseSource::History);
+  const std::vector<std::string> lines = ComparisonLines(learned, "sweep 1", "sweep 2");
+  EXPECT_TRUE(
+      lines[lines.size() - 2].ends_with("from sweep to sweep, learned from 5 stored "
+                                        "sweeps of it"))
+      << lines[lines.size() - 2];
+
+  history.pop_back();
+  history.pop_back();
+  EXPECT_NE(Compare(first, second, 5.0, history).Sweep->Noise.Source, TNoiseSource::History);
+}
+
+// The baseline of `--compare history`: per run the sweep whose rate is the median, with
+// that sweep's own samples.
+TEST(Comparison, AMedianSweepTakesEachRunFromItsMedianSweep) {
+  std::vector<TSweepResult> sweeps;
+  for (const double scale : {1.2, 0.9, 1.0, 1.1}) {
+    sweeps.push_back(RealSweep(real_sweeps::kFirst, scale));
+  }
+  sweeps[0].Runs[3] = TRunResult{};  // measured by three
+  sweeps[2].Runs[5].Rate = 1e6;      // the highest of this run
+
+  const TSweepResult median = MedianSweep(sweeps);
+  EXPECT_EQ(median.Runs[0], sweeps[2].Runs[0]);  // the lower of 1.0 and 1.1
+  EXPECT_EQ(median.Runs[3], sweeps[2].Runs[3]);  // of 0.9, 1.0 and 1.1
+  EXPECT_EQ(median.Runs[5], sweeps[3].Runs[5]);  // of 0.9, 1.1, 1.2 and the highest
 }
 
 TEST(Comparison, RefusesAnotherSchemaFrameSizeOrSchedule) {
@@ -75,6 +196,22 @@ TEST(Comparison, RefusesAnotherSchemaFrameSizeOrSchedule) {
             "the baseline's frame size is 720x480, this one's 1440x1080");
   EXPECT_EQ(Incomparable(baseline, TSweepResult(TSweepPlan({1, 2, 3}), 720, 480)),
             "the baseline ran the tests 1,2, this one 1,2,3");
+}
+
+TEST(RepeatSummary, EachRunsMedianAndItsIntervalOverTheSweeps) {
+  std::vector<TSweepResult> sweeps;
+  for (const double scale : {1.0, 1.1, 0.9}) {
+    sweeps.push_back(RealSweep(real_sweeps::kFirst, scale));
+    sweeps.back().Runs[11] = TRunResult{};
+  }
+  sweeps[2].Runs[1] = TRunResult{};
+  const std::vector<std::string> lines = RepeatSummaryLines(sweeps);
+  ASSERT_EQ(lines.size(), 2u + 12);
+  EXPECT_EQ(lines[0], "Over 3 sweeps: each run's median rate and the median's 95% interval (fps)");
+  EXPECT_EQ(lines[1], "Test               Run          Sweeps   Median         Interval");
+  EXPECT_EQ(lines[2], "Test3 Ver.110227B  Radius(1,0)       3  3698.10  3328.29-4067.91");
+  EXPECT_EQ(lines[3], "Test3 Ver.110227B  Radius(2,0)       2  1750.77  1667.40-1834.14");
+  EXPECT_EQ(lines[13], "Test3 Ver.110227B  Radius(4,2)       0        -                -");
 }
 
 TEST(HistoryTable, FitsEightyColumns) {

@@ -21,6 +21,7 @@
 
 #include "fixtures.h"
 #include "store_schema.h"
+#include "stored_history.h"
 
 namespace {
 
@@ -403,6 +404,16 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   TSweepMatch otherSchedule = match;
   otherSchedule.Schedule = {1, 2, 3};
   EXPECT_FALSE(store.Latest(otherSchedule));
+
+  // A configuration's history: its newest sweeps, newest first, as many as asked.
+  EXPECT_EQ(store.LatestIds(match, 5), (std::vector<int64_t>{upgraded, first}));
+  EXPECT_EQ(store.LatestIds(match, 1), std::vector<int64_t>{upgraded});
+  EXPECT_EQ(store.LatestIds(match, 5, upgraded), std::vector<int64_t>{first});
+  std::vector<TSweepResult> history = StoredHistory(store, match, complete.SchemaVersion);
+  ASSERT_EQ(history.size(), 2u);
+  history[0].Id.clear();  // given by the store: the file had none
+  EXPECT_EQ(history[0], newDriver);
+  EXPECT_TRUE(StoredHistory(store, match, complete.SchemaVersion + 1).empty());
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

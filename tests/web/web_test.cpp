@@ -77,11 +77,22 @@ TEST(Leaderboard, BestAndMedianPerAdapterBestFirst) {
 // Three sweeps of one adapter with another of a different size between them: the third is
 // marked against the first comparable one before it, the second.
 TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
-  const TSweepResult complete = Fixture("complete.json");
+  // Every run gets samples about its rate (the file has rates only): a verdict needs them.
+  TSweepResult complete = Fixture("complete.json");
+  for (TRunResult& run : complete.Runs) {
+    run.SamplesDone = 4;
+    const auto frames = static_cast<int32_t>(run.Rate);
+    run.Samples = {TSample{frames, 1.0}, TSample{frames, 1.01}, TSample{frames, 0.99},
+                   TSample{frames, 1.02}};
+    run.Rate = run.Samples[2].Rate();
+  }
   TSweepResult otherSize = complete;
   otherSize.FrameWidth = 16;
   TSweepResult slower = complete;
   slower.Runs[5].Rate /= 2.0;
+  for (TSample& sample : slower.Runs[5].Samples) {
+    sample.Seconds *= 2.0;
+  }
   const TRunKey halved = slower.Plan.Run(5);
   const TTrend trend =
       TrendOf({{1, "d1", complete}, {2, "d2", complete}, {3, "d3", otherSize}, {4, "d4", slower}});

@@ -50,6 +50,15 @@ bool ParsePercent(const std::string& text, double& percent) {
          percent < 100.0;
 }
 
+bool ParseRepeat(const std::string& text, int32_t& repeat) {
+  int value = 0;
+  if (!ParseInt(text, value) || value < 1 || value > kMaxRepeat) {
+    return false;
+  }
+  repeat = value;
+  return true;
+}
+
 bool ParseId(const std::string& text, std::optional<int64_t>& id) {
   int64_t value = 0;
   const char* end = text.data() + text.size();
@@ -79,6 +88,16 @@ std::string Inconsistency(const TCliOptions& options) {
   if (commands > 1) {
     return "taluvic-cli: --history, --export, --compare with --against, --list-adapters and "
            "--push each do one thing: give one of them" +
+           help;
+  }
+  if (options.Repeat > 1 && commands > 0) {
+    return "taluvic-cli: --repeat: repeats a sweep; --history, --export, --compare with "
+           "--against and --list-adapters measure nothing" +
+           help;
+  }
+  if (options.Repeat > 1 && !options.JsonFile.empty()) {
+    return "taluvic-cli: --repeat: --json FILE holds one sweep; the store keeps every one "
+           "(see --export)" +
            help;
   }
   return {};
@@ -134,11 +153,11 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
           options.Compare = v;
           return !v.empty();
         },
-        "a JSON result file, a stored sweep's id, or last"}},
+        "a JSON result file, a stored sweep's id, last or history"}},
       {"--against",
        {[&](const std::string& v) {
           options.Against = v;
-          return !v.empty();
+          return !v.empty() && v != "history";
         },
         "a JSON result file, a stored sweep's id, or last"}},
       {"--host",
@@ -150,6 +169,9 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       {"--tolerance",
        {[&](const std::string& v) { return ParsePercent(v, options.TolerancePercent); },
         "a percentage from 0 to below 100"}},
+      {"--repeat",
+       {[&](const std::string& v) { return ParseRepeat(v, options.Repeat); },
+        "a number of sweeps from 1 to " + std::to_string(kMaxRepeat)}},
   };
 
   for (size_t k = 0; k < args.size(); ++k) {
@@ -210,10 +232,15 @@ std::string CliUsage() {
          "  --history             list the stored sweeps, newest first, and exit\n"
          "  --export ID --json FILE  write stored sweep ID to FILE as JSON and exit\n"
          "  --compare BASELINE    after the sweep, compare its rates with BASELINE: a JSON\n"
-         "                        result file, a stored sweep's ID, or last (the latest\n"
-         "                        stored sweep of this adapter, frame size and tests)\n"
-         "  --tolerance PCT       a run slower than the baseline by more than PCT percent\n"
-         "                        fails the comparison (default 5)\n"
+         "                        result file, a stored sweep's ID, last (the latest\n"
+         "                        stored sweep of this adapter, frame size and tests) or\n"
+         "                        history (per run the median of the latest 10 of them).\n"
+         "                        Each run and the sweep's geometric mean are judged faster,\n"
+         "                        slower or within noise; the noise is learned from the\n"
+         "                        stored sweeps of this configuration when at least 5 are\n"
+         "                        stored, else from the samples and a floor\n"
+         "  --tolerance PCT       the smallest change worth reporting: a slowdown must be\n"
+         "                        larger than PCT percent as well as the noise (default 5)\n"
          "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
          "                        (last: the latest stored sweep)\n"
          "  --push [URL]          send every stored sweep the fleet's server lacks and exit\n"
@@ -223,6 +250,9 @@ std::string CliUsage() {
          "  --compare BASELINE --fleet [URL]  BASELINE on the fleet's server: a sweep's\n"
          "                        ID (its first 8 digits will do) or last\n"
          "  --host NAME           with --compare last --fleet: the latest sweep of host NAME\n"
+         "  --repeat N            measure N sweeps (1 to 100), every other one in reverse\n"
+         "                        order; each is printed, stored and compared, then each\n"
+         "                        run's median and its interval over the sweeps\n"
          "  --no-verify           time the runs without checking their output first\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -243,8 +273,9 @@ std::string CliUsage() {
          "  2      a bad command line, or a --json FILE that cannot be written\n"
          "  3      no usable adapter: none can run the benchmark, or the chosen one's device\n"
          "         cannot be made\n"
-         "  4      slower than the baseline (--compare)\n"
-
+         "  4      slower than the baseline (--compare): a run or the sweep's geometric\n"
+         "         mean slower by a significant test, beyond the noise and by more than the\n"
+         "         tolerance, and not explained by the machine's own change in speed\n"
          "  128+N  ended by signal N: 130 Ctrl-C, 129 SIGHUP, 143 SIGTERM, 141 standard output\n"
          "         closed (a pipe whose reader has gone)\n"
          "\n"

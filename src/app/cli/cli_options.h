@@ -23,16 +23,20 @@ struct TCliOptions {
   bool NoStore = false;
   bool History = false;
   std::optional<int64_t> Export;  // a stored sweep's id, written to JsonFile; nothing is measured
-  std::string Compare;            // the baseline: a JSON file, a stored sweep's id, or "last"
-  std::string Against;            // with Compare: the result compared; nothing is measured
+  // The baseline: a JSON file, a stored sweep's id, "last" or "history".
+  std::string Compare;
+  std::string Against;  // with Compare: the result compared; nothing is measured
   double TolerancePercent = kDefaultTolerancePercent;
   std::string FleetUrl;  // of --push or --fleet; empty: the one fleet.conf names
   std::string Host;      // with --fleet: `last` is that host's latest sweep
   bool Push = false;     // send the stored sweeps the fleet's server lacks; measure nothing
   bool Fleet = false;    // --history and --compare read the fleet's server
+  int32_t Repeat = 1;    // sweeps measured one after the other
   bool Help = false;
   bool Version = false;
 };
+
+inline constexpr int32_t kMaxRepeat = 100;
 
 struct TCliParse {
   std::optional<TCliOptions> Options;

@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "repeat_summary.h"
 #include "report_format.h"
 #include "result_file.h"
 #include "result_saver.h"
@@ -153,6 +154,16 @@ int main(int argc, char** argv) {
     }
   });
   TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
+  // With --repeat: the sweeps so far, and whether a comparison found one slower.
+  std::vector<TSweepResult> sweeps;
+  bool foundSlower = false;
+  const auto start = [&] {
+    // Before Start: a sweep that fails at its first run has ended when Start returns.
+    signalWatch.SetSweeping(true);
+    const auto repetition = static_cast<int32_t>(sweeps.size());
+    return controller.Start(options.FrameWidth, options.FrameHeight,
+                            RepetitionOrder(controller.Plan(), repetition));
+  };
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
     if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
@@ -170,7 +181,33 @@ int main(int argc, char** argv) {
       status = kExitFailed;
     }
     const int comparison = results.AfterSweep(sweep);
-    app.exit(status == kExitComplete ? comparison : status);
+    foundSlower = foundSlower || comparison == kExitSlowerThanBaseline;
+    if (comparison != kExitComplete && comparison != kExitSlowerThanBaseline &&
+        status == kExitComplete) {
+      status = comparison;
+    }
+    sweeps.push_back(sweep);
+    if (status == kExitComplete && static_cast<int32_t>(sweeps.size()) < options.Repeat) {
+      // Once this signal's handlers are done: the next sweep starts afresh.
+      QTimer::singleShot(0, [&] {
+        if (output.Write("\n")) {
+          start();
+        } else {
+          app.exit(OutputStatus(output));
+        }
+      });
+      return;
+    }
+    if (options.Repeat > 1 && output.Error() == 0) {
+      output.Write("\n");
+      for (const std::string& line : RepeatSummaryLines(sweeps)) {
+        output.Write(line + "\n");
+      }
+      if (status == kExitComplete) {
+        status = OutputStatus(output);
+      }
+    }
+    app.exit(status == kExitComplete && foundSlower ? kExitSlowerThanBaseline : status);
   });
 
   QTimer poll;
@@ -187,9 +224,7 @@ int main(int argc, char** argv) {
   poll.start(100);
 
   QTimer::singleShot(0, [&] {
-    // Before Start: a sweep that fails at its first run has ended when Start returns.
-    signalWatch.SetSweeping(true);
-    const std::string refusal = controller.Start(options.FrameWidth, options.FrameHeight);
+    const std::string refusal = start();
     if (!refusal.empty()) {
       signalWatch.SetSweeping(false);
       std::fprintf(stderr, "taluvic-cli: --size: %s\n", refusal.c_str());

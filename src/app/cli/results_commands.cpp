@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <span>
 #include <vector>
 
 #include "comparison_table.h"
@@ -12,6 +14,7 @@
 #include "read_result_file.h"
 #include "results_path.h"
 #include "results_store.h"
+#include "stored_history.h"
 #include "text_table.h"
 
 namespace {
@@ -41,15 +44,24 @@ TNamedResult Stored(TResultsStore& store, int64_t id) {
   return {std::move(result), id, "sweep " + std::to_string(id), ""};
 }
 
-// `name`: a stored sweep's id, a JSON file, or "last": the latest stored sweep that matches
-// `match` (stored before `before` when given), or with no match the latest of all.
+std::string NoMatch(const TSweepMatch& match) {
+  return "no stored sweep of " + match.AdapterName + " at " + std::to_string(match.FrameWidth) +
+         "x" + std::to_string(match.FrameHeight) + " with the tests " +
+         ScheduleText(match.Schedule) + " to compare with";
+}
+
+// `name`: a stored sweep's id, a JSON file, "last": the latest stored sweep that matches
+// `compared` (stored before `before` when given), or without it the latest of all, or
+// "history": the median of `compared`'s history.
 TNamedResult FindResult(const TCliOptions& options, const std::string& name,
-                        const TSweepMatch* match, std::optional<int64_t> before = {}) {
+                        const TSweepResult* compared, std::optional<int64_t> before = {}) {
+  const std::optional<TSweepMatch> match =
+      compared ? std::optional(MatchOf(*compared)) : std::nullopt;
   if (options.Fleet) {
-    TFleetResult found = FindFleetResult(options, name, match);
+    TFleetResult found = FindFleetResult(options, name, match ? &*match : nullptr);
     return {std::move(found.Result), std::nullopt, found.Name, found.Error};
   }
-  if (name != "last" && !IsId(name)) {
+  if (name != "last" && name != "history" && !IsId(name)) {
     TResultRead read = ReadResultFile(name);
     return {std::move(read.Result), std::nullopt, "'" + name + "'", read.Error};
   }
@@ -64,19 +76,52 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
       }
       return Stored(store, id);
     }
+    if (name == "history") {
+      const std::vector<TSweepResult> history =
+          StoredHistory(store, *match, compared->SchemaVersion, before);
+      if (history.empty()) {
+        return {std::nullopt, std::nullopt, "", NoMatch(*match)};
+      }
+      const std::string name = history.size() == 1
+                                   ? "history (the latest stored sweep)"
+                                   : "history (per run the median of the latest " +
+                                         std::to_string(history.size()) + " stored sweeps)";
+      return {MedianSweep(history), std::nullopt, name, ""};
+    }
     const std::optional<int64_t> id = match ? store.Latest(*match, before) : store.Newest();
     if (!id) {
-      return {std::nullopt, std::nullopt, "",
-              match ? "no stored sweep of " + match->AdapterName + " at " +
-                          std::to_string(match->FrameWidth) + "x" +
-                          std::to_string(match->FrameHeight) + " with the tests " +
-                          ScheduleText(match->Schedule) + " to compare with"
-                    : "no sweep is stored"};
+      return {std::nullopt, std::nullopt, "", match ? NoMatch(*match) : "no sweep is stored"};
     }
     return Stored(store, *id);
   } catch (const TStoreError& error) {
     return {std::nullopt, std::nullopt, "",
             "cannot read the results store" + Quoted(path) + ": " + error.what()};
+  }
+}
+
+// The stored sweeps of `current`'s configuration (before `before` when given) that the
+// comparison learns its noise from. A store that does not exist yet is not made for this;
+// one that cannot be read leaves the comparison to the samples, with a warning.
+std::vector<TSweepResult> NoiseHistory(const TCliOptions& options, const TSweepResult& current,
+                                       std::optional<int64_t> before) {
+  std::string path;
+  try {
+    path = StorePath(options);
+  } catch (const TStoreError&) {
+    return {};
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    return {};
+  }
+  try {
+    TResultsStore store(path);
+    return StoredHistory(store, MatchOf(current), current.SchemaVersion, before);
+  } catch (const TStoreError& failure) {
+    std::fprintf(stderr,
+                 "taluvic-cli: warning: the noise is not learned from the results store '%s': %s\n",
+                 path.c_str(), failure.what());
+    return {};
   }
 }
 
@@ -93,12 +138,13 @@ bool PrintLines(TStandardOutput& output, const std::vector<std::string>& lines) 
 // Prints the comparison; returns its exit status.
 int PrintComparison(TStandardOutput& output, const TSweepResult& baseline,
                     const std::string& baselineName, const TSweepResult& current,
-                    const std::string& currentName, double tolerancePercent) {
+                    const std::string& currentName, double tolerancePercent,
+                    std::span<const TSweepResult> history) {
   if (const std::string why = Incomparable(baseline, current); !why.empty()) {
     std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: %s\n", why.c_str());
     return kExitBadInput;
   }
-  const TComparison comparison = Compare(baseline, current, tolerancePercent);
+  const TComparison comparison = Compare(baseline, current, tolerancePercent, history);
   if (comparison.RatioCount == 0) {
     std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: no run was measured in both\n");
     return kExitBadInput;
@@ -106,8 +152,8 @@ int PrintComparison(TStandardOutput& output, const TSweepResult& baseline,
   if (!PrintLines(output, ComparisonLines(comparison, baselineName, currentName))) {
     return OutputStatus(output);
   }
-  if (comparison.SlowerCount > 0) {
-    std::fprintf(stderr, "taluvic-cli: %s\n", SlowerRunsLine(comparison).c_str());
+  if (FoundSlowdown(comparison)) {
+    std::fprintf(stderr, "taluvic-cli: %s\n", SlowdownLine(comparison).c_str());
     return kExitSlowerThanBaseline;
   }
   return kExitComplete;
@@ -148,14 +194,14 @@ int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --against: %s\n", current.Error.c_str());
     return kExitBadInput;
   }
-  const TSweepMatch match = MatchOf(*current.Result);
-  const TNamedResult baseline = FindResult(options, options.Compare, &match, current.Id);
+  const TNamedResult baseline = FindResult(options, options.Compare, &*current.Result, current.Id);
   if (!baseline.Result) {
     std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
     return kExitBadInput;
   }
   return PrintComparison(output, *baseline.Result, baseline.Name, *current.Result, current.Name,
-                         options.TolerancePercent);
+                         options.TolerancePercent,
+                         NoiseHistory(options, *current.Result, current.Id));
 }
 
 }  // namespace
@@ -194,8 +240,7 @@ TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
   if (options.Compare.empty()) {
     return;
   }
-  const TSweepMatch match = MatchOf(planned);
-  TNamedResult baseline = FindResult(options, options.Compare, &match);
+  TNamedResult baseline = FindResult(options, options.Compare, &planned);
   if (baseline.Result) {
     baseline.Error = Incomparable(*baseline.Result, planned);
   }
@@ -211,11 +256,12 @@ TCliResults::TCliResults(const TCliOptions& options, TStandardOutput& output,
 }
 
 int TCliResults::AfterSweep(const TSweepResult& sweep) {
+  std::optional<int64_t> id;
   if (!FOptions.NoStore && sweep.AnyMeasured()) {
     std::string path;
     try {
       path = StorePath(FOptions);
-      TResultsStore(path, TStoreAccess::Write).Add(sweep);
+      id = TResultsStore(path, TStoreAccess::Write).Add(sweep);
       PushAfterSweep(path);
     } catch (const TStoreError& error) {
       const std::string where = path.empty() ? "" : " in '" + path + "'";
@@ -230,5 +276,5 @@ int TCliResults::AfterSweep(const TSweepResult& sweep) {
     return OutputStatus(FOutput);
   }
   return PrintComparison(FOutput, *FBaseline, FBaselineName, sweep, "this sweep",
-                         FOptions.TolerancePercent);
+                         FOptions.TolerancePercent, NoiseHistory(FOptions, sweep, id));
 }

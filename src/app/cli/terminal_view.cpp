@@ -33,7 +33,7 @@ void TTerminalView::UpdateProgress() {
     return;
   }
   const int sample = std::min(FController.SamplesDone() + 1, kSamplesPerRun);
-  const std::string progress = "run " + std::to_string(FController.RunIndex() + 1) + " of " +
+  const std::string progress = "run " + std::to_string(FController.RunsBefore() + 1) + " of " +
                                std::to_string(FController.RunCount()) + ": " +
                                FController.CurTest().Name +
                                ", r=" + std::to_string(FController.Radius()) +

@@ -89,7 +89,7 @@ QJsonObject ComparisonJson(const TComparisonPage& page) {
                             {"baselineFps", Optional(run.BaselineFps)},
                             {"fps", Optional(run.Fps)},
                             {"ratio", Optional(run.Ratio)},
-                            {"slower", run.Slower}});
+                            {"slower", run.Verdict && run.Verdict->Outcome == TOutcome::Slower}});
   }
   QJsonArray lines;
   for (const std::string& line : page.Lines) {

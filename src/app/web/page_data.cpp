@@ -146,8 +146,8 @@ TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& que
   }
   page.Lines = ComparisonLines(comparison, "sweep " + std::to_string(*page.BaselineId),
                                "sweep " + std::to_string(*page.CurrentId));
-  if (comparison.SlowerCount > 0) {
-    page.Lines.push_back(SlowerRunsLine(comparison));
+  if (const std::string slowdown = SlowdownLine(comparison); !slowdown.empty()) {
+    page.Lines.push_back(slowdown);
   }
   page.Comparison = std::move(comparison);
   return page;
@@ -277,7 +277,7 @@ TTrend TrendOf(const std::vector<TStoredSweep>& sweeps) {
       point.Baseline = sweeps[j].Id;
       point.SlowerCount = comparison.SlowerCount;
       for (const TRunComparison& run : comparison.Runs) {
-        if (run.Slower) {
+        if (run.Verdict && run.Verdict->Outcome == TOutcome::Slower) {
           testNamed(run.Test).Runs[RunSlot(run.T, run.R)].Slower[i] = true;
         }
       }

@@ -197,7 +197,7 @@ THtmlPage ComparisonHtml(const TComparisonPage& page) {
     for (const TRunComparison& run : page.Comparison->Runs) {
       rows.push_back({run.Test, std::to_string(run.T), std::to_string(run.R),
                       Optional(run.BaselineFps, 2), Optional(run.Fps, 2), Optional(run.Ratio, 3),
-                      run.Slower ? "slower" : (run.Ratio ? "within tolerance" : "")});
+                      run.Verdict ? OutcomeName(run.Verdict->Outcome) : "no samples"});
     }
     body += Table({"Test", "t", "r", "Baseline fps", "fps", "Ratio", "Verdict"}, rows,
                   {false, true, true, true, true, true, false}, "comparison");

@@ -3,6 +3,7 @@
 
 #include "comparison.h"
 #include "comparison_table.h"
+#include "stored_history.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ std::vector<std::string> TStoreHistory::Compare(int64_t baselineId, int64_t id) 
     if (const std::string why = Incomparable(baseline, current); !why.empty()) {
       return std::vector<std::string>{"cannot compare: " + why};
     }
-    return ComparisonLines(::Compare(baseline, current, kDefaultTolerancePercent),
+    const std::vector<TSweepResult> history =
+        StoredHistory(store, MatchOf(current), current.SchemaVersion, id);
+    return ComparisonLines(::Compare(baseline, current, kDefaultTolerancePercent, history),
                            "sweep " + std::to_string(baselineId), "sweep " + std::to_string(id));
   });
 }

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: Apache-2.0
+// Does the comparison say "slower" only when it is? Measures pairs of short sweeps of the
+// CPU device back to back with taluvic-cli (180x120, the default tests): A/A trials, both
+// sweeps alike, and trials whose second sweep runs with TALUVIC_SLOWDOWN=20 (a fifth more
+// rows filtered: rates 1/1.2 of the first's), the two kinds alternating so that the
+// machine's load falls on both. Prints how many of each the comparison judged slower
+// (judged as taluvic-cli's exit status 4 is), judged again with the noise learned from the
+// earlier trials' first sweeps once there are enough, and how often a run's interval held
+// what the next sweep measured.
+// Usage: bench_verdict_trials [TRIALS_OF_EACH_KIND [SAMPLE_SECONDS]]  (default 20 and 0.1)
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bootstrap.h"
+#include "comparison.h"
+#include "d3d9/adapter_choice.h"
+#include "d3d9/com_ptr.h"
+#include "read_result_file.h"
+
+namespace {
+
+struct TTally {
+  int Trials = 0;
+  int Slower = 0;
+};
+
+// Runs of A/A pairs whose interval held the value it claims to.
+struct TCoverage {
+  int Runs = 0;
+  int RatioHeldOne = 0;     // the comparison's ratio interval held 1
+  int SamplesHeldNext = 0;  // the first sweep's best-sample interval held the second's rate
+};
+
+std::optional<UINT> CpuAdapter() {
+  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+  if (!d3d) {
+    return std::nullopt;
+  }
+  return FirstAdapterOfKind(*d3d, D3DADAPTERKIND::Processor);
+}
+
+// One sweep by taluvic-cli, read back from its result file; none when it failed.
+std::optional<TSweepResult> Sweep(const QString& file, UINT adapter, const QString& seconds,
+                                  bool slowed) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("TALUVIC_SLOWDOWN");
+  if (slowed) {
+    env.insert("TALUVIC_SLOWDOWN", "20");
+  }
+  QProcess cli;
+  cli.setProcessEnvironment(env);
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.start(TALUVIC_CLI,
+            {"--adapter", QString::number(adapter), "--size", "180x120", "--sample-seconds",
+             seconds, "--no-verify", "--no-store", "--json", file});
+  if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
+    std::fprintf(stderr, "taluvic-cli failed: %s\n", cli.readAllStandardError().constData());
+    return std::nullopt;
+  }
+  TResultRead read = ReadResultFile(file.toStdString());
+  if (!read.Result) {
+    std::fprintf(stderr, "%s\n", read.Error.c_str());
+  }
+  return std::move(read.Result);
+}
+
+void Count(const TComparison& comparison, const TSweepResult& first, const TSweepResult& second,
+           TCoverage& coverage) {
+  for (int32_t index = 0; index < first.Plan.RunCount(); ++index) {
+    const TRunResult& run = first.Runs[index];
+    std::vector<double> rates;
+    for (int32_t k = 0; k < run.SamplesDone; ++k) {
+      rates.push_back(run.Samples[k].Rate());
+    }
+    ++coverage.Runs;
+    coverage.RatioHeldOne += comparison.Runs[index].Verdict->RatioInterval.Contains(1.0) ? 1 : 0;
+    coverage.SamplesHeldNext += BestSampleInterval(rates).Contains(second.Runs[index].Rate) ? 1 : 0;
+  }
+}
+
+void PrintTally(const char* kind, const TTally& tally, const char* goal) {
+  std::printf("%s trials judged slower: %d of %d (goal %s)\n", kind, tally.Slower, tally.Trials,
+              goal);
+}
+
+void PrintShare(const char* what, int part, int whole) {
+  std::printf("%s: %d of %d runs (%.1f%%)\n", what, part, whole,
+              whole > 0 ? 100.0 * part / whole : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int trials = argc > 1 ? std::atoi(argv[1]) : 20;
+  const QString seconds = argc > 2 ? argv[2] : "0.1";
+  const std::optional<UINT> adapter = CpuAdapter();
+  QTemporaryDir dir;
+  if (!adapter || !dir.isValid() || trials < 1) {
+    std::fprintf(stderr,
+                 "usage: bench_verdict_trials [TRIALS [SAMPLE_SECONDS]]; needs the CPU "
+                 "device and a temporary directory\n");
+    return 2;
+  }
+  TTally same;
+  TTally slowed;
+  TTally sameLearned;
+  TTally slowedLearned;
+  TCoverage coverage;
+  std::vector<TSweepResult> history;  // the trials' first sweeps, newest first
+  for (int trial = 0; trial < 2 * trials; ++trial) {
+    const bool slowdown = trial % 2 == 1;
+    const std::optional<TSweepResult> first =
+        Sweep(dir.filePath("first.json"), *adapter, seconds, false);
+    const std::optional<TSweepResult> second =
+        Sweep(dir.filePath("second.json"), *adapter, seconds, slowdown);
+    if (!first || !second) {
+      return 1;
+    }
+    const TComparison comparison = Compare(*first, *second, kDefaultTolerancePercent);
+    const bool slower = FoundSlowdown(comparison);
+    (slowdown ? slowed : same).Trials += 1;
+    (slowdown ? slowed : same).Slower += slower ? 1 : 0;
+    if (!slowdown) {
+      Count(comparison, *first, *second, coverage);
+    }
+    std::string learnedText;
+    if (history.size() >= kMinHistorySweeps) {
+      const TComparison learned = Compare(*first, *second, kDefaultTolerancePercent, history);
+      const bool learnedSlower = FoundSlowdown(learned);
+      (slowdown ? slowedLearned : sameLearned).Trials += 1;
+      (slowdown ? slowedLearned : sameLearned).Slower += learnedSlower ? 1 : 0;
+      std::array<char, 80> text{};
+      std::snprintf(text.data(), text.size(), ", with history: %s (sweep noise %.3f)",
+                    learnedSlower ? "slower" : "not slower", learned.Sweep->Noise.Fraction);
+      learnedText = text.data();
+    }
+    history.insert(history.begin(), *first);
+    if (history.size() > 10) {
+      history.pop_back();
+    }
+    std::printf("trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s)%s\n",
+                trial / 2 + 1, slowdown ? "20%" : "A/A", comparison.Sweep->GeometricMean,
+                OutcomeName(comparison.Sweep->Outcome), comparison.SlowerCount,
+                comparison.Sweep->Noise.Fraction, NoiseSourceName(comparison.Sweep->Noise.Source),
+                learnedText.c_str());
+    std::fflush(stdout);
+  }
+  PrintTally("A/A", same, "at most 1 of 20");
+  PrintTally("20%", slowed, "at least 19 of 20");
+  PrintTally("A/A, noise learned from the earlier sweeps,", sameLearned, "at most 1 of 20");
+  PrintTally("20%, noise learned from the earlier sweeps,", slowedLearned, "at least 19 of 20");
+  PrintShare("coverage, the A/A ratio interval held 1", coverage.RatioHeldOne, coverage.Runs);
+  PrintShare("coverage, the best-sample interval of one sweep held the next sweep's rate",
+             coverage.SamplesHeldNext, coverage.Runs);
+  return 0;
+}
