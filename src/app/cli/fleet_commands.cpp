@@ -15,9 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A command waits up to 10 s for a connection or a statement; the push after a sweep
-// gives up after 5 s in all, so a server that is down or hangs barely delays the end.
-constexpr std::chrono::milliseconds kCommandStep = 10s;
+// A command waits up to 10 s for a connection or a statement, and up to a minute for a
+// server that has too many connections to take one more; the push after a sweep gives up
+// after 5 s in all, so a server that is down, hangs or is full barely delays the end.
+constexpr TPgLimits kCommandLimits{10s, TDeadline::max(), 60s};
 constexpr std::chrono::milliseconds kAfterSweepStep = 3s;
 constexpr std::chrono::milliseconds kAfterSweepTotal = 5s;
 
@@ -64,7 +65,7 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   std::string error;
   try {
     TResultsStore local(StorePath(options), TStoreAccess::Read);
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
     PushSweeps(local, fleet, settings.Host, count);
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
@@ -88,7 +89,7 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
     return kExitBadInput;
   }
   try {
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
     for (const std::string& line : FleetHistoryLines(fleet.History())) {
       if (!output.Write(line + "\n")) {
         break;
@@ -121,7 +122,7 @@ TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name
     return {std::nullopt, "", settings.Error};
   }
   try {
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
     std::optional<std::string> id;
     if (name == "last" && match) {
       id = fleet.Latest(*match, options.Host);
@@ -161,8 +162,9 @@ void PushAfterSweep(const std::string& storePath) {
   TPushCount count;
   try {
     TResultsStore local(storePath, TStoreAccess::Read);
-    TFleetStore fleet(settings.Url,
-                      {kAfterSweepStep, std::chrono::steady_clock::now() + kAfterSweepTotal});
+    TFleetStore fleet(
+        settings.Url,
+        {kAfterSweepStep, std::chrono::steady_clock::now() + kAfterSweepTotal, kAfterSweepTotal});
     PushSweeps(local, fleet, settings.Host, count);
     std::fprintf(stderr, "taluvic-cli: pushed %s to %s\n", Sweeps(count.Pushed).c_str(),
                  settings.Url.c_str());
