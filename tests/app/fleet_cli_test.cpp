@@ -86,17 +86,17 @@ class TMachine {
   QTemporaryDir FDirectory;
 };
 
+// Sweeps on the server that lack a test: a push written half way.
+constexpr const char* kPartSweeps =
+    "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = s.id) "
+    "<> array_length(string_to_array(s.schedule, ','), 1)";
+
 class FleetCli : public TFleetTest {
  protected:
   int64_t Count(const std::string& sql) {
     return TPgConnection(AdminConninfo(), {10s}).Execute(sql.c_str()).Integer(0, 0);
   }
-  // Sweeps on the server that lack a test: a push written half way.
-  int64_t PartSweeps() {
-    return Count(
-        "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = s.id) "
-        "<> array_length(string_to_array(s.schedule, ','), 1)");
-  }
+  int64_t PartSweeps() { return Count(kPartSweeps); }
 };
 
 TEST_F(FleetCli, PushesWhatTheServerLacksListsTheFleetAndComparesWithItsSweeps) {
@@ -157,9 +157,14 @@ TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
   }
 }
 
-TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
-  constexpr int kMachines = 20;
+// More machines push at once than the server takes connections: those turned away try
+// again until there is room.
+TEST_F(FleetCli, ThirtyMachinesPushingAtOnceToAServerOfFiveConnectionsLeaveEachSweepOnce) {
+  constexpr int kMachines = 30;
   constexpr int kOwn = 5;
+  TPostgresServer small(false, 5);
+  setenv("PGPASSFILE", small.PasswordFile().c_str(), 1);
+  const std::string url = small.NewDatabase("fleet");
   // Each machine has sweeps of its own and one that all have (a copied store).
   TSweepResult shared = FixtureSweeps("failed.json", 1)[0];
   shared.Id = StableSweepId(shared);  // as a copied store keeps it
@@ -167,7 +172,7 @@ TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
   for (int m = 0; m < kMachines; ++m) {
     std::vector<TSweepResult> sweeps = FixtureSweeps("complete.json", kOwn, m * kOwn);
     sweeps.push_back(shared);
-    machines.push_back(std::make_unique<TMachine>("machine-" + std::to_string(m), Url, sweeps));
+    machines.push_back(std::make_unique<TMachine>("machine-" + std::to_string(m), url, sweeps));
   }
   std::vector<std::unique_ptr<QProcess>> pushes;
   for (const auto& machine : machines) {
@@ -178,13 +183,15 @@ TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
     const TCliRun run = TMachine::Finish(*push);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   }
-  EXPECT_EQ(Count("SELECT count(*) FROM sweep"), kMachines * kOwn + 1);
+  TPgConnection admin(small.AdminConninfo("fleet"), {10s});
+  auto count = [&](const std::string& sql) { return admin.Execute(sql).Integer(0, 0); };
+  EXPECT_EQ(count("SELECT count(*) FROM sweep"), kMachines * kOwn + 1);
   // Every machine's own sweeps under its name (the shared one under whichever was first).
-  EXPECT_EQ(Count("SELECT count(*) FROM (SELECT h.name FROM sweep s JOIN host h ON h.id = "
+  EXPECT_EQ(count("SELECT count(*) FROM (SELECT h.name FROM sweep s JOIN host h ON h.id = "
                   "s.host_id GROUP BY h.name HAVING count(*) >= " +
                   std::to_string(kOwn) + ") named"),
             kMachines);
-  EXPECT_EQ(PartSweeps(), 0);
+  EXPECT_EQ(count(kPartSweeps), 0);
 }
 
 TEST_F(FleetCli, APushKilledAtAnyMomentLeavesWholeSweepsAndTheNextOneCompletes) {
