@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "comparison.h"
 #include "exit_status.h"
 #include "fleet_config.h"
 #include "fleet_push.h"
@@ -21,6 +22,9 @@ using namespace std::chrono_literals;
 constexpr TPgLimits kCommandLimits{10s, TDeadline::max(), 60s};
 constexpr std::chrono::milliseconds kAfterSweepStep = 3s;
 constexpr std::chrono::milliseconds kAfterSweepTotal = 5s;
+
+// How many of the fleet's newest sweeps of a configuration its median is taken over.
+constexpr int32_t kMedianSweeps = 100;
 
 struct TFleetSettings {
   std::string Url;
@@ -43,8 +47,36 @@ TFleetSettings Settings(const std::string& givenUrl) {
   return settings;
 }
 
+std::string Counted(int64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Sweeps(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " sweep" : " sweeps");
+  return Counted(count, "sweep");
+}
+
+// "of Radeon RX 7600 at 720x480 with the tests 1,2,3": what `match` asks for, in words.
+std::string MatchWords(const TSweepMatch& match) {
+  return "of " + match.AdapterName + " at " + std::to_string(match.FrameWidth) + "x" +
+         std::to_string(match.FrameHeight) + " with the tests " + ScheduleText(match.Schedule);
+}
+
+// Per run the median of the fleet's sweeps like `compared`, as `history` takes it of the
+// stored ones: the rate, with its samples, of the sweep whose rate of the run is the median.
+TFleetResult FleetMedian(TFleetStore& fleet, const TSweepResult& compared) {
+  const TSweepMatch match = MatchOf(compared);
+  const TFleetSweeps found =
+      fleet.ModelSweeps(match, compared.SchemaVersion, compared.Id, kMedianSweeps);
+  if (found.Sweeps.empty()) {
+    return {std::nullopt, "",
+            "no other sweep on the fleet's server " + MatchWords(match) + " to take the median of"};
+  }
+  std::fprintf(stderr,
+               "taluvic-cli: --compare median: per run the median of %s from %s on the fleet's "
+               "server\n",
+               Sweeps(static_cast<int64_t>(found.Sweeps.size())).c_str(),
+               Counted(found.Hosts, "host").c_str());
+  return {MedianSweep(found.Sweeps), "fleet median", ""};
 }
 
 // Warns once about the stored sweeps that are not sound: they stay, never sent.
@@ -116,23 +148,24 @@ std::optional<int> RunFleetCommand(const TCliOptions& options, TStandardOutput& 
 }
 
 TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name,
-                             const TSweepMatch* match) {
+                             const TSweepResult* compared) {
   const TFleetSettings settings = Settings(options.FleetUrl);
   if (!settings.Error.empty()) {
     return {std::nullopt, "", settings.Error};
   }
   try {
     TFleetStore fleet(settings.Url, kCommandLimits);
+    if (name == "median" && compared) {
+      return FleetMedian(fleet, *compared);
+    }
     std::optional<std::string> id;
-    if (name == "last" && match) {
-      id = fleet.Latest(*match, options.Host);
+    if (name == "last" && compared) {
+      id = fleet.Latest(MatchOf(*compared), options.Host);
       if (!id) {
         return {std::nullopt, "",
                 "no sweep on the fleet's server" +
-                    (options.Host.empty() ? "" : " from " + options.Host) + " of " +
-                    match->AdapterName + " at " + std::to_string(match->FrameWidth) + "x" +
-                    std::to_string(match->FrameHeight) + " with the tests " +
-                    ScheduleText(match->Schedule) + " to compare with"};
+                    (options.Host.empty() ? "" : " from " + options.Host) + " " +
+                    MatchWords(MatchOf(*compared)) + " to compare with"};
       }
     } else {
       id = fleet.Find(name);
