@@ -101,10 +101,10 @@ bool IsAddress(const std::string& host) {
 }
 
 // The values `conninfo` gives its options, or the environment's for those it does not.
-std::array<std::string, 3> HostOptions(const std::string& conninfo) {
-  constexpr std::array<const char*, 3> keywords = {"host", "hostaddr", "port"};
-  constexpr std::array<const char*, 3> variables = {"PGHOST", "PGHOSTADDR", "PGPORT"};
-  std::array<std::string, 3> values;
+std::array<std::string, 4> HostOptions(const std::string& conninfo) {
+  constexpr std::array<const char*, 4> keywords = {"host", "hostaddr", "port", "service"};
+  constexpr std::array<const char*, 4> variables = {"PGHOST", "PGHOSTADDR", "PGPORT", "PGSERVICE"};
+  std::array<std::string, 4> values;
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
   for (const PQconninfoOption* option = options; option && option->keyword; ++option) {
     for (size_t k = 0; k < keywords.size(); ++k) {
@@ -126,11 +126,12 @@ std::array<std::string, 3> HostOptions(const std::string& conninfo) {
 // host, hostaddr and port for libpq in place of those of `conninfo`: each host name
 // followed by the addresses `resolve` finds for it by `deadline`, so that libpq looks
 // nothing up. None when there is no name to look up (sockets, addresses, a hostaddr
-// given, a host left to a service file) or the lists do not pair up (libpq says so).
+// given) or the lists do not pair up (libpq says so), and when a service is named: its
+// file's settings stand before the environment's, and only libpq reads them.
 std::optional<std::array<std::string, 3>> Addressed(const std::string& conninfo,
                                                     const TResolver& resolve, TDeadline deadline) {
-  const auto [host, hostaddr, port] = HostOptions(conninfo);
-  if (host.empty() || !hostaddr.empty()) {
+  const auto [host, hostaddr, port, service] = HostOptions(conninfo);
+  if (host.empty() || !hostaddr.empty() || !service.empty()) {
     return std::nullopt;
   }
   const std::vector<std::string> hosts = Split(host);

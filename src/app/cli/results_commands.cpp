@@ -76,7 +76,7 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
       }
       return Stored(store, id);
     }
-    if (name == "history") {
+    if (name == "history" && compared) {
       const std::vector<TSweepResult> history =
           StoredHistory(store, *match, compared->SchemaVersion, before);
       if (history.empty()) {
