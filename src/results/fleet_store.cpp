@@ -2,6 +2,7 @@
 #include "fleet_store.h"
 
 #include <charconv>
+#include <set>
 
 #include "fleet_schema.h"
 #include "report_format.h"
@@ -70,6 +71,18 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
     text += ")";
   }
   return text;
+}
+
+// The record of sweep `id` as the server gave it.
+TSweepResult RecordOf(const std::string& id, const std::string& record) {
+  TResultRead read = ResultFromJson(record);
+  if (!read.Result) {
+    throw TFleetError("sweep " + id +
+                      " on the fleet server is not a taluvic result: " + read.Error);
+  }
+  // A record of a version before ids were written has its id only in the key.
+  read.Result->Id = id;
+  return std::move(*read.Result);
 }
 
 }  // namespace
@@ -186,14 +199,7 @@ std::optional<TSweepResult> TFleetStore::Load(const std::string& id) {
   if (sweep.Rows() == 0) {
     return std::nullopt;
   }
-  TResultRead read = ResultFromJson(sweep.Text(0, 0));
-  if (!read.Result) {
-    throw TFleetError("sweep " + id +
-                      " on the fleet server is not a taluvic result: " + read.Error);
-  }
-  // A record of a version before ids were written has its id only in the key.
-  read.Result->Id = id;
-  return std::move(read.Result);
+  return RecordOf(id, sweep.Text(0, 0));
 }
 
 std::vector<TFleetEntry> TFleetStore::History() {
@@ -241,4 +247,26 @@ std::optional<std::string> TFleetStore::Latest(const TSweepMatch& match,
       {match.AdapterName, match.AdapterUuid, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
        ScheduleText(match.Schedule), hostName});
   return latest.Rows() > 0 ? std::optional(latest.Text(0, 0)) : std::nullopt;
+}
+
+TFleetSweeps TFleetStore::ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
+                                      const std::string& exceptId, int32_t limit) {
+  const TPgResult found = FConnection.Execute(
+      "SELECT s.id, s.record, h.name FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+      "JOIN host h ON h.id = s.host_id WHERE a.name = $1 AND s.frame_width = $2 AND "
+      "s.frame_height = $3 AND s.schedule = $4 AND s.schema_version = $5 AND "
+      "s.id IS DISTINCT FROM $6::uuid ORDER BY coalesce(s.start_time, s.pushed_at) DESC "
+      "LIMIT $7",
+      {match.AdapterName, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
+       ScheduleText(match.Schedule), PgValue(schemaVersion),
+       IsSweepId(exceptId) ? TPgValue(exceptId) : std::nullopt, PgValue(limit)});
+  TFleetSweeps sweeps;
+  std::set<std::string> hosts;
+  sweeps.Sweeps.reserve(found.Rows());
+  for (int row = 0; row < found.Rows(); ++row) {
+    sweeps.Sweeps.push_back(RecordOf(found.Text(row, 0), found.Text(row, 1)));
+    hosts.insert(found.Text(row, 2));
+  }
+  sweeps.Hosts = static_cast<int64_t>(hosts.size());
+  return sweeps;
 }

@@ -26,6 +26,12 @@ struct TFleetEntry {
   std::vector<std::optional<int64_t>> Totals;  // rounded, per test; none for a test not complete
 };
 
+// Sweeps of the fleet and the hosts that measured them.
+struct TFleetSweeps {
+  std::vector<TSweepResult> Sweeps;
+  int64_t Hosts = 0;
+};
+
 // "3f2b9a1c-...": a UUID as the store keeps it, in lower case.
 bool IsSweepId(const std::string& text);
 
@@ -49,6 +55,11 @@ class TFleetStore {
   std::optional<std::string> Find(const std::string& prefix);
   // The newest sweep that matches, among those of `hostName` when not empty.
   std::optional<std::string> Latest(const TSweepMatch& match, const std::string& hostName);
+  // The newest `limit` sweeps, from any host, of `match`'s adapter model (its name, whatever
+  // the device's UUID), frame size and schedule and of result schema `schemaVersion`,
+  // leaving out the sweep `exceptId` (none when it is not an id).
+  TFleetSweeps ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
+                           const std::string& exceptId, int32_t limit);
 
  private:
   int64_t HostId(const std::string& hostName, const std::optional<THostFacts>& facts);

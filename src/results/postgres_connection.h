@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Thin owners over libpq: a connection, a query's result, a transaction. The connection
-// never waits past its deadline: connecting and every query run on libpq's non-blocking
-// calls with poll(), so a server that is down, slow or frozen costs at most the time left.
+// never waits past its deadline: the host's name is looked up on a thread of its own, and
+// connecting and every query run on libpq's non-blocking calls with poll(), so a name
+// server or a database server that is down, slow or frozen costs at most the time left.
 // Every failure throws TFleetError with libpq's or the server's own words, on one line.
 #pragma once
 
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_resolve.h"
+
 class TFleetError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -23,10 +26,12 @@ class TFleetError : public std::runtime_error {
 using TDeadline = std::chrono::steady_clock::time_point;
 
 // How long a connection may wait: at most Step for connecting and for each statement,
-// and never past End.
+// and never past End. A server that turns the connection away because it has too many
+// or is starting or stopping is tried again, after growing pauses, for up to BusyWait.
 struct TPgLimits {
   std::chrono::milliseconds Step;
   TDeadline End = TDeadline::max();
+  std::chrono::milliseconds BusyWait{0};
 };
 
 // Why `conninfo` is refused before any connection: it is not a URL or key=value words
@@ -74,8 +79,12 @@ class TPgResult {
 class TPgConnection {
  public:
   // Connects to `conninfo`, a postgresql:// URL or libpq's key=value words; the password
-  // comes from libpq's own places (the password file, a service file, PGPASSWORD).
-  TPgConnection(const std::string& conninfo, TPgLimits limits);
+  // comes from libpq's own places (the password file, a service file, PGPASSWORD). The
+  // host names it gives (or PGHOST) are looked up by `resolve`; libpq still checks the
+  // password file and the server's certificate against the names. With a service named
+  // (a section of libpq's service file), libpq looks the names up, without the deadline.
+  TPgConnection(const std::string& conninfo, TPgLimits limits,
+                const TResolver& resolve = SystemResolve);
   ~TPgConnection();
   TPgConnection(const TPgConnection&) = delete;
   TPgConnection& operator=(const TPgConnection&) = delete;
@@ -91,6 +100,9 @@ class TPgConnection {
   // Waits until the socket is ready for `events` (POLLIN, POLLOUT) or throws at FDeadline.
   void Wait(short events);
   void StartStep();
+  // Connects once; returns why when the server turned the connection away as too busy
+  // (see TPgLimits), else an empty string. Throws on any other failure.
+  std::string TryConnect(const char* const* keywords, const char* const* values);
   [[noreturn]] void Fail(const std::string& what);
   void Close();
 

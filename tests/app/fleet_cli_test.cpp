@@ -23,6 +23,7 @@
 #include "postgres_connection.h"
 #include "results_store.h"
 #include "sweep_id.h"
+#include "utc_time.h"
 #include "validation.h"
 
 namespace {
@@ -86,17 +87,17 @@ class TMachine {
   QTemporaryDir FDirectory;
 };
 
+// Sweeps on the server that lack a test: a push written half way.
+constexpr const char* kPartSweeps =
+    "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = s.id) "
+    "<> array_length(string_to_array(s.schedule, ','), 1)";
+
 class FleetCli : public TFleetTest {
  protected:
   int64_t Count(const std::string& sql) {
     return TPgConnection(AdminConninfo(), {10s}).Execute(sql.c_str()).Integer(0, 0);
   }
-  // Sweeps on the server that lack a test: a push written half way.
-  int64_t PartSweeps() {
-    return Count(
-        "SELECT count(*) FROM sweep s WHERE (SELECT count(*) FROM test t WHERE t.sweep_id = s.id) "
-        "<> array_length(string_to_array(s.schedule, ','), 1)");
-  }
+  int64_t PartSweeps() { return Count(kPartSweeps); }
 };
 
 TEST_F(FleetCli, PushesWhatTheServerLacksListsTheFleetAndComparesWithItsSweeps) {
@@ -124,6 +125,61 @@ TEST_F(FleetCli, PushesWhatTheServerLacksListsTheFleetAndComparesWithItsSweeps) 
       << compared.Output;
 }
 
+// `sweep` with every rate `factor` times as high, its samples' too.
+TSweepResult Scaled(TSweepResult sweep, double factor) {
+  for (TRunResult& run : sweep.Runs) {
+    run.Rate *= factor;
+    for (TSample& sample : run.Samples) {
+      sample.Seconds /= factor;
+    }
+  }
+  return sweep;
+}
+
+// The fleet's median of a configuration takes the same adapter model on any host and
+// device, and leaves out other models, frame sizes and the sweep compared itself.
+TEST_F(FleetCli, ComparesWithTheFleetsMedianOfTheSameModelFrameSizeAndTests) {
+  const std::vector<TSweepResult> fixtures = FixtureSweeps("complete.json", 7);
+  TSweepResult compared = Scaled(fixtures[0], 2.0);
+  TSweepResult otherDevice = Scaled(fixtures[3], 4.0);
+  otherDevice.Adapter.Uuid = "0123456789abcdef0123456789abcdef";
+  TSweepResult otherModel = Scaled(fixtures[4], 0.5);
+  otherModel.Adapter.Name = "Radeon RX 7900 XTX (RADV NAVI31)";
+  TSweepResult otherSize = Scaled(fixtures[5], 0.5);
+  otherSize.FrameWidth = 1440;
+  otherSize.FrameHeight = 1080;
+  const TMachine a("bench-a", Url, {fixtures[1], compared, otherModel});
+  const TMachine b("bench-b", Url, {Scaled(fixtures[2], 3.0), otherSize});
+  const TMachine c("bench-c", Url, {otherDevice});
+  for (const TMachine* machine : {&a, &b, &c}) {
+    ASSERT_EQ(machine->Run({"--push"}).ExitCode, 0);
+  }
+  // The fleet's id of `sweep`, for --against.
+  auto idOf = [&](const TSweepResult& sweep) {
+    return QString::fromStdString(
+        TPgConnection(AdminConninfo(), {10s})
+            .Execute("SELECT id FROM sweep WHERE start_time = $1", {UtcText(*sweep.StartTime)})
+            .Text(0, 0));
+  };
+
+  // The median of the rates 1, 3 and 4 times the fixture's is 3 times: 2/3 for a sweep of
+  // twice them.
+  const TCliRun run = a.Run({"--compare", "median", "--fleet", "--against", idOf(compared)});
+  EXPECT_NE(run.Output.find("fleet median"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("ratios: 0.667"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Errors.find("--compare median: per run the median of 3 sweeps from 3 hosts on "
+                            "the fleet's server\n"),
+            std::string::npos)
+      << run.Errors;
+
+  const TCliRun alone = a.Run({"--compare", "median", "--fleet", "--against", idOf(otherModel)});
+  EXPECT_EQ(alone.ExitCode, 2);
+  EXPECT_NE(alone.Errors.find("no other sweep on the fleet's server of Radeon RX 7900 XTX (RADV "
+                              "NAVI31) at 720x480 with the tests 1,2 to take the median of"),
+            std::string::npos)
+      << alone.Errors;
+}
+
 TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
   const TMachine machine("bench-a", Url, FixtureSweeps("complete.json", 1));
   const TMachine unset("bench-b", "", {});
@@ -145,6 +201,7 @@ TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
        2,
        "no one sweep on the fleet's server"},
       {machine, {"--fleet"}, 2, "--fleet: goes with --history or --compare"},
+      {machine, {"--compare", "median"}, 2, "--compare median: the fleet's median; give --fleet"},
       {unset, {"--push"}, 2, "url needs a value"},
   };
   for (const TCase& c : cases) {
@@ -157,9 +214,14 @@ TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
   }
 }
 
-TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
-  constexpr int kMachines = 20;
+// More machines push at once than the server takes connections: those turned away try
+// again until there is room.
+TEST_F(FleetCli, ThirtyMachinesPushingAtOnceToAServerOfFiveConnectionsLeaveEachSweepOnce) {
+  constexpr int kMachines = 30;
   constexpr int kOwn = 5;
+  TPostgresServer small(false, 5);
+  setenv("PGPASSFILE", small.PasswordFile().c_str(), 1);
+  const std::string url = small.NewDatabase("fleet");
   // Each machine has sweeps of its own and one that all have (a copied store).
   TSweepResult shared = FixtureSweeps("failed.json", 1)[0];
   shared.Id = StableSweepId(shared);  // as a copied store keeps it
@@ -167,7 +229,7 @@ TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
   for (int m = 0; m < kMachines; ++m) {
     std::vector<TSweepResult> sweeps = FixtureSweeps("complete.json", kOwn, m * kOwn);
     sweeps.push_back(shared);
-    machines.push_back(std::make_unique<TMachine>("machine-" + std::to_string(m), Url, sweeps));
+    machines.push_back(std::make_unique<TMachine>("machine-" + std::to_string(m), url, sweeps));
   }
   std::vector<std::unique_ptr<QProcess>> pushes;
   for (const auto& machine : machines) {
@@ -178,13 +240,15 @@ TEST_F(FleetCli, TwentyMachinesPushingAtOnceLeaveEachSweepOnceWithItsHost) {
     const TCliRun run = TMachine::Finish(*push);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   }
-  EXPECT_EQ(Count("SELECT count(*) FROM sweep"), kMachines * kOwn + 1);
+  TPgConnection admin(small.AdminConninfo("fleet"), {10s});
+  auto count = [&](const std::string& sql) { return admin.Execute(sql).Integer(0, 0); };
+  EXPECT_EQ(count("SELECT count(*) FROM sweep"), kMachines * kOwn + 1);
   // Every machine's own sweeps under its name (the shared one under whichever was first).
-  EXPECT_EQ(Count("SELECT count(*) FROM (SELECT h.name FROM sweep s JOIN host h ON h.id = "
+  EXPECT_EQ(count("SELECT count(*) FROM (SELECT h.name FROM sweep s JOIN host h ON h.id = "
                   "s.host_id GROUP BY h.name HAVING count(*) >= " +
                   std::to_string(kOwn) + ") named"),
             kMachines);
-  EXPECT_EQ(PartSweeps(), 0);
+  EXPECT_EQ(count(kPartSweeps), 0);
 }
 
 TEST_F(FleetCli, APushKilledAtAnyMomentLeavesWholeSweepsAndTheNextOneCompletes) {

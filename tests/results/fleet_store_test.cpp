@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
 
 #include "fixtures.h"
 #include "fleet_push.h"
@@ -218,6 +221,83 @@ TEST_F(FleetStore, AServerThatCannotBeUsedIsOneLineThatKeepsAnySecret) {
       EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
     }
   }
+}
+
+// The server's name looked up by the connection's own resolver, within the connection's
+// deadline: a name server that never answers costs the deadline, not more (this test would
+// hang otherwise: the lookup is only let go at its end). A name that is found is connected
+// to by its addresses, each paired with its port, and libpq still reads the password file
+// under the name.
+TEST_F(FleetStore, LooksUpTheServersNameWithinTheDeadline) {
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  const TResolver resolve = [released](const std::string& name) -> std::vector<std::string> {
+    if (name == "never.test") {
+      released.wait();
+    }
+    if (name == "fleet.test") {
+      return {"127.0.0.1"};
+    }
+    throw std::runtime_error("could not translate host name \"" + name + "\" to address");
+  };
+  const std::string port = std::to_string(Server()->Port());
+  for (const auto& [host, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"never.test", "the name server did not answer for \"never.test\" in time"},
+           {"nowhere.test", "could not translate host name \"nowhere.test\" to address"}}) {
+    SCOPED_TRACE(host);
+    try {
+      TPgConnection connection("postgresql://fleet@" + host + ":" + port + "/" + Database, {300ms},
+                               resolve);
+      ADD_FAILURE() << "connected";
+    } catch (const TFleetError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+
+  QTemporaryDir dir;
+  const std::string passwords = dir.filePath("pgpass").toStdString();
+  std::stringstream line;
+  line << std::ifstream(Server()->PasswordFile()).rdbuf();
+  std::ofstream(passwords) << "fleet.test" << line.str().substr(line.str().find(':'));
+  QFile::setPermissions(QString::fromStdString(passwords), QFile::ReadOwner | QFile::WriteOwner);
+  setenv("PGPASSFILE", passwords.c_str(), 1);
+  for (const std::string& hosts : {"fleet.test:" + port, "fleet.test:1,fleet.test:" + port}) {
+    SCOPED_TRACE(hosts);
+    TPgConnection connection("postgresql://fleet@" + hosts + "/" + Database, kLimits, resolve);
+    EXPECT_EQ(connection.Execute("SELECT 1").Integer(0, 0), 1);
+  }
+  release.set_value();
+}
+
+// A server that has as many connections as it takes turns a push away; the push tries
+// again, after growing pauses, for as long as it may wait, and gets in once a connection
+// is free. One that runs out of time says why and leaves its sweeps for the next push.
+TEST_F(FleetStore, APushTurnedAwayByAFullServerTriesAgainWithinItsBound) {
+  constexpr int kConnections = 3;
+  TPostgresServer full(false, kConnections);
+  setenv("PGPASSFILE", full.PasswordFile().c_str(), 1);
+  const std::string url = full.NewDatabase("full");
+  TLocal local(FixtureSweeps("complete.json", 2));
+  std::vector<std::unique_ptr<TPgConnection>> held;
+  for (int k = 0; k < kConnections; ++k) {
+    held.push_back(std::make_unique<TPgConnection>(full.AdminConninfo("full"), kLimits));
+  }
+  std::future<TPushCount> waiting = std::async(std::launch::async, [&] {
+    TFleetStore fleet(url, {10s, TDeadline::max(), 60s});
+    TPushCount count;
+    PushSweeps(local.Store, fleet, "one", count);
+    return count;
+  });
+  try {
+    TFleetStore fleet(url, {10s, std::chrono::steady_clock::now() + 1s, 1s});
+    ADD_FAILURE() << "connected to a full server";
+  } catch (const TFleetError& error) {
+    EXPECT_NE(std::string(error.what()).find("sorry, too many clients already"), std::string::npos)
+        << error.what();
+    EXPECT_EQ(std::string(error.what()).find("53300"), std::string::npos) << error.what();
+  }
+  held.pop_back();
+  EXPECT_EQ(waiting.get().Pushed, 2);
 }
 
 }  // namespace

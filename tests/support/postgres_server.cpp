@@ -2,19 +2,24 @@
 #include "postgres_server.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "postgres_connection.h"
 
@@ -72,7 +77,8 @@ std::string TPostgresServer::Missing() {
   return {};
 }
 
-TPostgresServer::TPostgresServer(bool durable) : FDurable(durable) {
+TPostgresServer::TPostgresServer(bool durable, int maxConnections)
+    : FDurable(durable), FMaxConnections(maxConnections) {
   if (const std::string missing = Missing(); !missing.empty()) {
     throw std::runtime_error(missing);
   }
@@ -148,20 +154,76 @@ void TPostgresServer::Run(const std::string& program, const std::vector<std::str
 }
 
 void TPostgresServer::Start() {
-  std::string options =
-      "-c listen_addresses=127.0.0.1 -p " + std::to_string(FPort) + " -k " + FDirectory;
+  std::vector<std::string> line = {kBinaries + "/postgres",
+                                   "-D",
+                                   FDirectory + "/data",
+                                   "-p",
+                                   std::to_string(FPort),
+                                   "-k",
+                                   FDirectory,
+                                   "-c",
+                                   "listen_addresses=127.0.0.1",
+                                   "-c",
+                                   "max_connections=" + std::to_string(FMaxConnections),
+                                   "-c",
+                                   "superuser_reserved_connections=0"};
   if (!FDurable) {
-    options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+    line.insert(line.end(),
+                {"-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off"});
   }
-  Run("pg_ctl", {"--pgdata=" + FDirectory + "/data", "--log=" + FDirectory + "/server.log",
-                 "--wait", "--timeout=60", "--options=" + options, "start"});
-  FRunning = true;
+  std::vector<char*> argv;
+  for (std::string& word : line) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const std::string log = FDirectory + "/server.log";
+  const passwd* user = ServerUser();
+  const pid_t parent = getpid();
+  // Not daemonised (as pg_ctl would): the server is this program's child and gets SIGQUIT,
+  // its immediate stop, when the thread that started it ends, the program killed or not.
+  FServer = fork();
+  if (FServer == 0) {
+    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    if (user &&
+        (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) {
+      _exit(126);
+    }
+    // Set after the change of user, which clears it; postgres is then exec'd directly,
+    // which keeps it. A parent already gone would never send it.
+    if (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent ||
+        chdir(FDirectory.c_str()) != 0) {
+      _exit(126);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (FServer < 0) {
+    FServer = 0;
+    throw std::runtime_error("cannot start postgres");
+  }
+  const std::string conninfo = AdminConninfo("postgres") + " connect_timeout=5";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (PQping(conninfo.c_str()) != PQPING_OK) {
+    int status = 0;
+    const bool exited = waitpid(FServer, &status, WNOHANG) == FServer;
+    if (exited || std::chrono::steady_clock::now() > deadline) {
+      if (!exited) {
+        Stop();
+      }
+      FServer = 0;
+      throw std::runtime_error("postgres did not start: " + FileText(log));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void TPostgresServer::Stop() {
-  if (FRunning) {
-    FRunning = false;
-    Run("pg_ctl", {"--pgdata=" + FDirectory + "/data", "--mode=immediate", "--wait", "stop"});
+  if (FServer > 0) {
+    kill(FServer, SIGQUIT);
+    waitpid(FServer, nullptr, 0);
+    FServer = 0;
   }
 }
 

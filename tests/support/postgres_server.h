@@ -4,8 +4,11 @@
 // socket in that directory), with password authentication over TCP and the password in a
 // password file, where a fleet keeps it. The server refuses to run as root, so as root
 // (CI) its programs run as the postgres user. Stopped and removed with the object, also
-// when a test fails.
+// when a test fails; the server is the program's own child, told to quit when the program
+// dies, killed or not, so no server outlives the tests.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -16,12 +19,15 @@ class TPostgresServer {
   static std::string Missing();
 
   // `durable`: writes reach the disk at each commit as on a real server. Tests leave it
-  // off, which makes them faster and changes nothing they check.
-  explicit TPostgresServer(bool durable = false);
+  // off, which makes them faster and changes nothing they check. `maxConnections`: how
+  // many connections the server takes at once, none kept back for the fleet's user (who
+  // owns the server).
+  explicit TPostgresServer(bool durable = false, int maxConnections = 100);
   ~TPostgresServer();
   TPostgresServer(const TPostgresServer&) = delete;
   TPostgresServer& operator=(const TPostgresServer&) = delete;
 
+  // An immediate stop, as of a crash; Start runs the server again on the same files.
   void Stop();
   void Start();
 
@@ -35,6 +41,7 @@ class TPostgresServer {
   // own looks and changes.
   std::string AdminConninfo(const std::string& database) const;
   int Port() const { return FPort; }
+  pid_t Pid() const { return FServer; }  // of the running server, else 0
 
  private:
   // Runs a program of the server's, as the postgres user when root; throws with its output
@@ -45,5 +52,6 @@ class TPostgresServer {
   std::string FPasswordFile;
   int FPort = 0;
   bool FDurable;
-  bool FRunning = false;
+  int FMaxConnections;
+  pid_t FServer = 0;
 };

@@ -79,6 +79,9 @@ std::string Inconsistency(const TCliOptions& options) {
   if (options.Fleet && !options.History && options.Compare.empty()) {
     return "taluvic-cli: --fleet: goes with --history or --compare" + help;
   }
+  if (options.Compare == "median" && !options.Fleet) {
+    return "taluvic-cli: --compare median: the fleet's median; give --fleet" + help;
+  }
   if (!options.Host.empty() && !options.Fleet) {
     return "taluvic-cli: --host: goes with --compare last --fleet" + help;
   }
@@ -153,11 +156,11 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
           options.Compare = v;
           return !v.empty();
         },
-        "a JSON result file, a stored sweep's id, last or history"}},
+        "a JSON result file, a stored sweep's id, last, history or median"}},
       {"--against",
        {[&](const std::string& v) {
           options.Against = v;
-          return !v.empty() && v != "history";
+          return !v.empty() && v != "history" && v != "median";
         },
         "a JSON result file, a stored sweep's id, or last"}},
       {"--host",
@@ -248,7 +251,9 @@ std::string CliUsage() {
          "                        with url set there, each sweep is pushed when it ends)\n"
          "  --history --fleet [URL]  list the fleet server's sweeps with their hosts\n"
          "  --compare BASELINE --fleet [URL]  BASELINE on the fleet's server: a sweep's\n"
-         "                        ID (its first 8 digits will do) or last\n"
+         "                        ID (its first 8 digits will do), last, or median (per\n"
+         "                        run the median of the fleet's latest 100 sweeps of this\n"
+         "                        adapter model, frame size and tests, from any host)\n"
          "  --host NAME           with --compare last --fleet: the latest sweep of host NAME\n"
          "  --repeat N            measure N sweeps (1 to 100), every other one in reverse\n"
          "                        order; each is printed, stored and compared, then each\n"
@@ -285,7 +290,9 @@ std::string CliUsage() {
          "its host name). The password never goes in the URL: libpq reads it from ~/.pgpass,\n"
          "a service file or PGPASSWORD. With url set, every stored sweep is pushed when it\n"
          "ends, giving up after 5 seconds; a server that is down only warns, and the sweep\n"
-         "goes with the next push. --push exits 0 once every stored sweep is on the server,\n"
+         "goes with the next push. A server that is full, starting or stopping is tried\n"
+         "again after growing pauses: --push waits up to a minute for it.\n"
+         "--push exits 0 once every stored sweep is on the server,\n"
          "1 when the server or the store failed (what was not sent goes with the next push),\n"
          "2 for a bad URL or fleet.conf.\n";
 }

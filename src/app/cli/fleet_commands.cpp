@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "comparison.h"
 #include "exit_status.h"
 #include "fleet_config.h"
 #include "fleet_push.h"
@@ -15,11 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A command waits up to 10 s for a connection or a statement; the push after a sweep
-// gives up after 5 s in all, so a server that is down or hangs barely delays the end.
-constexpr std::chrono::milliseconds kCommandStep = 10s;
+// A command waits up to 10 s for a connection or a statement, and up to a minute for a
+// server that has too many connections to take one more; the push after a sweep gives up
+// after 5 s in all, so a server that is down, hangs or is full barely delays the end.
+constexpr TPgLimits kCommandLimits{10s, TDeadline::max(), 60s};
 constexpr std::chrono::milliseconds kAfterSweepStep = 3s;
 constexpr std::chrono::milliseconds kAfterSweepTotal = 5s;
+
+// How many of the fleet's newest sweeps of a configuration its median is taken over.
+constexpr int32_t kMedianSweeps = 100;
 
 struct TFleetSettings {
   std::string Url;
@@ -42,8 +47,36 @@ TFleetSettings Settings(const std::string& givenUrl) {
   return settings;
 }
 
+std::string Counted(int64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Sweeps(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " sweep" : " sweeps");
+  return Counted(count, "sweep");
+}
+
+// "of Radeon RX 7600 at 720x480 with the tests 1,2,3": what `match` asks for, in words.
+std::string MatchWords(const TSweepMatch& match) {
+  return "of " + match.AdapterName + " at " + std::to_string(match.FrameWidth) + "x" +
+         std::to_string(match.FrameHeight) + " with the tests " + ScheduleText(match.Schedule);
+}
+
+// Per run the median of the fleet's sweeps like `compared`, as `history` takes it of the
+// stored ones: the rate, with its samples, of the sweep whose rate of the run is the median.
+TFleetResult FleetMedian(TFleetStore& fleet, const TSweepResult& compared) {
+  const TSweepMatch match = MatchOf(compared);
+  const TFleetSweeps found =
+      fleet.ModelSweeps(match, compared.SchemaVersion, compared.Id, kMedianSweeps);
+  if (found.Sweeps.empty()) {
+    return {std::nullopt, "",
+            "no other sweep on the fleet's server " + MatchWords(match) + " to take the median of"};
+  }
+  std::fprintf(stderr,
+               "taluvic-cli: --compare median: per run the median of %s from %s on the fleet's "
+               "server\n",
+               Sweeps(static_cast<int64_t>(found.Sweeps.size())).c_str(),
+               Counted(found.Hosts, "host").c_str());
+  return {MedianSweep(found.Sweeps), "fleet median", ""};
 }
 
 // Warns once about the stored sweeps that are not sound: they stay, never sent.
@@ -64,7 +97,7 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   std::string error;
   try {
     TResultsStore local(StorePath(options), TStoreAccess::Read);
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
     PushSweeps(local, fleet, settings.Host, count);
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
@@ -88,7 +121,7 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
     return kExitBadInput;
   }
   try {
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
     for (const std::string& line : FleetHistoryLines(fleet.History())) {
       if (!output.Write(line + "\n")) {
         break;
@@ -115,23 +148,24 @@ std::optional<int> RunFleetCommand(const TCliOptions& options, TStandardOutput& 
 }
 
 TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name,
-                             const TSweepMatch* match) {
+                             const TSweepResult* compared) {
   const TFleetSettings settings = Settings(options.FleetUrl);
   if (!settings.Error.empty()) {
     return {std::nullopt, "", settings.Error};
   }
   try {
-    TFleetStore fleet(settings.Url, {kCommandStep});
+    TFleetStore fleet(settings.Url, kCommandLimits);
+    if (name == "median" && compared) {
+      return FleetMedian(fleet, *compared);
+    }
     std::optional<std::string> id;
-    if (name == "last" && match) {
-      id = fleet.Latest(*match, options.Host);
+    if (name == "last" && compared) {
+      id = fleet.Latest(MatchOf(*compared), options.Host);
       if (!id) {
         return {std::nullopt, "",
                 "no sweep on the fleet's server" +
-                    (options.Host.empty() ? "" : " from " + options.Host) + " of " +
-                    match->AdapterName + " at " + std::to_string(match->FrameWidth) + "x" +
-                    std::to_string(match->FrameHeight) + " with the tests " +
-                    ScheduleText(match->Schedule) + " to compare with"};
+                    (options.Host.empty() ? "" : " from " + options.Host) + " " +
+                    MatchWords(MatchOf(*compared)) + " to compare with"};
       }
     } else {
       id = fleet.Find(name);
@@ -161,8 +195,9 @@ void PushAfterSweep(const std::string& storePath) {
   TPushCount count;
   try {
     TResultsStore local(storePath, TStoreAccess::Read);
-    TFleetStore fleet(settings.Url,
-                      {kAfterSweepStep, std::chrono::steady_clock::now() + kAfterSweepTotal});
+    TFleetStore fleet(
+        settings.Url,
+        {kAfterSweepStep, std::chrono::steady_clock::now() + kAfterSweepTotal, kAfterSweepTotal});
     PushSweeps(local, fleet, settings.Host, count);
     std::fprintf(stderr, "taluvic-cli: pushed %s to %s\n", Sweeps(count.Pushed).c_str(),
                  settings.Url.c_str());

@@ -19,10 +19,12 @@ struct TFleetResult {
   std::string Error;  // when Result is empty
 };
 
-// `name` on the fleet's server: a sweep's id or the first 8 or more digits of one, or
-// "last": the newest sweep that matches `match` (of --host when given).
+// `name` on the fleet's server: a sweep's id or the first 8 or more digits of one, "last":
+// the newest sweep that matches `compared` (of --host when given), or "median": per run
+// the median of the fleet's newest sweeps of `compared`'s adapter model, frame size and
+// schedule (but `compared` itself), how many sweeps and hosts said on standard error.
 TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name,
-                             const TSweepMatch* match);
+                             const TSweepResult* compared);
 
 // When fleet.conf names a server, sends it every sweep of the store at `storePath` it
 // lacks, giving up after a few seconds; a failure only warns, and what was not sent goes

@@ -52,13 +52,13 @@ std::string NoMatch(const TSweepMatch& match) {
 
 // `name`: a stored sweep's id, a JSON file, "last": the latest stored sweep that matches
 // `compared` (stored before `before` when given), or without it the latest of all, or
-// "history": the median of `compared`'s history.
+// "history": the median of `compared`'s history; with --fleet, those FindFleetResult takes.
 TNamedResult FindResult(const TCliOptions& options, const std::string& name,
                         const TSweepResult* compared, std::optional<int64_t> before = {}) {
   const std::optional<TSweepMatch> match =
       compared ? std::optional(MatchOf(*compared)) : std::nullopt;
   if (options.Fleet) {
-    TFleetResult found = FindFleetResult(options, name, match ? &*match : nullptr);
+    TFleetResult found = FindFleetResult(options, name, compared);
     return {std::move(found.Result), std::nullopt, found.Name, found.Error};
   }
   if (name != "last" && name != "history" && !IsId(name)) {
@@ -76,7 +76,7 @@ TNamedResult FindResult(const TCliOptions& options, const std::string& name,
       }
       return Stored(store, id);
     }
-    if (name == "history") {
+    if (name == "history" && compared) {
       const std::vector<TSweepResult> history =
           StoredHistory(store, *match, compared->SchemaVersion, before);
       if (history.empty()) {
