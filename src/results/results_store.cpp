@@ -17,6 +17,7 @@
 #include "result_checks.h"
 #include "store_identity.h"
 #include "store_schema.h"
+#include "sweep_query.h"
 #include "text_table.h"
 #include "utc_time.h"
 
@@ -50,15 +51,6 @@ std::optional<std::vector<int64_t>> ParseSchedule(const std::string& text) {
     next = ptr;
   }
   return schedule;
-}
-
-// The schedule of a history line: what can be read of it.
-std::vector<int32_t> ScheduleRows(const std::string& text) {
-  std::vector<int32_t> rows;
-  for (const int64_t row : ParseSchedule(text).value_or(std::vector<int64_t>{})) {
-    rows.push_back(static_cast<int32_t>(row));
-  }
-  return rows;
 }
 
 // The id of the row equal to the given values in every column, inserted when missing.
@@ -517,34 +509,12 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   return result;
 }
 
-std::vector<THistoryEntry> TResultsStore::History() {
+std::vector<TSweepLine> TResultsStore::History() {
   if (!FDatabase) {
     return {};
   }
-  TStatement sweeps(*FDatabase,
-                    "SELECT s.id, coalesce(s.start_time, s.stored_at), a.name, s.frame_width, "
-                    "s.frame_height, s.schedule, s.status FROM sweep s "
-                    "JOIN adapter a ON a.id = s.adapter_id ORDER BY s.id DESC");
-  TStatement totals(*FDatabase,
-                    "SELECT total_rounded FROM test WHERE sweep_id = ? ORDER BY position");
-  std::vector<THistoryEntry> history;
-  while (sweeps.Step()) {
-    THistoryEntry entry{sweeps.Integer(0),
-                        sweeps.Text(1),
-                        sweeps.Text(2),
-                        static_cast<int32_t>(sweeps.Integer(3)),
-                        static_cast<int32_t>(sweeps.Integer(4)),
-                        ScheduleRows(sweeps.Text(5)),
-                        sweeps.Text(6),
-                        {}};
-    totals.Bind(entry.Id);
-    while (totals.Step()) {
-      entry.Totals.push_back(totals.OptionalInteger(0));
-    }
-    totals.Reset();
-    history.push_back(std::move(entry));
-  }
-  return history;
+  TStatement sweeps(*FDatabase, (std::string(kSweepLineSelect) + " ORDER BY s.id DESC").c_str());
+  return SweepLines(sweeps);
 }
 
 std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,

@@ -133,7 +133,17 @@ CREATE TABLE sensor_reading (
 );
 )sql";
 
-constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2};
+// What a list, a filter and the values a filter takes find without reading every sweep:
+// the newest first, the sweeps of a host, of an adapter, of a status.
+constexpr const char* kVersion3 = R"sql(
+CREATE INDEX sweep_by_start ON sweep (coalesce(start_time, stored_at), id);
+CREATE INDEX sweep_by_host ON sweep (host_id);
+CREATE INDEX sweep_by_adapter ON sweep (adapter_id);
+CREATE INDEX sweep_by_status ON sweep (status);
+)sql";
+
+constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2,
+                                                                      kVersion3};
 
 }  // namespace
 

@@ -280,18 +280,19 @@ TEST(ResultsStore, GivesBackEachResultItStored) {
   // Ids are one sweep's each.
   EXPECT_THROW(store.Add(withEvidence), TStoreError);
 
-  const std::vector<THistoryEntry> history = store.History();
+  const std::vector<TSweepLine> history = store.History();
   ASSERT_EQ(history.size(), 4u);
-  EXPECT_EQ(history[1].Id, third);
+  EXPECT_EQ(history[1].Id, std::to_string(third));
   EXPECT_EQ(history[1].Date, "2026-12-15T08:10:00Z");
-  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
-  EXPECT_EQ(history[2].Id, second);
+  EXPECT_EQ(RoundedTotals(history[1]), (std::vector<std::optional<int64_t>>{20246, 10122}));
+  EXPECT_EQ(history[2].Id, std::to_string(second));
   EXPECT_EQ(history[2].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
   EXPECT_EQ(history[2].Status, "failed");
   EXPECT_EQ(history[2].Schedule, (std::vector<int32_t>{1, 2}));
   // No start time in the file: the time it was stored.
   EXPECT_EQ(history[2].Date.size(), 20u);
-  EXPECT_EQ(history[2].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(RoundedTotals(history[2]),
+            (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
 }
 
 // A store of the first version, as that program left it: opened, it gains the new tables
@@ -309,6 +310,10 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP INDEX sweep_by_start;
+    DROP INDEX sweep_by_host;
+    DROP INDEX sweep_by_adapter;
+    DROP INDEX sweep_by_status;
     DROP TABLE sensor_reading;
     DROP TABLE processor_clock;
     DROP TABLE sample_evidence;
