@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "fleet_store.h"
-#include "leaderboard_sql.h"
 #include "result_json.h"
 
 namespace {
@@ -19,6 +18,24 @@ constexpr const char* kLineSelect =
 
 // The order of the index sweep_by_time, newest first.
 constexpr const char* kNewestFirst = " ORDER BY coalesce(s.start_time, s.pushed_at) DESC, s.id";
+
+// The leaderboard worked out by the server: only its rows come back, never every total.
+// The median is the middle total, or the mean of the middle two, of the group's totals in
+// order: k counts them in order, n is how many there are.
+std::string LeaderboardSql() {
+  return "SELECT adapter, frame_width, frame_height, test, max(total), "
+         "avg(CASE WHEN k IN ((n + 1) / 2, (n + 2) / 2) THEN total END), count(*), "
+         "count(DISTINCT host) FROM (SELECT a.name AS adapter, s.frame_width, s.frame_height, "
+         "t.name AS test, h.name AS host, t.total_score AS total, row_number() OVER ordered AS k, "
+         "count(*) OVER grouped AS n FROM test t JOIN sweep s ON s.id = t.sweep_id "
+         "JOIN adapter a ON a.id = s.adapter_id JOIN host h ON h.id = s.host_id "
+         "WHERE s.status = 'complete' AND s.schema_version >= " +
+         std::to_string(kSameWorkSchemaVersion) +
+         " AND t.total_score IS NOT NULL WINDOW grouped AS (PARTITION BY a.name, s.frame_width, "
+         "s.frame_height, t.name), ordered AS (grouped ORDER BY t.total_score)) AS totals "
+         "GROUP BY adapter, frame_width, frame_height, test "
+         "ORDER BY frame_width, frame_height, test, 5 DESC, adapter";
+}
 
 std::vector<TSweepLine> SweepLines(const TPgResult& sweeps) {
   std::vector<TSweepLine> lines;
@@ -104,8 +121,7 @@ TSweepFacets TFleetQuery::Facets() {
 }
 
 std::vector<TLeaderRow> TFleetQuery::Leaderboard() {
-  const TPgResult rows =
-      FConnection.Execute(LeaderboardSql("h.name", "JOIN host h ON h.id = s.host_id"));
+  const TPgResult rows = FConnection.Execute(LeaderboardSql());
   std::vector<TLeaderRow> leaderboard;
   leaderboard.reserve(rows.Rows());
   for (int row = 0; row < rows.Rows(); ++row) {

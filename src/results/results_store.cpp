@@ -246,6 +246,34 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   }
 }
 
+// The sweep's complete tests on the leaderboard the store keeps (store_schema.cpp), when
+// it is a complete sweep of the same work.
+void AddLeaders(TSqliteDatabase& database, const TSweepResult& result) {
+  if (result.Status != TSweepStatus::Complete || result.SchemaVersion < kSameWorkSchemaVersion) {
+    return;
+  }
+  TStatement leader(database,
+                    "INSERT INTO leader (adapter, frame_width, frame_height, test, best, sweeps) "
+                    "VALUES (?, ?, ?, ?, ?, 1) ON CONFLICT (frame_width, frame_height, test, "
+                    "adapter) DO UPDATE SET best = max(best, excluded.best), sweeps = sweeps + 1 "
+                    "RETURNING id");
+  TStatement addTotal(database, "INSERT INTO leader_total (leader_id, total) VALUES (?, ?)");
+  TStatement addHost(database, "INSERT OR IGNORE INTO leader_host (leader_id, host) VALUES (?, ?)");
+  const std::string host = result.Host ? result.Host->Processor.value_or("") : "";
+  for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
+    if (!result.TestComplete(p)) {
+      continue;
+    }
+    const double total = result.TotalScore(p);
+    leader.Bind(result.Adapter.Name).Bind(result.FrameWidth).Bind(result.FrameHeight);
+    leader.Bind(result.Plan.Test(p).Name).Bind(total).Step();
+    const int64_t leaderId = leader.Integer(0);
+    leader.Reset();
+    addTotal.Bind(leaderId).Bind(total).Execute();
+    addHost.Bind(leaderId).Bind(host).Execute();
+  }
+}
+
 // Why a stored sweep is not sound, as the result file's reader would find it.
 std::string LoadProblem(const std::string& problem, int64_t sweepId) {
   return "sweep " + std::to_string(sweepId) + " in the store is not a taluvic result: " + problem;
@@ -432,6 +460,7 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     AddTest(database, sweepId, result, p);
   }
+  AddLeaders(database, result);
   transaction.Commit();
   return sweepId;
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_query.h"
 
-#include "leaderboard_sql.h"
-
 namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
 
 // " WHERE ..." for the filter's values, each a parameter bound by BindFilter; only those
-// given are asked for, so that each is found by its index and no filter costs a scan.
+// given are asked for, so that each is found by its index. The status is checked row by
+// row: a status keeps most sweeps, and the unary plus keeps the planner from taking them
+// all by the index of statuses (there for the facet) rather than by a better one.
 std::string Where(const TSweepFilter& filter) {
   std::string where;
   const auto add = [&](bool given, const char* condition) {
@@ -19,7 +19,7 @@ std::string Where(const TSweepFilter& filter) {
   add(filter.Host.has_value(), "s.host_id IN (SELECT id FROM host WHERE processor = ?)");
   add(filter.Adapter.has_value(), "s.adapter_id IN (SELECT id FROM adapter WHERE name = ?)");
   add(filter.FrameWidth.has_value(), "s.frame_width = ? AND s.frame_height = ?");
-  add(filter.Status.has_value(), "s.status = ?");
+  add(filter.Status.has_value(), "+s.status = ?");
   return where;
 }
 
@@ -98,15 +98,24 @@ TSweepFacets TSweepQuery::Facets() {
 }
 
 std::vector<TLeaderRow> TSweepQuery::Leaderboard() {
-  TStatement rows(
-      FDatabase,
-      LeaderboardSql("coalesce(h.processor, '')", "LEFT JOIN host h ON h.id = s.host_id").c_str());
+  // Read from the leaderboard the store keeps: a row per leader, and its median the middle
+  // total (or the mean of the middle two), found along the index of its totals in order.
+  TStatement rows(FDatabase,
+                  "SELECT id, adapter, frame_width, frame_height, test, best, sweeps, "
+                  "(SELECT count(*) FROM leader_host WHERE leader_id = leader.id) FROM leader "
+                  "ORDER BY frame_width, frame_height, test, best DESC, adapter");
+  TStatement median(FDatabase,
+                    "SELECT avg(total) FROM (SELECT total FROM leader_total WHERE leader_id = ? "
+                    "ORDER BY total LIMIT ? OFFSET ?)");
   std::vector<TLeaderRow> leaderboard;
   while (rows.Step()) {
-    leaderboard.push_back({rows.Text(0), static_cast<int32_t>(rows.Integer(1)),
-                           static_cast<int32_t>(rows.Integer(2)), rows.Text(3), rows.Double(4),
-                           rows.Double(5), static_cast<int32_t>(rows.Integer(6)),
+    const int64_t sweeps = rows.Integer(6);
+    median.Bind(rows.Integer(0)).Bind(2 - sweeps % 2).Bind((sweeps - 1) / 2).Step();
+    leaderboard.push_back({rows.Text(1), static_cast<int32_t>(rows.Integer(2)),
+                           static_cast<int32_t>(rows.Integer(3)), rows.Text(4), rows.Double(5),
+                           median.Double(0), static_cast<int32_t>(sweeps),
                            static_cast<int32_t>(rows.Integer(7))});
+    median.Reset();
   }
   return leaderboard;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "results_store.h"
+#include "sweep_query.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(Tables(database), (std::set<std::string>{
-                                  "adapter", "block_score", "host", "processor_clock", "run",
-                                  "sample", "sample_evidence", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(Tables(database),
+            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                                   "leader_total", "processor_clock", "run", "sample",
+                                   "sample_evidence", "sensor_reading", "sweep", "test"}));
   TStatement journal(database, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.Step());
   EXPECT_EQ(journal.Text(0), "delete");
@@ -310,6 +312,9 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE leader_host;
+    DROP TABLE leader_total;
+    DROP TABLE leader;
     DROP INDEX sweep_by_start;
     DROP INDEX sweep_by_host;
     DROP INDEX sweep_by_adapter;
@@ -330,6 +335,11 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
   ExpectStoredWithNewId(store.Load(second), failed, ids);
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
+  // The complete sweep stored before is on the leaderboard, each of its two tests.
+  const std::vector<TLeaderRow> leaders = TSweepQuery(path).Leaderboard();
+  ASSERT_EQ(leaders.size(), 2u);
+  EXPECT_DOUBLE_EQ(leaders[0].Median, complete.TotalScore(0));
+  EXPECT_EQ(leaders[0].Hosts, 1);
   const TSweepResult withEvidence = Fixture("golden_v3.json");
   EXPECT_EQ(store.Load(store.Add(withEvidence)), withEvidence);
 }
