@@ -74,9 +74,12 @@ int64_t TSweepQuery::Count(const TSweepFilter& filter) {
 
 std::vector<TSweepLine> TSweepQuery::Page(const TSweepFilter& filter, int64_t offset,
                                           int32_t limit) {
-  TStatement sweeps(
-      FDatabase,
-      (kSweepLineSelect + Where(filter) + kSweepsNewestFirst + " LIMIT ? OFFSET ?").c_str());
+  // The page's sweeps are chosen first, so that a line's totals are read for them only,
+  // not for every sweep a sort or an offset passes.
+  TStatement sweeps(FDatabase,
+                    (kSweepLineSelect + std::string(" WHERE s.id IN (SELECT s.id FROM sweep s") +
+                     Where(filter) + kSweepsNewestFirst + " LIMIT ? OFFSET ?)" + kSweepsNewestFirst)
+                        .c_str());
   BindFilter(sweeps, filter);
   sweeps.Bind(limit).Bind(offset);
   return SweepLines(sweeps);

@@ -72,11 +72,11 @@ TEST_F(SweepQueryTest, FacetsOfTheStoredSweeps) {
   EXPECT_EQ(facets.Statuses, (std::vector<std::string>{"complete", "failed"}));
 }
 
-// The list is read along the index of its order, never by sorting every sweep.
+// A page of the list is chosen along the index of its order, never by sorting every sweep.
 TEST_F(SweepQueryTest, TheListIsReadAlongItsIndex) {
   TSqliteDatabase database(Path(), TOpenMode::ReadOnly);
-  TStatement plan(database, ("EXPLAIN QUERY PLAN " + std::string(kSweepLineSelect) +
-                             kSweepsNewestFirst + " LIMIT 50")
+  TStatement plan(database, ("EXPLAIN QUERY PLAN SELECT s.id FROM sweep s" +
+                             std::string(kSweepsNewestFirst) + " LIMIT 50")
                                 .c_str());
   std::string steps;
   while (plan.Step()) {

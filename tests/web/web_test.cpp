@@ -56,6 +56,24 @@ TEST(ParseWebCommandLine, RefusesABadListenAndDefaultsToThisMachine) {
   EXPECT_EQ(plain.Options->Listen.Address, QHostAddress(QHostAddress::LocalHost));
 }
 
+TEST(ParseWebCommandLine, TakesTheFleetWithOrWithoutItsUrl) {
+  const TWebCommandLine plain = ParseWebCommandLine({"taluvic-web", "--fleet"});
+  ASSERT_TRUE(plain.Options);
+  EXPECT_TRUE(plain.Options->Fleet);
+  EXPECT_EQ(plain.Options->FleetUrl, "");
+  const TWebCommandLine url =
+      ParseWebCommandLine({"taluvic-web", "--fleet", "postgresql://fleet@lab/taluvic"});
+  ASSERT_TRUE(url.Options);
+  EXPECT_EQ(url.Options->FleetUrl, "postgresql://fleet@lab/taluvic");
+  for (const QStringList& bad : {QStringList{"taluvic-web", "postgresql://fleet@lab/taluvic"},
+                                 QStringList{"taluvic-web", "--fleet", "a", "b"},
+                                 QStringList{"taluvic-web", "--fleet", "--results-db", "x"}}) {
+    const TWebCommandLine refused = ParseWebCommandLine(bad);
+    EXPECT_FALSE(refused.Options) << bad.join(' ').toStdString();
+    EXPECT_EQ(refused.ExitStatus, 2);
+  }
+}
+
 // Three sweeps of one adapter with another of a different size between them: the third is
 // marked against the first comparable one before it, the second.
 TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {

@@ -194,7 +194,7 @@ void THistoryView::ShowComparison() {
 }
 
 void THistoryView::StoreFailed(const TSweepHistoryError& error) {
-  const bool fleet = Shown() == FFleet;
+  const bool fleet = Source->currentIndex() == 1;
   State->setText(
       QString(fleet ? "The fleet is unavailable: " : "The results store is unavailable: ") +
       error.what());
