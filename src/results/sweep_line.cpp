@@ -21,7 +21,7 @@ std::vector<int32_t> ScheduleRows(const std::string& text) {
 
 std::vector<TLineTotal> LineTotals(const std::string& json) {
   std::vector<std::pair<int64_t, TLineTotal>> placed;
-  for (const QJsonValue& value : QJsonDocument::fromJson(QByteArray::fromStdString(json)).array()) {
+  for (const QJsonValue value : QJsonDocument::fromJson(QByteArray::fromStdString(json)).array()) {
     const QJsonArray test = value.toArray();
     const QJsonValue total = test.at(2);
     placed.push_back({test.at(0).toInteger(),
