@@ -134,7 +134,8 @@ CREATE TABLE sensor_reading (
 )sql";
 
 // What a list, a filter and the values a filter takes find without reading every sweep:
-// the newest first, the sweeps of a host, of an adapter, of a status. The leaderboard
+// the newest first, the sweeps of a host, of an adapter (with what its list filters and
+// orders by, so that its count and its page are read from the index alone), of a status. The leaderboard
 // kept as sweeps are added: per adapter model, frame size and test (a leader) its best
 // total and how many sweeps have one, each total, ordered for the median, and the hosts
 // (processors) it was measured on. Only complete tests of complete sweeps of the same
@@ -142,7 +143,7 @@ CREATE TABLE sensor_reading (
 constexpr const char* kVersion3 = R"sql(
 CREATE INDEX sweep_by_start ON sweep (coalesce(start_time, stored_at), id);
 CREATE INDEX sweep_by_host ON sweep (host_id);
-CREATE INDEX sweep_by_adapter ON sweep (adapter_id);
+CREATE INDEX sweep_by_adapter ON sweep (adapter_id, status, coalesce(start_time, stored_at), id);
 CREATE INDEX sweep_by_status ON sweep (status);
 CREATE TABLE leader (
   id INTEGER PRIMARY KEY,
