@@ -134,12 +134,12 @@ CREATE TABLE sensor_reading (
 )sql";
 
 // What a list, a filter and the values a filter takes find without reading every sweep:
-// the newest first, the sweeps of a host, of an adapter (with what its list filters and
-// orders by, so that its count and its page are read from the index alone), of a status. The leaderboard
-// kept as sweeps are added: per adapter model, frame size and test (a leader) its best
-// total and how many sweeps have one, each total, ordered for the median, and the hosts
-// (processors) it was measured on. Only complete tests of complete sweeps of the same
-// work (result schema 2 on) count; those stored before are counted here.
+// the newest first, the sweeps of a host, of an adapter (with the status and start its
+// list filters and orders by), of a status. The leaderboard kept as sweeps are added: per adapter
+// model, frame size and test (a leader) its best total and how many sweeps have one, each total,
+// ordered for the median, and the hosts (processors) it was measured on. Only complete tests of
+// complete sweeps of the same work (result schema 2 on) count; those stored before are counted
+// here.
 constexpr const char* kVersion3 = R"sql(
 CREATE INDEX sweep_by_start ON sweep (coalesce(start_time, stored_at), id);
 CREATE INDEX sweep_by_host ON sweep (host_id);
