@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.Write(data, size);
   try {
     TResultsStore store(file.Path, TStoreAccess::Read);
-    for (const THistoryEntry& entry : store.History()) {
+    for (const TSweepLine& line : store.History()) {
       try {
-        if (const std::optional<TSweepResult> sweep = store.Load(entry.Id)) {
-          store.Latest(MatchOf(*sweep), entry.Id);
+        const int64_t id = std::stoll(line.Id);
+        if (const std::optional<TSweepResult> sweep = store.Load(id)) {
+          store.Latest(MatchOf(*sweep), id);
         }
       } catch (const TStoreError& error) {
         ExpectWords(error);

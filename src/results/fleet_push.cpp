@@ -19,20 +19,20 @@ std::string IdOf(const TSweepResult& result) {
 
 void PushSweeps(TResultsStore& local, TFleetStore& fleet, const std::string& hostName,
                 TPushCount& count) {
-  std::vector<THistoryEntry> stored = local.History();
+  std::vector<TSweepLine> stored = local.History();
   std::reverse(stored.begin(), stored.end());
   for (size_t first = 0; first < stored.size(); first += kBatch) {
     std::vector<TSweepResult> batch;
     std::vector<std::string> ids;
     for (size_t k = first; k < std::min(first + kBatch, stored.size()); ++k) {
       try {
-        std::optional<TSweepResult> result = local.Load(stored[k].Id);
+        std::optional<TSweepResult> result = local.Load(std::stoll(stored[k].Id));
         if (!result) {
           continue;
         }
         result->Id = IdOf(*result);
         if (!IsSweepId(result->Id)) {
-          throw TStoreError("sweep " + std::to_string(stored[k].Id) + " has the id '" + result->Id +
+          throw TStoreError("sweep " + stored[k].Id + " has the id '" + result->Id +
                             "', not a UUID");
         }
         ids.push_back(result->Id);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "fleet_store.h"
 
-#include <charconv>
 #include <set>
 
+#include "fleet_query.h"
 #include "fleet_schema.h"
 #include "report_format.h"
 #include "result_json.h"
@@ -37,28 +37,6 @@ std::string IdArray(const std::vector<std::string>& ids) {
   return text + "}";
 }
 
-// "1,-,3" from the server as totals.
-std::vector<std::optional<int64_t>> Totals(const std::string& text) {
-  std::vector<std::optional<int64_t>> totals;
-  for (size_t start = 0; start < text.size();) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    int64_t total = 0;
-    const bool number =
-        std::from_chars(text.data() + start, text.data() + comma, total).ptr == text.data() + comma;
-    totals.push_back(number ? std::optional(total) : std::nullopt);
-    start = comma + 1;
-  }
-  return totals;
-}
-
-std::vector<int32_t> ScheduleRows(const std::string& text) {
-  std::vector<int32_t> rows;
-  for (const std::optional<int64_t>& row : Totals(text)) {
-    rows.push_back(static_cast<int32_t>(row.value_or(-1)));
-  }
-  return rows;
-}
-
 // "($2::integer, $3::text, ...), (...)": `rows` rows of parameters of `types`, numbered
 // from `first` on.
 std::string ValueRows(int rows, const std::vector<const char*>& types, int first) {
@@ -71,18 +49,6 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
     text += ")";
   }
   return text;
-}
-
-// The record of sweep `id` as the server gave it.
-TSweepResult RecordOf(const std::string& id, const std::string& record) {
-  TResultRead read = ResultFromJson(record);
-  if (!read.Result) {
-    throw TFleetError("sweep " + id +
-                      " on the fleet server is not a taluvic result: " + read.Error);
-  }
-  // A record of a version before ids were written has its id only in the key.
-  read.Result->Id = id;
-  return std::move(*read.Result);
 }
 
 }  // namespace
@@ -195,32 +161,12 @@ bool TFleetStore::Add(const TSweepResult& result, const std::string& hostName) {
 }
 
 std::optional<TSweepResult> TFleetStore::Load(const std::string& id) {
-  const TPgResult sweep = FConnection.Execute("SELECT record FROM sweep WHERE id = $1", {id});
-  if (sweep.Rows() == 0) {
-    return std::nullopt;
-  }
-  return RecordOf(id, sweep.Text(0, 0));
+  std::optional<THostedSweep> sweep = TFleetQuery(FConnection).Load(id);
+  return sweep ? std::optional(std::move(sweep->Result)) : std::nullopt;
 }
 
-std::vector<TFleetEntry> TFleetStore::History() {
-  const char* sql =
-      "SELECT s.id, to_char(coalesce(s.start_time, s.pushed_at) AT TIME ZONE 'UTC', "
-      "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), h.name, a.name, s.frame_width, s.frame_height, "
-      "s.schedule, s.status, "
-      "(SELECT string_agg(coalesce(t.total_rounded::text, '-'), ',' ORDER BY t.position) "
-      "FROM test t WHERE t.sweep_id = s.id) "
-      "FROM sweep s JOIN host h ON h.id = s.host_id JOIN adapter a ON a.id = s.adapter_id "
-      "ORDER BY coalesce(s.start_time, s.pushed_at) DESC, s.id";
-  const TPgResult sweeps = FConnection.Execute(sql);
-  std::vector<TFleetEntry> history;
-  history.reserve(sweeps.Rows());
-  for (int row = 0; row < sweeps.Rows(); ++row) {
-    history.push_back(
-        {sweeps.Text(row, 0), sweeps.Text(row, 1), sweeps.Text(row, 2), sweeps.Text(row, 3),
-         static_cast<int32_t>(sweeps.Integer(row, 4)), static_cast<int32_t>(sweeps.Integer(row, 5)),
-         ScheduleRows(sweeps.Text(row, 6)), sweeps.Text(row, 7), Totals(sweeps.Text(row, 8))});
-  }
-  return history;
+std::vector<TSweepLine> TFleetStore::History() {
+  return TFleetQuery(FConnection).History();
 }
 
 std::optional<std::string> TFleetStore::Find(const std::string& prefix) {
@@ -264,7 +210,7 @@ TFleetSweeps TFleetStore::ModelSweeps(const TSweepMatch& match, int32_t schemaVe
   std::set<std::string> hosts;
   sweeps.Sweeps.reserve(found.Rows());
   for (int row = 0; row < found.Rows(); ++row) {
-    sweeps.Sweeps.push_back(RecordOf(found.Text(row, 0), found.Text(row, 1)));
+    sweeps.Sweeps.push_back(FleetRecord(found.Text(row, 0), found.Text(row, 1)));
     hosts.insert(found.Text(row, 2));
   }
   sweeps.Hosts = static_cast<int64_t>(hosts.size());

@@ -11,20 +11,8 @@
 
 #include "postgres_connection.h"
 #include "results_store.h"
+#include "sweep_line.h"
 #include "sweep_result.h"
-
-// One line of the fleet's history.
-struct TFleetEntry {
-  std::string Id;    // the sweep's UUID
-  std::string Date;  // UTC, "2026-12-15T08:10:00Z": the start, or when it was pushed
-  std::string Host;  // the machine that pushed it
-  std::string Adapter;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::vector<int32_t> Schedule;
-  std::string Status;
-  std::vector<std::optional<int64_t>> Totals;  // rounded, per test; none for a test not complete
-};
 
 // Sweeps of the fleet and the hosts that measured them.
 struct TFleetSweeps {
@@ -49,7 +37,7 @@ class TFleetStore {
   // The sweep as it was added; none when no sweep has the id. Throws when what is stored
   // is not a sound result.
   std::optional<TSweepResult> Load(const std::string& id);
-  std::vector<TFleetEntry> History();  // newest first
+  std::vector<TSweepLine> History();  // newest first (by start, else when pushed)
   // The id of the one sweep whose id starts with `prefix` (at least 8 digits); none
   // when no sweep or several have such an id.
   std::optional<std::string> Find(const std::string& prefix);

@@ -10,11 +10,11 @@ std::string Minutes(const std::string& date) {
   return date.size() >= 16 ? date.substr(0, 10) + " " + date.substr(11, 5) : date;
 }
 
-std::string TotalsText(const std::vector<std::optional<int64_t>>& totals) {
+std::string TotalsText(const std::vector<TLineTotal>& totals) {
   std::string text;
-  for (const std::optional<int64_t>& total : totals) {
+  for (const TLineTotal& test : totals) {
     std::string cell = "-";
-    if (total) {
+    if (const std::optional<int64_t>& total = test.Total) {
       cell =
           *total < 100'000 ? std::to_string(*total) : std::to_string((*total + 500) / 1000) + "k";
     }
@@ -45,30 +45,29 @@ std::string SizeText(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history, size_t width) {
+std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, size_t width) {
   if (history.empty()) {
     return {"No sweep is stored yet."};
   }
   std::vector<std::vector<std::string>> rows = {
       {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
-  for (const THistoryEntry& entry : history) {
-    rows.push_back({std::to_string(entry.Id), Minutes(entry.Date),
-                    SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
-                    entry.Status, TotalsText(entry.Totals)});
+  for (const TSweepLine& entry : history) {
+    rows.push_back({entry.Id, Minutes(entry.Date), SizeText(entry.FrameWidth, entry.FrameHeight),
+                    ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
     adapters.push_back(entry.Adapter);
   }
   return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
 }
 
-std::vector<std::string> FleetHistoryLines(const std::vector<TFleetEntry>& history, size_t width) {
+std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& history, size_t width) {
   if (history.empty()) {
     return {"No sweep is on the fleet's server yet."};
   }
   std::vector<std::vector<std::string>> rows = {
       {"ID", "Date (UTC)", "Host", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
-  for (const TFleetEntry& entry : history) {
+  for (const TSweepLine& entry : history) {
     rows.push_back({entry.Id.substr(0, 8), Minutes(entry.Date), Shortened(entry.Host, 16),
                     SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
                     entry.Status, TotalsText(entry.Totals)});

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "fleet_store.h"
-#include "results_store.h"
+#include "sweep_line.h"
 
 // At most `width` characters a line (the adapter's name is shortened when longer). Totals
 // of 100000 and more are given in thousands ("123k") so that four tests fit.
-std::vector<std::string> HistoryLines(const std::vector<THistoryEntry>& history, size_t width = 80);
+std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, size_t width = 80);
 
 // The same for the fleet's sweeps, with the host each came from and the first 8 digits of
 // its id (enough to name it to --compare).
-std::vector<std::string> FleetHistoryLines(const std::vector<TFleetEntry>& history,
+std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& history,
                                            size_t width = 80);

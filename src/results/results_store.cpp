@@ -17,6 +17,7 @@
 #include "result_checks.h"
 #include "store_identity.h"
 #include "store_schema.h"
+#include "sweep_query.h"
 #include "text_table.h"
 #include "utc_time.h"
 
@@ -50,15 +51,6 @@ std::optional<std::vector<int64_t>> ParseSchedule(const std::string& text) {
     next = ptr;
   }
   return schedule;
-}
-
-// The schedule of a history line: what can be read of it.
-std::vector<int32_t> ScheduleRows(const std::string& text) {
-  std::vector<int32_t> rows;
-  for (const int64_t row : ParseSchedule(text).value_or(std::vector<int64_t>{})) {
-    rows.push_back(static_cast<int32_t>(row));
-  }
-  return rows;
 }
 
 // The id of the row equal to the given values in every column, inserted when missing.
@@ -254,6 +246,34 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   }
 }
 
+// The sweep's complete tests on the leaderboard the store keeps (store_schema.cpp), when
+// it is a complete sweep of the same work.
+void AddLeaders(TSqliteDatabase& database, const TSweepResult& result) {
+  if (result.Status != TSweepStatus::Complete || result.SchemaVersion < kSameWorkSchemaVersion) {
+    return;
+  }
+  TStatement leader(database,
+                    "INSERT INTO leader (adapter, frame_width, frame_height, test, best, sweeps) "
+                    "VALUES (?, ?, ?, ?, ?, 1) ON CONFLICT (frame_width, frame_height, test, "
+                    "adapter) DO UPDATE SET best = max(best, excluded.best), sweeps = sweeps + 1 "
+                    "RETURNING id");
+  TStatement addTotal(database, "INSERT INTO leader_total (leader_id, total) VALUES (?, ?)");
+  TStatement addHost(database, "INSERT OR IGNORE INTO leader_host (leader_id, host) VALUES (?, ?)");
+  const std::string host = result.Host ? result.Host->Processor.value_or("") : "";
+  for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
+    if (!result.TestComplete(p)) {
+      continue;
+    }
+    const double total = result.TotalScore(p);
+    leader.Bind(result.Adapter.Name).Bind(result.FrameWidth).Bind(result.FrameHeight);
+    leader.Bind(result.Plan.Test(p).Name).Bind(total).Step();
+    const int64_t leaderId = leader.Integer(0);
+    leader.Reset();
+    addTotal.Bind(leaderId).Bind(total).Execute();
+    addHost.Bind(leaderId).Bind(host).Execute();
+  }
+}
+
 // Why a stored sweep is not sound, as the result file's reader would find it.
 std::string LoadProblem(const std::string& problem, int64_t sweepId) {
   return "sweep " + std::to_string(sweepId) + " in the store is not a taluvic result: " + problem;
@@ -440,6 +460,7 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     AddTest(database, sweepId, result, p);
   }
+  AddLeaders(database, result);
   transaction.Commit();
   return sweepId;
 }
@@ -517,34 +538,12 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   return result;
 }
 
-std::vector<THistoryEntry> TResultsStore::History() {
+std::vector<TSweepLine> TResultsStore::History() {
   if (!FDatabase) {
     return {};
   }
-  TStatement sweeps(*FDatabase,
-                    "SELECT s.id, coalesce(s.start_time, s.stored_at), a.name, s.frame_width, "
-                    "s.frame_height, s.schedule, s.status FROM sweep s "
-                    "JOIN adapter a ON a.id = s.adapter_id ORDER BY s.id DESC");
-  TStatement totals(*FDatabase,
-                    "SELECT total_rounded FROM test WHERE sweep_id = ? ORDER BY position");
-  std::vector<THistoryEntry> history;
-  while (sweeps.Step()) {
-    THistoryEntry entry{sweeps.Integer(0),
-                        sweeps.Text(1),
-                        sweeps.Text(2),
-                        static_cast<int32_t>(sweeps.Integer(3)),
-                        static_cast<int32_t>(sweeps.Integer(4)),
-                        ScheduleRows(sweeps.Text(5)),
-                        sweeps.Text(6),
-                        {}};
-    totals.Bind(entry.Id);
-    while (totals.Step()) {
-      entry.Totals.push_back(totals.OptionalInteger(0));
-    }
-    totals.Reset();
-    history.push_back(std::move(entry));
-  }
-  return history;
+  TStatement sweeps(*FDatabase, (std::string(kSweepLineSelect) + " ORDER BY s.id DESC").c_str());
+  return SweepLines(sweeps);
 }
 
 std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,

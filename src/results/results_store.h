@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sqlite_database.h"
+#include "sweep_line.h"
 #include "sweep_result.h"
 
 // What makes two sweeps comparable by `last` and `history`, and what the noise of a
@@ -25,18 +26,6 @@ struct TSweepMatch {
 };
 
 TSweepMatch MatchOf(const TSweepResult& result);
-
-// One line of the history.
-struct THistoryEntry {
-  int64_t Id = 0;
-  std::string Date;  // UTC, "2026-12-15T08:10:00Z": the start, or when it was stored
-  std::string Adapter;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::vector<int32_t> Schedule;
-  std::string Status;
-  std::vector<std::optional<int64_t>> Totals;  // rounded, per test; none for a test not complete
-};
 
 enum class TStoreAccess {
   // Needs no write access and creates nothing: a store not made yet, or empty, has no
@@ -58,7 +47,7 @@ class TResultsStore {
   // The sweep as it was added; none when no sweep has the id. Throws when what is stored
   // is not a sound result (see result_checks.h).
   std::optional<TSweepResult> Load(int64_t id);
-  std::vector<THistoryEntry> History();  // newest first
+  std::vector<TSweepLine> History();  // newest stored first
   // The newest sweep that matches, among those stored before `before` when given.
   std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});
   // The ids of the `count` newest sweeps that match, newest first, among those stored

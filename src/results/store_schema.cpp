@@ -133,7 +133,56 @@ CREATE TABLE sensor_reading (
 );
 )sql";
 
-constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2};
+// What a list, a filter and the values a filter takes find without reading every sweep:
+// the newest first, the sweeps of a host, of an adapter (with the status and start its
+// list filters and orders by), of a status. The leaderboard kept as sweeps are added: per adapter
+// model, frame size and test (a leader) its best total and how many sweeps have one, each total,
+// ordered for the median, and the hosts (processors) it was measured on. Only complete tests of
+// complete sweeps of the same work (result schema 2 on) count; those stored before are counted
+// here.
+constexpr const char* kVersion3 = R"sql(
+CREATE INDEX sweep_by_start ON sweep (coalesce(start_time, stored_at), id);
+CREATE INDEX sweep_by_host ON sweep (host_id);
+CREATE INDEX sweep_by_adapter ON sweep (adapter_id, status, coalesce(start_time, stored_at), id);
+CREATE INDEX sweep_by_status ON sweep (status);
+CREATE TABLE leader (
+  id INTEGER PRIMARY KEY,
+  adapter TEXT NOT NULL,
+  frame_width INTEGER NOT NULL,
+  frame_height INTEGER NOT NULL,
+  test TEXT NOT NULL,
+  best REAL NOT NULL,
+  sweeps INTEGER NOT NULL,
+  UNIQUE (frame_width, frame_height, test, adapter)
+);
+CREATE TABLE leader_total (
+  leader_id INTEGER NOT NULL REFERENCES leader (id),
+  total REAL NOT NULL
+);
+CREATE INDEX leader_total_in_order ON leader_total (leader_id, total);
+CREATE TABLE leader_host (
+  leader_id INTEGER NOT NULL REFERENCES leader (id),
+  host TEXT NOT NULL,
+  PRIMARY KEY (leader_id, host)
+);
+CREATE TEMP VIEW counted AS
+  SELECT a.name AS adapter, s.frame_width, s.frame_height, t.name AS test,
+         coalesce(h.processor, '') AS host, t.total_score AS total
+  FROM test t JOIN sweep s ON s.id = t.sweep_id JOIN adapter a ON a.id = s.adapter_id
+  LEFT JOIN host h ON h.id = s.host_id
+  WHERE s.status = 'complete' AND s.schema_version >= 2 AND t.total_score IS NOT NULL;
+INSERT INTO leader (adapter, frame_width, frame_height, test, best, sweeps)
+  SELECT adapter, frame_width, frame_height, test, max(total), count(*) FROM counted
+  GROUP BY adapter, frame_width, frame_height, test;
+INSERT INTO leader_total (leader_id, total)
+  SELECT l.id, c.total FROM counted c JOIN leader l USING (adapter, frame_width, frame_height, test);
+INSERT OR IGNORE INTO leader_host (leader_id, host)
+  SELECT l.id, c.host FROM counted c JOIN leader l USING (adapter, frame_width, frame_height, test);
+DROP VIEW counted;
+)sql";
+
+constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2,
+                                                                      kVersion3};
 
 }  // namespace
 

@@ -1,22 +1,41 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_query.h"
 
-#include "sweep_result.h"
-
 namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
 
-// The sweeps a filter keeps; its five values are bound as ?1 to ?5, a missing one as NULL.
-constexpr const char* kFiltered =
-    " FROM sweep s JOIN adapter a ON a.id = s.adapter_id LEFT JOIN host h ON h.id = s.host_id "
-    "WHERE (?1 IS NULL OR h.processor = ?1) AND (?2 IS NULL OR a.name = ?2) AND "
-    "(?3 IS NULL OR s.frame_width = ?3) AND (?4 IS NULL OR s.frame_height = ?4) AND "
-    "(?5 IS NULL OR s.status = ?5)";
+// " WHERE ..." for the filter's values, each a parameter bound by BindFilter; only those
+// given are asked for, so that each is found by its index. The status is checked row by
+// row: a status keeps most sweeps, and the unary plus keeps the planner from taking them
+// all by the index of statuses (there for the facet) rather than by a better one.
+std::string Where(const TSweepFilter& filter) {
+  std::string where;
+  const auto add = [&](bool given, const char* condition) {
+    if (given) {
+      where += (where.empty() ? " WHERE " : " AND ") + std::string(condition);
+    }
+  };
+  add(filter.Host.has_value(), "s.host_id IN (SELECT id FROM host WHERE processor = ?)");
+  add(filter.Adapter.has_value(), "s.adapter_id IN (SELECT id FROM adapter WHERE name = ?)");
+  add(filter.FrameWidth.has_value(), "s.frame_width = ? AND s.frame_height = ?");
+  add(filter.Status.has_value(), "+s.status = ?");
+  return where;
+}
 
 void BindFilter(TStatement& statement, const TSweepFilter& filter) {
-  statement.Bind(filter.Host).Bind(filter.Adapter).Bind(filter.FrameWidth);
-  statement.Bind(filter.FrameHeight).Bind(filter.Status);
+  if (filter.Host) {
+    statement.Bind(*filter.Host);
+  }
+  if (filter.Adapter) {
+    statement.Bind(*filter.Adapter);
+  }
+  if (filter.FrameWidth) {
+    statement.Bind(*filter.FrameWidth).Bind(filter.FrameHeight.value_or(0));
+  }
+  if (filter.Status) {
+    statement.Bind(*filter.Status);
+  }
 }
 
 std::vector<std::string> Texts(TSqliteDatabase& database, const char* sql) {
@@ -30,13 +49,24 @@ std::vector<std::string> Texts(TSqliteDatabase& database, const char* sql) {
 
 }  // namespace
 
+std::vector<TSweepLine> SweepLines(TStatement& sweeps) {
+  std::vector<TSweepLine> lines;
+  while (sweeps.Step()) {
+    lines.push_back({sweeps.Text(0), sweeps.Text(1), sweeps.Text(2), sweeps.Text(3),
+                     static_cast<int32_t>(sweeps.Integer(4)),
+                     static_cast<int32_t>(sweeps.Integer(5)), ScheduleRows(sweeps.Text(6)),
+                     sweeps.Text(7), LineTotals(sweeps.Text(8))});
+  }
+  return lines;
+}
+
 TSweepQuery::TSweepQuery(const std::string& path) : FDatabase(path) {
   sqlite3_busy_timeout(FDatabase.Handle(), kBusyTimeoutMs);
   FDatabase.Execute("PRAGMA query_only = ON");
 }
 
 int64_t TSweepQuery::Count(const TSweepFilter& filter) {
-  TStatement count(FDatabase, (std::string("SELECT count(*)") + kFiltered).c_str());
+  TStatement count(FDatabase, ("SELECT count(*) FROM sweep s" + Where(filter)).c_str());
   BindFilter(count, filter);
   count.Step();
   return count.Integer(0);
@@ -44,61 +74,51 @@ int64_t TSweepQuery::Count(const TSweepFilter& filter) {
 
 std::vector<TSweepLine> TSweepQuery::Page(const TSweepFilter& filter, int64_t offset,
                                           int32_t limit) {
-  TStatement sweeps(FDatabase, (std::string("SELECT s.id, coalesce(s.start_time, s.stored_at), "
-                                            "coalesce(h.processor, ''), a.name, s.frame_width, "
-                                            "s.frame_height, s.status") +
-                                kFiltered + " ORDER BY 2 DESC, s.id DESC LIMIT ?6 OFFSET ?7")
-                                   .c_str());
+  // The page's sweeps are chosen first, so that a line's totals are read for them only,
+  // not for every sweep a sort or an offset passes.
+  TStatement sweeps(FDatabase,
+                    (kSweepLineSelect + std::string(" WHERE s.id IN (SELECT s.id FROM sweep s") +
+                     Where(filter) + kSweepsNewestFirst + " LIMIT ? OFFSET ?)" + kSweepsNewestFirst)
+                        .c_str());
   BindFilter(sweeps, filter);
   sweeps.Bind(limit).Bind(offset);
-  TStatement totals(FDatabase,
-                    "SELECT name, total_rounded FROM test WHERE sweep_id = ? ORDER BY position");
-  std::vector<TSweepLine> lines;
-  while (sweeps.Step()) {
-    TSweepLine line{sweeps.Integer(0),
-                    sweeps.Text(1),
-                    sweeps.Text(2),
-                    sweeps.Text(3),
-                    static_cast<int32_t>(sweeps.Integer(4)),
-                    static_cast<int32_t>(sweeps.Integer(5)),
-                    sweeps.Text(6),
-                    {}};
-    totals.Bind(line.Id);
-    while (totals.Step()) {
-      line.Totals.push_back({totals.Text(0), totals.OptionalInteger(1)});
-    }
-    totals.Reset();
-    lines.push_back(std::move(line));
-  }
-  return lines;
+  return SweepLines(sweeps);
 }
 
 TSweepFacets TSweepQuery::Facets() {
+  // Hosts and adapters each looked up in the sweeps' index of them; the sizes read from
+  // the index by shape and the statuses from the index by status, never the table.
   return {Texts(FDatabase,
-                "SELECT DISTINCT processor FROM host WHERE processor <> '' AND id IN "
-                "(SELECT host_id FROM sweep) ORDER BY 1"),
+                "SELECT DISTINCT processor FROM host WHERE processor <> '' AND EXISTS "
+                "(SELECT 1 FROM sweep WHERE host_id = host.id) ORDER BY 1"),
           Texts(FDatabase,
-                "SELECT DISTINCT name FROM adapter WHERE id IN (SELECT adapter_id FROM sweep) "
-                "ORDER BY 1"),
+                "SELECT DISTINCT name FROM adapter WHERE EXISTS "
+                "(SELECT 1 FROM sweep WHERE adapter_id = adapter.id) ORDER BY 1"),
           Texts(FDatabase,
-                "SELECT DISTINCT frame_width || 'x' || frame_height FROM sweep "
-                "ORDER BY frame_width, frame_height"),
+                "SELECT frame_width || 'x' || frame_height FROM sweep "
+                "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height"),
           Texts(FDatabase, "SELECT DISTINCT status FROM sweep ORDER BY 1")};
 }
 
-std::vector<TStoredTotal> TSweepQuery::Totals() {
-  TStatement totals(FDatabase,
-                    "SELECT a.name, s.frame_width, s.frame_height, t.name, "
-                    "coalesce(h.processor, ''), t.total_score FROM test t "
-                    "JOIN sweep s ON s.id = t.sweep_id JOIN adapter a ON a.id = s.adapter_id "
-                    "LEFT JOIN host h ON h.id = s.host_id WHERE s.status = 'complete' AND "
-                    "s.schema_version >= ? AND t.total_score IS NOT NULL");
-  totals.Bind(kSameWorkSchemaVersion);
-  std::vector<TStoredTotal> stored;
-  while (totals.Step()) {
-    stored.push_back({totals.Text(0), static_cast<int32_t>(totals.Integer(1)),
-                      static_cast<int32_t>(totals.Integer(2)), totals.Text(3), totals.Text(4),
-                      totals.Double(5)});
+std::vector<TLeaderRow> TSweepQuery::Leaderboard() {
+  // Read from the leaderboard the store keeps: a row per leader, and its median the middle
+  // total (or the mean of the middle two), found along the index of its totals in order.
+  TStatement rows(FDatabase,
+                  "SELECT id, adapter, frame_width, frame_height, test, best, sweeps, "
+                  "(SELECT count(*) FROM leader_host WHERE leader_id = leader.id) FROM leader "
+                  "ORDER BY frame_width, frame_height, test, best DESC, adapter");
+  TStatement median(FDatabase,
+                    "SELECT avg(total) FROM (SELECT total FROM leader_total WHERE leader_id = ? "
+                    "ORDER BY total LIMIT ? OFFSET ?)");
+  std::vector<TLeaderRow> leaderboard;
+  while (rows.Step()) {
+    const int64_t sweeps = rows.Integer(6);
+    median.Bind(rows.Integer(0)).Bind(2 - sweeps % 2).Bind((sweeps - 1) / 2).Step();
+    leaderboard.push_back({rows.Text(1), static_cast<int32_t>(rows.Integer(2)),
+                           static_cast<int32_t>(rows.Integer(3)), rows.Text(4), rows.Double(5),
+                           median.Double(0), static_cast<int32_t>(sweeps),
+                           static_cast<int32_t>(rows.Integer(7))});
+    median.Reset();
   }
-  return stored;
+  return leaderboard;
 }

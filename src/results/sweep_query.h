@@ -1,60 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
-// The stored sweeps as a browser asks for them: a filtered list a page at a time, the
-// values each filter can take, and every complete test's total to rank adapters by. A
-// connection of its own that never writes: the store is opened, created and migrated by
+// This machine's stored sweeps as a browser asks for them (results_view.h). A connection
+// of its own that never writes: the store is opened, created and migrated by
 // TResultsStore, and read here beside it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "results_view.h"
 #include "sqlite_database.h"
 
-// A sweep's host is its processor's model name: results do not name the machine.
-struct TSweepFilter {
-  std::optional<std::string> Host = std::nullopt;
-  std::optional<std::string> Adapter = std::nullopt;
-  std::optional<int32_t> FrameWidth = std::nullopt;  // both or neither
-  std::optional<int32_t> FrameHeight = std::nullopt;
-  std::optional<std::string> Status = std::nullopt;
-};
+// A list's columns of sweep s with its adapter a and host h, for SweepLines; the caller
+// adds what it selects by and the order.
+inline constexpr const char* kSweepLineSelect =
+    "SELECT s.id, coalesce(s.start_time, s.stored_at), coalesce(h.processor, ''), a.name, "
+    "s.frame_width, s.frame_height, s.schedule, s.status, (SELECT json_group_array("
+    "json_array(t.position, t.name, t.total_rounded)) FROM test t WHERE t.sweep_id = s.id) "
+    "FROM sweep s JOIN adapter a ON a.id = s.adapter_id LEFT JOIN host h ON h.id = s.host_id";
 
-struct TLineTotal {
-  std::string Test;
-  std::optional<int64_t> Total;  // rounded; none for a test not complete
-};
+// The order of a list, newest first: that of the index sweep_by_start.
+inline constexpr const char* kSweepsNewestFirst =
+    " ORDER BY coalesce(s.start_time, s.stored_at) DESC, s.id DESC";
 
-// One sweep of a list.
-struct TSweepLine {
-  int64_t Id = 0;
-  std::string Date;  // UTC: the start, or when it was stored
-  std::string Host;  // empty when the result lacks it
-  std::string Adapter;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::string Status;
-  std::vector<TLineTotal> Totals;  // per test, in the sweep's order
-};
-
-// What the filters can take, each sorted.
-struct TSweepFacets {
-  std::vector<std::string> Hosts;
-  std::vector<std::string> Adapters;
-  std::vector<std::string> Sizes;  // "720x480"
-  std::vector<std::string> Statuses;
-};
-
-// The total of one complete test of a complete sweep of this program's result version.
-struct TStoredTotal {
-  std::string Adapter;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::string Test;
-  std::string Host;
-  double Total = 0.0;
-};
+// The lines of the rows `sweeps` (a statement of kSweepLineSelect) steps through.
+std::vector<TSweepLine> SweepLines(TStatement& sweeps);
 
 // Every member throws TStoreError when the store cannot be read.
 class TSweepQuery {
@@ -65,7 +35,7 @@ class TSweepQuery {
   // Newest first (by start time, else when stored), `limit` from `offset`.
   std::vector<TSweepLine> Page(const TSweepFilter& filter, int64_t offset, int32_t limit);
   TSweepFacets Facets();
-  std::vector<TStoredTotal> Totals();
+  std::vector<TLeaderRow> Leaderboard();
 
  private:
   TSqliteDatabase FDatabase;

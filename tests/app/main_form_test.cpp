@@ -4,6 +4,7 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "fleet_history.h"
 #include "history_view.h"
 #include "store_history.h"
 #include "sweep_chart.h"
@@ -32,8 +33,11 @@
 #include <map>
 #include <sstream>
 
+#include "fleet_store.h"
+#include "fleet_test.h"
 #include "recorded_messages.h"
 #include "report_actions.h"
+#include "sweep_id.h"
 #include "sweep_report.h"
 #include "validation.h"
 
@@ -60,35 +64,40 @@ TSweepResult StoredSweep(double rate) {
   return sweep;
 }
 
+// A line of the history of a 16x8 sweep.
+TSweepLine StoredLine(const std::string& id, const std::string& date, const std::string& status) {
+  return {id, date, "Stored CPU", "Stored adapter", 16, 8, {1}, status, {}};
+}
+
 // The results store as the History tab sees it, in memory. With Unavailable set, every
 // call fails with it.
-class TFakeHistory final : public TSweepHistory {
+class TFakeHistory final : public TKeptHistory {
  public:
-  std::vector<TStoredSweep> Sweeps{
-      {2, "2026-12-15T08:10:00Z", "Stored adapter", "16x8", "complete"},
-      {1, "2026-12-14T17:00:00Z", "Stored adapter", "16x8", "complete"}};
-  std::map<int64_t, TSweepResult> Results{{1, StoredSweep(100)}, {2, StoredSweep(200)}};
+  std::vector<TSweepLine> Sweeps{StoredLine("2", "2026-12-15T08:10:00Z", "complete"),
+                                 StoredLine("1", "2026-12-14T17:00:00Z", "complete")};
+  std::map<std::string, TSweepResult> Results{{"1", StoredSweep(100)}, {"2", StoredSweep(200)}};
   std::vector<TSweepResult> Added;
   std::string Unavailable;
 
-  std::vector<TStoredSweep> List() override {
+  bool NamesMachines() const override { return false; }
+  std::vector<TSweepLine> List() override {
     Check();
     return Sweeps;
   }
-  TSweepResult Load(int64_t id) override {
+  TSweepResult Load(const std::string& id) override {
     Check();
     return Results.at(id);
   }
-  std::vector<std::string> Compare(int64_t baselineId, int64_t id) override {
+  std::vector<std::string> Compare(const std::string& baselineId, const std::string& id) override {
     Check();
-    return {"sweep " + std::to_string(id) + " against sweep " + std::to_string(baselineId)};
+    return {"sweep " + id + " against sweep " + baselineId};
   }
-  int64_t Add(const TSweepResult& sweep) override {
+  std::string Add(const TSweepResult& sweep) override {
     Check();
     Added.push_back(sweep);
-    const int64_t id = Sweeps.front().Id + 1;
-    Sweeps.insert(Sweeps.begin(), {id, "now", "added", "16x8", SweepStatusName(sweep.Status)});
-    Results.emplace(id, StoredSweep(100 * id));
+    const std::string id = std::to_string(std::stoi(Sweeps.front().Id) + 1);
+    Sweeps.insert(Sweeps.begin(), StoredLine(id, "now", SweepStatusName(sweep.Status)));
+    Results.emplace(id, StoredSweep(100 * std::stoi(id)));
     return id;
   }
 
@@ -103,7 +112,7 @@ class TFakeHistory final : public TSweepHistory {
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override { Open({.SampleSeconds = 0.05}); }
-  void Open(TSweepOptions options, TSweepHistory* history = nullptr,
+  void Open(TSweepOptions options, TKeptHistory* history = nullptr,
             UINT (*chooseAdapter)(IDirect3D9&) = ChooseTestAdapter) {
     QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
@@ -306,7 +315,7 @@ TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
   const std::string measured = directory.filePath("measured.json").toStdString();
   const std::string stored = directory.filePath("stored.json").toStdString();
   ASSERT_EQ(SaveJson(measured, *Form->Benchmark().Controller().Result()), "");
-  ASSERT_EQ(SaveJson(stored, store.Load(2)), "");
+  ASSERT_EQ(SaveJson(stored, store.Load("2")), "");
   EXPECT_EQ(FileText(stored), FileText(measured));
   Form.reset();  // before the store goes
 }
@@ -524,7 +533,7 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
 
   view.List->setCurrentItem(view.List->topLevelItem(1));
   QStringList report;
-  for (const std::string& line : ReportLines(history.Results.at(1), ",")) {
+  for (const std::string& line : ReportLines(history.Results.at("1"), ",")) {
     report << QString::fromStdString(line);
   }
   EXPECT_EQ(view.Report->toPlainText(), report.join('\n'));
@@ -564,7 +573,7 @@ TEST(StoreHistory, AStoredFailedSweepIsShownWithItsError) {
   for (size_t k = 2; k < failed.Runs.size(); ++k) {
     failed.Runs[k] = TRunResult{};
   }
-  ASSERT_EQ(store.Add(failed), 1);
+  ASSERT_EQ(store.Add(failed), "1");
   TRecordedMessages messages;
   THistoryView view(messages, &store, ".");
   ASSERT_EQ(view.List->topLevelItemCount(), 1);
@@ -586,6 +595,52 @@ TEST(StoreHistory, AStoreThatCannotBeOpenedIsToldInTheTerminalsWords) {
   EXPECT_EQ(messages.Shown[0].first, "Results store");
   EXPECT_EQ(messages.Shown[0].second.rfind("cannot read the results store '" + path + "': ", 0), 0u)
       << messages.Shown[0].second;
+}
+
+// The fleet's sweeps beside this machine's: the switch shows the server's, each with the
+// host that pushed it; a fleet that cannot be reached is told in the tab, in one line.
+class FleetHistoryView : public TFleetTest {};
+
+TEST_F(FleetHistoryView, ShowsTheFleetsSweepsWithTheirHostsOrWhyItCannot) {
+  TSweepResult pushed = StoredSweep(300);
+  pushed.Adapter.Name = "<b>Pushed</b> adapter";
+  pushed.Id = StableSweepId(pushed);
+  TFleetStore(Url, {std::chrono::seconds(10)}).Add(pushed, "bench-07");
+
+  TRecordedMessages messages;
+  TFakeHistory local;
+  TFleetHistory fleet(Url);
+  TFleetHistory unreachable("postgresql://fleet@127.0.0.1:1/" + Database);
+  for (TFleetHistory* shown : {&fleet, &unreachable}) {
+    THistoryView view(messages, &local, ".", shown);
+    EXPECT_FALSE(view.Source->isHidden());
+    EXPECT_EQ(view.List->topLevelItemCount(), 2);
+    view.Source->setCurrentIndex(1);
+    if (shown == &fleet) {
+      ASSERT_EQ(view.List->topLevelItemCount(), 1);
+      const QTreeWidgetItem* item = view.List->topLevelItem(0);
+      EXPECT_EQ(item->text(0).toStdString(), pushed.Id.substr(0, 8));
+      EXPECT_EQ(item->text(2).toStdString(), pushed.Adapter.Name);
+      EXPECT_EQ(item->text(5), "bench-07");
+      EXPECT_TRUE(view.State->isHidden());
+      EXPECT_TRUE(view.Report->toPlainText().contains("300.00fps"));
+      view.Baseline->setCurrentIndex(1);  // the same sweep
+      EXPECT_TRUE(view.Comparison->toPlainText().contains(
+          "sweep " + QString::fromStdString(pushed.Id.substr(0, 8))))
+          << view.Comparison->toPlainText().toStdString();
+    } else {
+      EXPECT_EQ(view.List->topLevelItemCount(), 0);
+      EXPECT_FALSE(view.State->isHidden());
+      EXPECT_TRUE(view.State->text().startsWith(
+          "The fleet is unavailable: cannot read the fleet server postgresql://"))
+          << view.State->text().toStdString();
+      EXPECT_FALSE(view.State->text().contains('\n'));
+    }
+    view.Source->setCurrentIndex(0);
+    EXPECT_EQ(view.List->topLevelItemCount(), 2);
+    EXPECT_TRUE(view.State->isHidden());
+  }
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 // The whole sweep at 720x480 on the CPU device, from Start to the final table.

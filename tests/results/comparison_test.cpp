@@ -215,23 +215,25 @@ TEST(RepeatSummary, EachRunsMedianAndItsIntervalOverTheSweeps) {
 }
 
 TEST(HistoryTable, FitsEightyColumns) {
-  const std::vector<THistoryEntry> history = {
-      {1234,
+  const std::vector<TSweepLine> history = {
+      {"1234",
        "2026-12-15T08:10:00Z",
+       "",
        std::string(90, 'A'),
        1440,
        1080,
        {0, 1, 2, 3},
        "complete",
-       {99999, 100499, 1234567, 99999999}},
-      {7,
+       {{"a", 99999}, {"b", 100499}, {"c", 1234567}, {"d", 99999999}}},
+      {"7",
        "2026-12-14T23:59:59Z",
+       "",
        "llvmpipe (LLVM 15.0.6, 256 bits)",
        12,
        6,
        {3},
        "stopped",
-       {std::nullopt}},
+       {{"a", std::nullopt}}},
   };
   EXPECT_EQ(HistoryLines(history),
             (std::vector<std::string>{

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "read_result_file.h"
+#include "sweep_line.h"
 
 inline std::string FixturePath(const char* name) {
   return std::string(TALUVIC_RESULTS_FIXTURES "/") + name;
@@ -40,4 +41,13 @@ inline std::vector<TSweepResult> FixtureSweeps(const char* name, int count, int 
     sweeps.push_back(sweep);
   }
   return sweeps;
+}
+
+// A line's rounded totals, without the tests' names.
+inline std::vector<std::optional<int64_t>> RoundedTotals(const TSweepLine& line) {
+  std::vector<std::optional<int64_t>> totals;
+  for (const TLineTotal& total : line.Totals) {
+    totals.push_back(total.Total);
+  }
+  return totals;
 }

@@ -73,16 +73,17 @@ TEST_F(FleetStore, GivesBackEachRecordWholeWithItsHostInTheHistory) {
   }
   EXPECT_FALSE(fleet.Load("00000000-0000-0000-0000-000000000000"));
 
-  const std::vector<TFleetEntry> history = fleet.History();
+  const std::vector<TSweepLine> history = fleet.History();
   // The failed sweep has no start time: it is dated when it was pushed, today.
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0].Status, "failed");
-  EXPECT_EQ(history[0].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(RoundedTotals(history[0]),
+            (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
   EXPECT_EQ(history[1].Date, "2026-12-15T08:10:00Z");
   EXPECT_EQ(history[1].Host, "bench-01");
   EXPECT_EQ(history[1].Adapter, "Radeon RX 7600 (RADV NAVI33)");
   EXPECT_EQ(history[1].Schedule, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
+  EXPECT_EQ(RoundedTotals(history[1]), (std::vector<std::optional<int64_t>>{20246, 10122}));
 
   EXPECT_EQ(fleet.Find(history[1].Id.substr(0, 8)), history[1].Id);
   EXPECT_EQ(fleet.Find(history[1].Id), history[1].Id);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "results_store.h"
+#include "sweep_query.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(Tables(database), (std::set<std::string>{
-                                  "adapter", "block_score", "host", "processor_clock", "run",
-                                  "sample", "sample_evidence", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(Tables(database),
+            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                                   "leader_total", "processor_clock", "run", "sample",
+                                   "sample_evidence", "sensor_reading", "sweep", "test"}));
   TStatement journal(database, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.Step());
   EXPECT_EQ(journal.Text(0), "delete");
@@ -280,18 +282,19 @@ TEST(ResultsStore, GivesBackEachResultItStored) {
   // Ids are one sweep's each.
   EXPECT_THROW(store.Add(withEvidence), TStoreError);
 
-  const std::vector<THistoryEntry> history = store.History();
+  const std::vector<TSweepLine> history = store.History();
   ASSERT_EQ(history.size(), 4u);
-  EXPECT_EQ(history[1].Id, third);
+  EXPECT_EQ(history[1].Id, std::to_string(third));
   EXPECT_EQ(history[1].Date, "2026-12-15T08:10:00Z");
-  EXPECT_EQ(history[1].Totals, (std::vector<std::optional<int64_t>>{20246, 10122}));
-  EXPECT_EQ(history[2].Id, second);
+  EXPECT_EQ(RoundedTotals(history[1]), (std::vector<std::optional<int64_t>>{20246, 10122}));
+  EXPECT_EQ(history[2].Id, std::to_string(second));
   EXPECT_EQ(history[2].Adapter, "llvmpipe (LLVM 15.0.6, 256 bits)");
   EXPECT_EQ(history[2].Status, "failed");
   EXPECT_EQ(history[2].Schedule, (std::vector<int32_t>{1, 2}));
   // No start time in the file: the time it was stored.
   EXPECT_EQ(history[2].Date.size(), 20u);
-  EXPECT_EQ(history[2].Totals, (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(RoundedTotals(history[2]),
+            (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
 }
 
 // A store of the first version, as that program left it: opened, it gains the new tables
@@ -309,6 +312,13 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE leader_host;
+    DROP TABLE leader_total;
+    DROP TABLE leader;
+    DROP INDEX sweep_by_start;
+    DROP INDEX sweep_by_host;
+    DROP INDEX sweep_by_adapter;
+    DROP INDEX sweep_by_status;
     DROP TABLE sensor_reading;
     DROP TABLE processor_clock;
     DROP TABLE sample_evidence;
@@ -325,6 +335,11 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
   ExpectStoredWithNewId(store.Load(second), failed, ids);
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
+  // The complete sweep stored before is on the leaderboard, each of its two tests.
+  const std::vector<TLeaderRow> leaders = TSweepQuery(path).Leaderboard();
+  ASSERT_EQ(leaders.size(), 2u);
+  EXPECT_DOUBLE_EQ(leaders[0].Median, complete.TotalScore(0));
+  EXPECT_EQ(leaders[0].Hosts, 1);
   const TSweepResult withEvidence = Fixture("golden_v3.json");
   EXPECT_EQ(store.Load(store.Add(withEvidence)), withEvidence);
 }

@@ -21,15 +21,15 @@ class SweepQueryTest : public ::testing::Test {
     TSweepResult earlier = later;
     earlier.StartTime = *earlier.StartTime - std::chrono::hours(24);
     earlier.Host->Processor = "Other CPU";
-    Later = store.Add(later);
-    Earlier = store.Add(earlier);
-    Failed = store.Add(Fixture("failed.json"));
+    Later = std::to_string(store.Add(later));
+    Earlier = std::to_string(store.Add(earlier));
+    Failed = std::to_string(store.Add(Fixture("failed.json")));
   }
 
   std::string Path() const { return FDir.filePath("results.sqlite").toStdString(); }
 
-  std::vector<int64_t> Ids(const TSweepFilter& filter, int64_t offset = 0, int32_t limit = 10) {
-    std::vector<int64_t> ids;
+  std::vector<std::string> Ids(const TSweepFilter& filter, int64_t offset = 0, int32_t limit = 10) {
+    std::vector<std::string> ids;
     for (const TSweepLine& line : TSweepQuery(Path()).Page(filter, offset, limit)) {
       ids.push_back(line.Id);
     }
@@ -37,19 +37,19 @@ class SweepQueryTest : public ::testing::Test {
   }
 
   QTemporaryDir FDir;
-  int64_t Later = 0;
-  int64_t Earlier = 0;
-  int64_t Failed = 0;
+  std::string Later;
+  std::string Earlier;
+  std::string Failed;
 };
 
 TEST_F(SweepQueryTest, FiltersAndPagesNewestFirst) {
   const std::string radeon = "Radeon RX 7600 (RADV NAVI33)";
   // The failed sweep has no start: the time it was stored, now, makes it the newest.
-  EXPECT_EQ(Ids({}), (std::vector<int64_t>{Failed, Later, Earlier}));
-  EXPECT_EQ(Ids({}, 1, 1), (std::vector<int64_t>{Later}));
-  EXPECT_EQ(Ids({.Adapter = radeon}), (std::vector<int64_t>{Later, Earlier}));
-  EXPECT_EQ(Ids({.Host = "Other CPU"}), (std::vector<int64_t>{Earlier}));
-  EXPECT_EQ(Ids({.Status = "failed"}), (std::vector<int64_t>{Failed}));
+  EXPECT_EQ(Ids({}), (std::vector<std::string>{Failed, Later, Earlier}));
+  EXPECT_EQ(Ids({}, 1, 1), (std::vector<std::string>{Later}));
+  EXPECT_EQ(Ids({.Adapter = radeon}), (std::vector<std::string>{Later, Earlier}));
+  EXPECT_EQ(Ids({.Host = "Other CPU"}), (std::vector<std::string>{Earlier}));
+  EXPECT_EQ(Ids({.Status = "failed"}), (std::vector<std::string>{Failed}));
   EXPECT_EQ(Ids({.FrameWidth = 720, .FrameHeight = 480}).size(), 3u);
   EXPECT_EQ(Ids({.FrameWidth = 16, .FrameHeight = 8}).size(), 0u);
   // A value is bound, never part of the statement.
@@ -64,19 +64,26 @@ TEST_F(SweepQueryTest, FiltersAndPagesNewestFirst) {
   EXPECT_EQ(line.Totals[0].Test, "Test2 Ver.110227A");
 }
 
-TEST_F(SweepQueryTest, FacetsAndTotalsOfCompleteSweeps) {
-  TSweepQuery query(Path());
-  const TSweepFacets facets = query.Facets();
+TEST_F(SweepQueryTest, FacetsOfTheStoredSweeps) {
+  const TSweepFacets facets = TSweepQuery(Path()).Facets();
   EXPECT_EQ(facets.Hosts, (std::vector<std::string>{"AMD Ryzen 5 7600", "Other CPU"}));
   EXPECT_EQ(facets.Adapters.size(), 2u);
   EXPECT_EQ(facets.Sizes, (std::vector<std::string>{"720x480"}));
   EXPECT_EQ(facets.Statuses, (std::vector<std::string>{"complete", "failed"}));
+}
 
-  const std::vector<TStoredTotal> totals = query.Totals();
-  ASSERT_EQ(totals.size(), 4u);  // two tests of each complete sweep
-  const TSweepResult complete = Fixture("complete.json");
-  EXPECT_EQ(totals[0].Adapter, complete.Adapter.Name);
-  EXPECT_DOUBLE_EQ(totals[0].Total, complete.TotalScore(0));
+// A page of the list is chosen along the index of its order, never by sorting every sweep.
+TEST_F(SweepQueryTest, TheListIsReadAlongItsIndex) {
+  TSqliteDatabase database(Path(), TOpenMode::ReadOnly);
+  TStatement plan(database, ("EXPLAIN QUERY PLAN SELECT s.id FROM sweep s" +
+                             std::string(kSweepsNewestFirst) + " LIMIT 50")
+                                .c_str());
+  std::string steps;
+  while (plan.Step()) {
+    steps += plan.Text(3) + "\n";
+  }
+  EXPECT_NE(steps.find("USING INDEX sweep_by_start"), std::string::npos) << steps;
+  EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
-"""end_to_end.py WEB CLI STORE_FIXTURE FIXTURES: taluvic-web in headless Chromium.
+"""end_to_end.py WEB CLI STORE_FIXTURE FLEET_FIXTURE FIXTURES: taluvic-web in headless Chromium.
 
 Fills a throwaway store with two sweeps measured by CLI on the CPU device and two result
 files added by STORE_FIXTURE (one under an adapter name that is HTML and script), starts
 WEB on a free port over it, and drives Chromium through chromedriver's WebDriver protocol:
 every page loads with no console message and no dialog, the charts hold the points of
-the data, a filter and a comparison work, and the hostile name shows as text.
+the data, a filter and a comparison work, and the hostile name shows as text. The same
+again with the store pushed by FLEET_FIXTURE to a PostgreSQL server of its own, served
+by WEB --fleet.
 """
 import json
 import os
@@ -102,9 +104,12 @@ def wait_for(condition, what):
 
 
 class TWebEndToEnd(unittest.TestCase):
+    """Over this machine's store: ids are numbers, a host is a processor."""
+    HOST_HEADING = 'Host (processor)'
+
     @classmethod
     def setUpClass(cls):
-        web, cli, fixture, fixtures = sys.argv[1:5]
+        web, cli, fixture, _, fixtures = sys.argv[1:6]
         cls.dir = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.dir.cleanup)
         store = os.path.join(cls.dir.name, 'results.sqlite')
@@ -113,14 +118,15 @@ class TWebEndToEnd(unittest.TestCase):
             subprocess.run([cli, '--adapter', CPU_DEVICE, '--size', '16x8', '--sample-seconds',
                             '0.01', '--tests', '1', '--results-db', store],
                            check=True, env=env, stdout=subprocess.DEVNULL, timeout=300)
-        add = lambda *args: int(subprocess.run([fixture, store, *args], check=True,
-                                               capture_output=True, text=True).stdout)
+        add = lambda *args: subprocess.run([fixture, store, *args], check=True,
+                                           capture_output=True, text=True).stdout.strip()
         cls.complete = add(os.path.join(fixtures, 'complete.json'))
         cls.hostile = add(os.path.join(fixtures, 'complete.json'), HOSTILE, 'Hostile CPU 9000')
         cls.failed = add(os.path.join(fixtures, 'failed.json'))
-        cls.measured = [1, 2]
+        cls.measured = ['1', '2']
+        cls.hosts = {'Hostile CPU 9000'}
 
-        cls.server = subprocess.Popen([web, '--listen', '127.0.0.1:0', '--results-db', store],
+        cls.server = subprocess.Popen([web, '--listen', '127.0.0.1:0', *cls.serve(store)],
                                       stdout=subprocess.PIPE, text=True)
         cls.addClassCleanup(cls.stop, cls.server)
         line = cls.server.stdout.readline()
@@ -133,6 +139,11 @@ class TWebEndToEnd(unittest.TestCase):
                  if cls.chromedriver.poll() is None else False, 'chromedriver')
         cls.browser = TWebDriver(driver_port)
         cls.addClassCleanup(cls.browser.quit)
+
+    @classmethod
+    def serve(cls, store):
+        """The arguments that make WEB serve the sweeps of `store`."""
+        return ['--results-db', store]
 
     @staticmethod
     def stop(process):
@@ -162,8 +173,8 @@ class TWebEndToEnd(unittest.TestCase):
             '.reduce((n, d) => n + d.data.filter((v) => v !== null).length, 0));')
 
     def test_every_page_loads_clean(self):
-        pages = ['/', '/leaderboard', '/compare', '/sweep?id=%d' % self.failed,
-                 '/compare?baseline=%d&current=%d' % (self.complete, self.hostile),
+        pages = ['/', '/leaderboard', '/compare', '/sweep?id=%s' % self.failed,
+                 '/compare?baseline=%s&current=%s' % (self.complete, self.hostile),
                  '/trend?adapter=%s&size=720x480' % urllib.parse.quote(HOSTILE)]
         for page in pages:
             with self.subTest(page=page):
@@ -172,8 +183,8 @@ class TWebEndToEnd(unittest.TestCase):
     def test_sweep_charts_hold_every_measured_run(self):
         for id in (self.measured[0], self.complete, self.failed):
             with self.subTest(sweep=id):
-                self.assertEqual(self.load('/sweep?id=%d' % id), 'ready')
-                tests = self.api('/api/sweep?id=%d' % id)['result']['tests']
+                self.assertEqual(self.load('/sweep?id=%s' % id), 'ready')
+                tests = self.api('/api/sweep?id=%s' % id)['result']['tests']
                 measured = [sum(run['status'] == 'measured' for run in test['runs'])
                             for test in tests]
                 ended = [sum(run['status'] not in ('measured', 'not run') for run in test['runs'])
@@ -183,13 +194,13 @@ class TWebEndToEnd(unittest.TestCase):
                 self.assertGreater(sum(measured), 0)
 
     def test_hostile_adapter_name_shows_as_text(self):
-        for page in ('/', '/leaderboard', '/sweep?id=%d' % self.hostile):
+        for page in ('/', '/leaderboard', '/sweep?id=%s' % self.hostile):
             with self.subTest(page=page):
                 self.load(page)
                 self.assertIn(HOSTILE, self.browser.run('return document.body.innerText;'))
                 self.assertEqual(self.browser.run(
                     'return document.querySelectorAll("main script, img").length;'), 0)
-        status, headers, body = request(self.url + 'sweep?id=%d' % self.hostile)
+        status, headers, body = request(self.url + 'sweep?id=%s' % self.hostile)
         self.assertNotIn(HOSTILE.encode(), body)
         self.assertIn("script-src 'self'", headers['Content-Security-Policy'])
 
@@ -216,7 +227,7 @@ class TWebEndToEnd(unittest.TestCase):
                  'the comparison')
         self.assertEqual(self.load(self.browser.run('return location.pathname + location.search;')),
                          'ready')
-        comparison = self.api('/api/compare?baseline=%d&current=%d' % (baseline, current))
+        comparison = self.api('/api/compare?baseline=%s&current=%s' % (baseline, current))
         self.assertIsNone(comparison['problem'])
         self.assertEqual(self.chart_points(), [sum(r['ratio'] is not None
                                                    for r in comparison['runs'])])
@@ -236,6 +247,14 @@ class TWebEndToEnd(unittest.TestCase):
                          [sum(v is not None for run in test['runs'] for v in run['fps'])
                           for test in trend['tests']])
 
+    def test_hosts_are_named_as_the_store_knows_them(self):
+        self.load('/')
+        heading = self.browser.run(
+            'return document.querySelector("table.sweeps thead th:nth-child(3)").textContent;')
+        self.assertEqual(heading, self.HOST_HEADING)
+        hosts = {s['host'] for s in self.api('/api/sweeps')['sweeps']}
+        self.assertTrue(self.hosts <= hosts, hosts)
+
     def test_only_reads(self):
         for method in ('POST', 'PUT', 'DELETE'):
             with self.subTest(method=method):
@@ -247,5 +266,37 @@ class TWebEndToEnd(unittest.TestCase):
         self.assertEqual(request(self.url + 'api/sweeps?size=big')[0], 400)
 
 
+class TFleetEndToEnd(TWebEndToEnd):
+    """The same sweeps pushed to a fleet's server: ids are UUIDs, a host is a machine."""
+    HOST_HEADING = 'Host'
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.complete, cls.hostile, cls.failed = (cls.uuids[id] for id in
+                                                 (cls.complete, cls.hostile, cls.failed))
+        cls.measured = [cls.uuids[id] for id in cls.measured]
+        cls.hosts = {'bench-e2e'}
+
+    @classmethod
+    def serve(cls, store):
+        cls.fleet = subprocess.Popen([sys.argv[4], store, 'bench-e2e'], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        cls.addClassCleanup(cls.stop_fleet)
+        url = cls.fleet.stdout.readline().strip()
+        if not url:
+            if cls.fleet.wait(TIMEOUT) == 77:
+                raise unittest.SkipTest('no PostgreSQL server can be made here')
+            raise RuntimeError('fleet_fixture failed')
+        os.environ['PGPASSFILE'] = cls.fleet.stdout.readline().strip()
+        cls.uuids = dict(line.split() for line in iter(cls.fleet.stdout.readline, 'ready\n'))
+        return ['--fleet', url]
+
+    @classmethod
+    def stop_fleet(cls):
+        cls.fleet.stdin.close()
+        cls.fleet.wait(TIMEOUT)
+
+
 if __name__ == '__main__':
-    unittest.main(argv=sys.argv[:1] + sys.argv[5:])
+    unittest.main(argv=sys.argv[:1] + sys.argv[6:])

@@ -56,22 +56,22 @@ TEST(ParseWebCommandLine, RefusesABadListenAndDefaultsToThisMachine) {
   EXPECT_EQ(plain.Options->Listen.Address, QHostAddress(QHostAddress::LocalHost));
 }
 
-TEST(Leaderboard, BestAndMedianPerAdapterBestFirst) {
-  const std::vector<TStoredTotal> totals = {
-      {"Slow", 720, 480, "Test2", "host a", 100.0}, {"Fast", 720, 480, "Test2", "host a", 300.0},
-      {"Fast", 720, 480, "Test2", "host b", 200.0}, {"Fast", 720, 480, "Test2", "host b", 240.0},
-      {"Fast", 720, 480, "Test2", "host b", 260.0}, {"Fast", 1440, 1080, "Test2", "host a", 50.0},
-  };
-  const std::vector<TLeaderRow> rows = Leaderboard(totals);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].Adapter, "Fast");
-  EXPECT_EQ(rows[0].FrameWidth, 720);
-  EXPECT_DOUBLE_EQ(rows[0].Best, 300.0);
-  EXPECT_DOUBLE_EQ(rows[0].Median, 250.0);
-  EXPECT_EQ(rows[0].Sweeps, 4);
-  EXPECT_EQ(rows[0].Hosts, 2);
-  EXPECT_EQ(rows[1].Adapter, "Slow");
-  EXPECT_EQ(rows[2].FrameWidth, 1440);
+TEST(ParseWebCommandLine, TakesTheFleetWithOrWithoutItsUrl) {
+  const TWebCommandLine plain = ParseWebCommandLine({"taluvic-web", "--fleet"});
+  ASSERT_TRUE(plain.Options);
+  EXPECT_TRUE(plain.Options->Fleet);
+  EXPECT_EQ(plain.Options->FleetUrl, "");
+  const TWebCommandLine url =
+      ParseWebCommandLine({"taluvic-web", "--fleet", "postgresql://fleet@lab/taluvic"});
+  ASSERT_TRUE(url.Options);
+  EXPECT_EQ(url.Options->FleetUrl, "postgresql://fleet@lab/taluvic");
+  for (const QStringList& bad : {QStringList{"taluvic-web", "postgresql://fleet@lab/taluvic"},
+                                 QStringList{"taluvic-web", "--fleet", "a", "b"},
+                                 QStringList{"taluvic-web", "--fleet", "--results-db", "x"}}) {
+    const TWebCommandLine refused = ParseWebCommandLine(bad);
+    EXPECT_FALSE(refused.Options) << bad.join(' ').toStdString();
+    EXPECT_EQ(refused.ExitStatus, 2);
+  }
 }
 
 // Three sweeps of one adapter with another of a different size between them: the third is
@@ -94,14 +94,14 @@ TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
     sample.Seconds *= 2.0;
   }
   const TRunKey halved = slower.Plan.Run(5);
-  const TTrend trend =
-      TrendOf({{1, "d1", complete}, {2, "d2", complete}, {3, "d3", otherSize}, {4, "d4", slower}});
+  const TTrend trend = TrendOf(
+      {{"1", "d1", complete}, {"2", "d2", complete}, {"3", "d3", otherSize}, {"4", "d4", slower}});
 
   ASSERT_EQ(trend.Sweeps.size(), 4u);
   EXPECT_FALSE(trend.Sweeps[0].Baseline);
-  EXPECT_EQ(trend.Sweeps[1].Baseline, 1);
+  EXPECT_EQ(trend.Sweeps[1].Baseline, "1");
   EXPECT_FALSE(trend.Sweeps[2].Baseline);
-  EXPECT_EQ(trend.Sweeps[3].Baseline, 2);
+  EXPECT_EQ(trend.Sweeps[3].Baseline, "2");
   EXPECT_EQ(trend.Sweeps[3].SlowerCount, 1);
   ASSERT_EQ(trend.Tests.size(), 2u);
   for (const TTrendTest& test : trend.Tests) {
@@ -121,18 +121,25 @@ TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
 class TFakeView : public TResultsView {
  public:
   explicit TFakeView(int64_t count) : FCount(count) {}
+  bool NamesMachines() const override { return false; }
   int64_t Count(const TSweepFilter&) override { return FCount; }
   std::vector<TSweepLine> Page(const TSweepFilter&, int64_t offset, int32_t limit) override {
     std::vector<TSweepLine> lines;
     for (int64_t id = FCount - offset; id > 0 && static_cast<int32_t>(lines.size()) < limit; --id) {
-      lines.push_back({id, "2026-12-15T08:10:00Z", "h", "a", 720, 480, "complete", {}});
+      lines.push_back(
+          {std::to_string(id), "2026-12-15T08:10:00Z", "h", "a", 720, 480, {1, 2}, "complete", {}});
     }
     return lines;
   }
   TSweepFacets Facets() override { return {}; }
-  std::vector<TStoredTotal> Totals() override { return {}; }
-  std::optional<TSweepResult> Sweep(int64_t id) override {
-    return id <= FCount ? std::optional(Fixture("complete.json")) : std::nullopt;
+  std::vector<TLeaderRow> Leaderboard() override { return {}; }
+  std::optional<THostedSweep> Sweep(const std::string& id) override {
+    for (int64_t k = 1; k <= FCount; ++k) {
+      if (id == std::to_string(k)) {
+        return THostedSweep{"h", Fixture("complete.json")};
+      }
+    }
+    return std::nullopt;
   }
 
  private:
@@ -162,7 +169,10 @@ TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {
   ASSERT_TRUE(std::holds_alternative<TSweepList>(last));
   EXPECT_EQ(std::get<TSweepList>(last).Lines.size(), 20u);  // 120 = 50 + 50 + 20
 
-  EXPECT_EQ(std::get<TPageProblem>(LoadSweepPage(view, QUrlQuery("id=121"))).Status, 404);
+  for (const char* id : {"id=121", "id=0", "id=%3Cb%3E"}) {
+    EXPECT_EQ(std::get<TPageProblem>(LoadSweepPage(view, QUrlQuery(id))).Status, 404) << id;
+  }
+  EXPECT_EQ(std::get<TPageProblem>(LoadSweepPage(view, QUrlQuery(""))).Status, 400);
   EXPECT_EQ(std::get<TPageProblem>(LoadComparison(view, QUrlQuery("baseline=1"))).Status, 400);
   EXPECT_EQ(std::get<TPageProblem>(LoadTrend(view, QUrlQuery("adapter=a"))).Status, 400);
   const TLoaded<TComparisonPage> same = LoadComparison(view, QUrlQuery("baseline=1&current=2"));

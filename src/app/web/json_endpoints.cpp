@@ -38,7 +38,7 @@ QJsonObject SweepListJson(const TSweepList& list) {
     for (const TLineTotal& total : line.Totals) {
       totals.append(QJsonObject{{"test", Text(total.Test)}, {"total", Optional(total.Total)}});
     }
-    sweeps.append(QJsonObject{{"id", static_cast<double>(line.Id)},
+    sweeps.append(QJsonObject{{"id", Text(line.Id)},
                               {"date", Text(line.Date)},
                               {"host", Text(line.Host)},
                               {"adapter", Text(line.Adapter)},
@@ -48,6 +48,7 @@ QJsonObject SweepListJson(const TSweepList& list) {
                               {"totals", totals}});
   }
   return {{"filter", FilterJson(list.Filter)},
+          {"hostsAreMachines", list.NamesMachines},
           {"page", static_cast<double>(list.Page)},
           {"pageCount", static_cast<double>(list.PageCount)},
           {"pageSize", kSweepsPerPage},
@@ -68,7 +69,8 @@ QJsonObject SweepPageJson(const TSweepPage& page) {
         {"otherShare", Optional(figures.OtherShare)},
         {"stepsPerSecond", Optional(figures.StepsPerSecond)}});
   }
-  return {{"id", static_cast<double>(page.Id)},
+  return {{"id", Text(page.Id)},
+          {"host", Text(page.Host)},
           {"result",
            QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(page.Result))).object()},
           {"runs", runs}};
@@ -115,13 +117,13 @@ QJsonObject LeaderboardJson(const TLeaderboard& leaderboard) {
                             {"sweeps", row.Sweeps},
                             {"hosts", row.Hosts}});
   }
-  return {{"rows", rows}};
+  return {{"hostsAreMachines", leaderboard.NamesMachines}, {"rows", rows}};
 }
 
 QJsonObject TrendJson(const TTrend& trend) {
   QJsonArray sweeps;
   for (const TTrendSweep& sweep : trend.Sweeps) {
-    sweeps.append(QJsonObject{{"id", static_cast<double>(sweep.Id)},
+    sweeps.append(QJsonObject{{"id", Text(sweep.Id)},
                               {"date", Text(sweep.Date)},
                               {"baseline", Optional(sweep.Baseline)},
                               {"slowerCount", sweep.SlowerCount}});

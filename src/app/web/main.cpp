@@ -1,19 +1,75 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <QCoreApplication>
 #include <QFile>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
+#include "fleet_config.h"
+#include "fleet_view.h"
+#include "local_view.h"
 #include "results_path.h"
-#include "store_view.h"
 #include "web_options.h"
 #include "web_server.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kExitFailed = 1;
+constexpr int kExitBadInput = 2;
+
+// How long a page may wait for the fleet's server, to connect or for one statement.
+constexpr std::chrono::milliseconds kFleetStep = 10s;
 
 // Debian's copy (libjs-chart.js), kept up to date with the system's.
 constexpr const char* kChartScriptPath = "/usr/share/javascript/chart.js/chart.min.js";
+
+// What is served: a store and how the log names it, or why there is none (with the exit
+// status).
+struct TServed {
+  std::unique_ptr<TResultsView> View;
+  std::string Name;
+  std::string Error;
+  int ExitStatus = kExitFailed;
+};
+
+TServed FleetServed(const TWebOptions& options) {
+  std::string url = options.FleetUrl;
+  if (url.empty()) {
+    const std::string path = FleetConfigPath();
+    const TFleetConfigRead read = ReadFleetConfig(path);
+    if (!read.Config) {
+      return {nullptr, "", read.Error, kExitBadInput};
+    }
+    url = read.Config->Url;
+    if (url.empty()) {
+      return {nullptr, "", "no fleet server: give its URL or set url in '" + path + "'",
+              kExitBadInput};
+    }
+  }
+  // A URL is refused before use when it carries a password: it would be in the log.
+  if (const std::string problem = ConninfoProblem(url); !problem.empty()) {
+    return {nullptr, "", "--fleet: " + problem, kExitBadInput};
+  }
+  try {
+    return {std::make_unique<TFleetView>(url, kFleetStep), "the fleet server " + url, ""};
+  } catch (const TStoreError& error) {
+    return {nullptr, "", "cannot read the fleet server " + url + ": " + error.what()};
+  }
+}
+
+TServed LocalServed(const TWebOptions& options) {
+  const std::string path = options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
+  if (path.empty()) {
+    return {nullptr, "", "no data directory: set XDG_DATA_HOME or HOME, or give --results-db"};
+  }
+  try {
+    return {std::make_unique<TLocalView>(path), "'" + path + "'", ""};
+  } catch (const TStoreError& error) {
+    return {nullptr, "", "cannot open the results store '" + path + "': " + error.what()};
+  }
+}
 
 }  // namespace
 
@@ -25,41 +81,33 @@ int main(int argc, char** argv) {
     return commandLine.ExitStatus;
   }
   const TWebOptions& options = *commandLine.Options;
-  const std::string path = options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
-  if (path.empty()) {
-    std::fputs("taluvic-web: no data directory: set XDG_DATA_HOME or HOME, or give --results-db\n",
-               stderr);
-    return kExitFailed;
-  }
   QFile chartScript(kChartScriptPath);
   if (!chartScript.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "taluvic-web: cannot read Chart.js at '%s': %s (install libjs-chart.js)\n",
                  kChartScriptPath, qPrintable(chartScript.errorString()));
     return kExitFailed;
   }
-  try {
-    TStoreView view(path);
-    TWebServer server(view, chartScript.readAll());
-    QString error;
-    const uint16_t port = server.Listen(options.Listen, error);
-    if (port == 0) {
-      std::fprintf(stderr, "taluvic-web: --listen: cannot listen on %s port %u: %s\n",
-                   qPrintable(options.Listen.Address.toString()), options.Listen.Port,
-                   qPrintable(error));
-      return kExitFailed;
-    }
-    QString host = options.Listen.Address.toString();
-    if (options.Listen.Address.protocol() == QAbstractSocket::IPv6Protocol) {
-      host = "[" + host + "]";
-    }
-    // Tests and scripts that start the server on port 0 read the address from this line.
-    std::printf("taluvic-web: serving '%s' at http://%s:%u/\n", path.c_str(), qPrintable(host),
-                port);
-    std::fflush(stdout);
-    return QCoreApplication::exec();
-  } catch (const TStoreError& error) {
-    std::fprintf(stderr, "taluvic-web: cannot open the results store '%s': %s\n", path.c_str(),
-                 error.what());
+  const TServed served = options.Fleet ? FleetServed(options) : LocalServed(options);
+  if (!served.View) {
+    std::fprintf(stderr, "taluvic-web: %s\n", served.Error.c_str());
+    return served.ExitStatus;
+  }
+  TWebServer server(*served.View, chartScript.readAll());
+  QString error;
+  const uint16_t port = server.Listen(options.Listen, error);
+  if (port == 0) {
+    std::fprintf(stderr, "taluvic-web: --listen: cannot listen on %s port %u: %s\n",
+                 qPrintable(options.Listen.Address.toString()), options.Listen.Port,
+                 qPrintable(error));
     return kExitFailed;
   }
+  QString host = options.Listen.Address.toString();
+  if (options.Listen.Address.protocol() == QAbstractSocket::IPv6Protocol) {
+    host = "[" + host + "]";
+  }
+  // Tests and scripts that start the server on port 0 read the address from this line.
+  std::printf("taluvic-web: serving %s at http://%s:%u/\n", served.Name.c_str(), qPrintable(host),
+              port);
+  std::fflush(stdout);
+  return QCoreApplication::exec();
 }

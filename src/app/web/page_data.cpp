@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
-#include <tuple>
 
 #include "bootstrap.h"
 #include "comparison_table.h"
@@ -70,8 +67,8 @@ TPageProblem BadRequest(const std::string& problem) {
   return {400, "bad request: " + problem};
 }
 
-TPageProblem NoSweep(int64_t id) {
-  return {404, "no stored sweep has the id " + std::to_string(id)};
+TPageProblem NoSweep(const std::string& id) {
+  return {404, "no stored sweep has the id " + id};
 }
 
 int32_t RunSlot(int32_t temporal, int32_t radius) {
@@ -96,28 +93,30 @@ TLoaded<TSweepList> LoadSweepList(TResultsView& view, const QUrlQuery& query) {
   }
   list.Lines = view.Page(list.Filter, (list.Page - 1) * kSweepsPerPage, kSweepsPerPage);
   list.Facets = view.Facets();
+  list.NamesMachines = view.NamesMachines();
   return list;
 }
 
 TLoaded<TSweepPage> LoadSweepPage(TResultsView& view, const QUrlQuery& query) {
   std::string problem;
-  const std::optional<int64_t> id = NumberParameter(query, "id", problem);
+  const std::optional<std::string> id = TextParameter(query, "id", problem);
   if (!id) {
     return BadRequest(problem.empty() ? "id is missing" : problem);
   }
-  std::optional<TSweepResult> result = view.Sweep(*id);
-  if (!result) {
+  std::optional<THostedSweep> sweep = view.Sweep(*id);
+  if (!sweep) {
     return NoSweep(*id);
   }
-  std::vector<TRunFigures> figures = RunFigures(*result);
-  return TSweepPage{*id, std::move(*result), std::move(figures)};
+  std::vector<TRunFigures> figures = RunFigures(sweep->Result);
+  return TSweepPage{*id, std::move(sweep->Host), view.NamesMachines(), std::move(sweep->Result),
+                    std::move(figures)};
 }
 
 TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& query) {
   std::string problem;
   TComparisonPage page;
-  page.BaselineId = NumberParameter(query, "baseline", problem);
-  page.CurrentId = NumberParameter(query, "current", problem);
+  page.BaselineId = TextParameter(query, "baseline", problem);
+  page.CurrentId = TextParameter(query, "current", problem);
   if (!problem.empty()) {
     return BadRequest(problem);
   }
@@ -127,25 +126,24 @@ TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& que
   if (!page.BaselineId || !page.CurrentId) {
     return BadRequest("give both sweeps: baseline and current");
   }
-  const std::optional<TSweepResult> baseline = view.Sweep(*page.BaselineId);
+  const std::optional<THostedSweep> baseline = view.Sweep(*page.BaselineId);
   if (!baseline) {
     return NoSweep(*page.BaselineId);
   }
-  const std::optional<TSweepResult> current = view.Sweep(*page.CurrentId);
+  const std::optional<THostedSweep> current = view.Sweep(*page.CurrentId);
   if (!current) {
     return NoSweep(*page.CurrentId);
   }
-  page.Problem = Incomparable(*baseline, *current);
+  page.Problem = Incomparable(baseline->Result, current->Result);
   if (!page.Problem.empty()) {
     return page;
   }
-  TComparison comparison = Compare(*baseline, *current, kDefaultTolerancePercent);
+  TComparison comparison = Compare(baseline->Result, current->Result, kDefaultTolerancePercent);
   if (comparison.RatioCount == 0) {
     page.Problem = "no run was measured in both";
     return page;
   }
-  page.Lines = ComparisonLines(comparison, "sweep " + std::to_string(*page.BaselineId),
-                               "sweep " + std::to_string(*page.CurrentId));
+  page.Lines = ComparisonLines(comparison, "sweep " + *page.BaselineId, "sweep " + *page.CurrentId);
   if (const std::string slowdown = SlowdownLine(comparison); !slowdown.empty()) {
     page.Lines.push_back(slowdown);
   }
@@ -154,7 +152,7 @@ TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& que
 }
 
 TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& /*query*/) {
-  return TLeaderboard{Leaderboard(view.Totals())};
+  return TLeaderboard{view.NamesMachines(), view.Leaderboard()};
 }
 
 TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
@@ -173,39 +171,14 @@ TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
   std::reverse(lines.begin(), lines.end());
   std::vector<TStoredSweep> sweeps;
   for (const TSweepLine& line : lines) {
-    if (std::optional<TSweepResult> result = view.Sweep(line.Id)) {
-      sweeps.push_back({line.Id, line.Date, std::move(*result)});
+    if (std::optional<THostedSweep> sweep = view.Sweep(line.Id)) {
+      sweeps.push_back({line.Id, line.Date, std::move(sweep->Result)});
     }
   }
   TTrend trend = TrendOf(sweeps);
+  trend.NamesMachines = view.NamesMachines();
   trend.Filter = std::move(filter);
   return trend;
-}
-
-std::vector<TLeaderRow> Leaderboard(const std::vector<TStoredTotal>& totals) {
-  struct TGroup {
-    std::vector<double> Totals;
-    std::set<std::string> Hosts;
-  };
-  std::map<std::tuple<int32_t, int32_t, std::string, std::string>, TGroup> groups;
-  for (const TStoredTotal& total : totals) {
-    TGroup& group = groups[{total.FrameWidth, total.FrameHeight, total.Test, total.Adapter}];
-    group.Totals.push_back(total.Total);
-    group.Hosts.insert(total.Host);
-  }
-  std::vector<TLeaderRow> rows;
-  rows.reserve(groups.size());
-  for (const auto& [key, group] : groups) {
-    const auto& [width, height, test, adapter] = key;
-    rows.push_back({adapter, width, height, test, Best(group.Totals), Median(group.Totals),
-                    static_cast<int32_t>(group.Totals.size()),
-                    static_cast<int32_t>(group.Hosts.size())});
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const TLeaderRow& a, const TLeaderRow& b) {
-    return std::tie(a.FrameWidth, a.FrameHeight, a.Test, b.Best) <
-           std::tie(b.FrameWidth, b.FrameHeight, b.Test, a.Best);
-  });
-  return rows;
 }
 
 std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {

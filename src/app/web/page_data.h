@@ -30,6 +30,7 @@ template <typename TData>
 using TLoaded = std::variant<TData, TPageProblem>;
 
 struct TSweepList {
+  bool NamesMachines = false;  // hosts are machines' names, not processors' models
   TSweepFilter Filter;
   int64_t Page = 1;  // from 1
   int64_t PageCount = 1;
@@ -48,32 +49,23 @@ struct TRunFigures {
 };
 
 struct TSweepPage {
-  int64_t Id = 0;
+  std::string Id;
+  std::string Host;  // as the list names it
+  bool NamesMachines = false;
   TSweepResult Result;
   std::vector<TRunFigures> Figures;  // of the measured runs, in the sweep's order
 };
 
 struct TComparisonPage {
-  std::optional<int64_t> BaselineId;  // none: the form alone
-  std::optional<int64_t> CurrentId;
+  std::optional<std::string> BaselineId;  // none: the form alone
+  std::optional<std::string> CurrentId;
   std::string Problem;  // why the two do not compare
   std::optional<TComparison> Comparison;
   std::vector<std::string> Lines;  // as the terminal prints it
 };
 
-// An adapter model at one frame size, one test: its totals over every complete sweep.
-struct TLeaderRow {
-  std::string Adapter;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::string Test;
-  double Best = 0.0;
-  double Median = 0.0;
-  int32_t Sweeps = 0;
-  int32_t Hosts = 0;
-};
-
 struct TLeaderboard {
+  bool NamesMachines = false;
   std::vector<TLeaderRow> Rows;  // by frame size and test, then best first
 };
 
@@ -90,13 +82,14 @@ struct TTrendTest {
 };
 
 struct TTrendSweep {
-  int64_t Id = 0;
+  std::string Id;
   std::string Date;
-  std::optional<int64_t> Baseline;  // the latest earlier sweep it compares with
+  std::optional<std::string> Baseline;  // the latest earlier sweep it compares with
   int32_t SlowerCount = 0;
 };
 
 struct TTrend {
+  bool NamesMachines = false;
   TSweepFilter Filter;              // host, adapter and frame size
   std::vector<TTrendSweep> Sweeps;  // oldest first
   std::vector<TTrendTest> Tests;
@@ -104,9 +97,9 @@ struct TTrend {
 
 // ?host=&adapter=&size=WxH&status=&page=N
 TLoaded<TSweepList> LoadSweepList(TResultsView& view, const QUrlQuery& query);
-// ?id=N
+// ?id=ID (the store's own: a number here, a UUID on a fleet)
 TLoaded<TSweepPage> LoadSweepPage(TResultsView& view, const QUrlQuery& query);
-// ?baseline=N&current=N, or neither
+// ?baseline=ID&current=ID, or neither
 TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& query);
 TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& query);
 // ?host=&adapter=&size=WxH: the latest kTrendSweeps sweeps, each marked against the
@@ -114,11 +107,10 @@ TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& query
 TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query);
 
 // Worked out apart from the store, for their tests.
-std::vector<TLeaderRow> Leaderboard(const std::vector<TStoredTotal>& totals);
 std::vector<TRunFigures> RunFigures(const TSweepResult& sweep);
 
 struct TStoredSweep {
-  int64_t Id = 0;
+  std::string Id;
   std::string Date;
   TSweepResult Result;
 };

@@ -13,8 +13,13 @@ std::string SizeOf(const TSweepFilter& filter) {
   return filter.FrameWidth ? FrameSizeText(*filter.FrameWidth, *filter.FrameHeight) : "";
 }
 
-std::string SweepLink(int64_t id) {
-  return Link(UrlWith("/sweep", {{"id", std::to_string(id)}}), std::to_string(id));
+// A UUID (a fleet's id) is named by its first 8 digits, as the terminal does.
+std::string SweepLink(const std::string& id) {
+  return Link(UrlWith("/sweep", {{"id", id}}), id.substr(0, 8));
+}
+
+std::string HostHeading(bool namesMachines) {
+  return namesMachines ? "Host" : "Host (processor)";
 }
 
 std::string TrendUrl(const std::string& host, const std::string& adapter, const std::string& size) {
@@ -41,11 +46,11 @@ std::string Choice(const char* label, const char* name, const std::vector<std::s
   return html + "</select></label>\n";
 }
 
-std::string ComparisonForm(const std::optional<int64_t>& baseline,
-                           const std::optional<int64_t>& current) {
-  const auto field = [](const char* label, const char* name, const std::optional<int64_t>& id) {
-    return std::string("<label>") + label + " <input type=\"number\" min=\"1\" name=\"" + name +
-           "\" value=\"" + (id ? std::to_string(*id) : "") + "\"></label>\n";
+std::string ComparisonForm(const std::optional<std::string>& baseline,
+                           const std::optional<std::string>& current) {
+  const auto field = [](const char* label, const char* name, const std::optional<std::string>& id) {
+    return std::string("<label>") + label + " <input type=\"text\" name=\"" + name + "\" value=\"" +
+           Escaped(id.value_or("")) + "\"></label>\n";
   };
   return "<form class=\"compare\" method=\"get\" action=\"/compare\">\n" +
          field("Baseline sweep", "baseline", baseline) +
@@ -111,7 +116,8 @@ THtmlPage SweepListHtml(const TSweepList& list) {
                     Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals,
                     Link(TrendUrl(line.Host, line.Adapter, size), "trend")});
   }
-  body += MarkupTable({"Sweep", "Date", "Host", "Adapter", "Frame size", "Status", "Totals", ""},
+  body += MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
+                       "Status", "Totals", ""},
                       rows, {true, false, false, false, false, false, false, false}, "sweeps");
   const auto pageUrl = [&](int64_t page) {
     return UrlWith("/", {{"host", filter.Host.value_or("")},
@@ -136,6 +142,7 @@ THtmlPage SweepPageHtml(const TSweepPage& page) {
   const TAdapterFacts& adapter = sweep.Adapter;
   std::string body = Facts({
       {"Adapter", adapter.Name},
+      {"Machine", page.NamesMachines ? page.Host : ""},
       {"Type", adapter.Type.value_or("")},
       {"Driver", adapter.DriverName.value_or("") + " " + adapter.DriverVersion.value_or("")},
       {"Host", HostText(sweep.Host)},
@@ -148,8 +155,8 @@ THtmlPage SweepPageHtml(const TSweepPage& page) {
       {"Sample length", Optional(sweep.SampleSeconds, 3, " s")},
       {"Measured by", sweep.Program + " " + sweep.Version},
   });
-  const std::string host = sweep.Host ? sweep.Host->Processor.value_or("") : "";
-  body += "<p>" + Link(TrendUrl(host, adapter.Name, sweep.SizeText()), "Trend of this adapter") +
+  body += "<p>" +
+          Link(TrendUrl(page.Host, adapter.Name, sweep.SizeText()), "Trend of this adapter") +
           "</p>\n" + ComparisonForm(std::nullopt, page.Id);
   body += "<h2>Report</h2>\n" + Preformatted(ReportLines(sweep, "."), "report");
   body += "<h2>Charts</h2>\n<div class=\"charts\" id=\"charts\"></div>\n";
@@ -182,7 +189,7 @@ THtmlPage SweepPageHtml(const TSweepPage& page) {
           Table({"Test", "t", "r", "Status", "fps", "95% interval", "Samples (fps)",
                  "Other processes", "Machine speed (steps/s)", "Message"},
                 rows, {false, true, true, false, true, true, true, true, true, false}, "runs");
-  return {"Sweep " + std::to_string(page.Id), body};
+  return {"Sweep " + page.Id, body};
 }
 
 THtmlPage ComparisonHtml(const TComparisonPage& page) {
@@ -204,16 +211,15 @@ THtmlPage ComparisonHtml(const TComparisonPage& page) {
   }
   std::string title = "Compare";
   if (page.BaselineId && page.CurrentId) {
-    title += " sweep " + std::to_string(*page.BaselineId) + " with sweep " +
-             std::to_string(*page.CurrentId);
+    title += " sweep " + *page.BaselineId + " with sweep " + *page.CurrentId;
   }
   return {title, body};
 }
 
 THtmlPage LeaderboardHtml(const TLeaderboard& leaderboard) {
-  std::string body =
-      "<p>Complete sweeps only; a host is a processor model. Totals of different frame sizes "
-      "do not compare.</p>\n";
+  std::string body = std::string("<p>Complete sweeps only; a host is ") +
+                     (leaderboard.NamesMachines ? "a machine of the fleet" : "a processor model") +
+                     ". Totals of different frame sizes do not compare.</p>\n";
   if (leaderboard.Rows.empty()) {
     body += "<p>No complete sweep is stored.</p>\n";
   }
@@ -242,9 +248,10 @@ THtmlPage LeaderboardHtml(const TLeaderboard& leaderboard) {
 
 THtmlPage TrendHtml(const TTrend& trend) {
   const TSweepFilter& filter = trend.Filter;
-  std::string body = Facts({{"Adapter", filter.Adapter.value_or("")},
-                            {"Frame size", SizeOf(filter)},
-                            {"Host", filter.Host.value_or("every host")}});
+  std::string body =
+      Facts({{"Adapter", filter.Adapter.value_or("")},
+             {"Frame size", SizeOf(filter)},
+             {HostHeading(trend.NamesMachines), filter.Host.value_or("every host")}});
   body += "<p>The latest " + std::to_string(kTrendSweeps) +
           " sweeps at most, each compared with the latest earlier one it can be; a run slower "
           "than there is marked.</p>\n";
@@ -254,8 +261,7 @@ THtmlPage TrendHtml(const TTrend& trend) {
     rows.push_back(
         {SweepLink(sweep.Id), Escaped(sweep.Date), sweep.Baseline ? SweepLink(*sweep.Baseline) : "",
          sweep.Baseline
-             ? Link(UrlWith("/compare", {{"baseline", std::to_string(*sweep.Baseline)},
-                                         {"current", std::to_string(sweep.Id)}}),
+             ? Link(UrlWith("/compare", {{"baseline", *sweep.Baseline}, {"current", sweep.Id}}),
                     sweep.SlowerCount == 0 ? "none slower"
                                            : std::to_string(sweep.SlowerCount) + " runs slower")
              : ""});

@@ -103,9 +103,9 @@
   }
 
   // Each run's rate over the sweeps, oldest first; a run slower than its sweep's baseline
-  // is a red triangle.
+  // is a red triangle. A fleet's sweep is named by the first 8 digits of its UUID.
   function drawTrend(data) {
-    const labels = data.sweeps.map((sweep) => sweep.id + ' ' + sweep.date.slice(0, 10));
+    const labels = data.sweeps.map((sweep) => sweep.id.slice(0, 8) + ' ' + sweep.date.slice(0, 10));
     for (const test of data.tests) {
       const range = decades(test.runs.flatMap((run) => run.fps));
       chartIn(test.name, {

@@ -49,9 +49,15 @@ TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
   const QCommandLineOption resultsDb(
       "results-db", "the results store to serve (default ~/.local/share/taluvic/results.sqlite)",
       "FILE");
+  const QCommandLineOption fleet(
+      "fleet",
+      "serve the fleet's PostgreSQL server instead, read only: at URL when given after it, "
+      "else at the url of $XDG_CONFIG_HOME/taluvic/fleet.conf; the password comes from "
+      "libpq's password file, service file or environment");
   const QCommandLineOption help({"h", "help"}, "show this help and exit");
   const QCommandLineOption version("version", "show the version and exit");
-  parser.addOptions({listen, resultsDb, help, version});
+  parser.addOptions({listen, resultsDb, fleet, help, version});
+  parser.addPositionalArgument("[URL]", "with --fleet: the fleet server's URL");
   if (!parser.parse(arguments)) {
     return {std::nullopt, kExitBadCommandLine,
             "taluvic-web: " + parser.errorText().toStdString() + "\nTry 'taluvic-web --help'.\n"};
@@ -62,10 +68,16 @@ TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
   if (parser.isSet(version)) {
     return {std::nullopt, 0, std::string("taluvic-web ") + TALUVIC_VERSION + "\n"};
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() > (parser.isSet(fleet) ? 1 : 0)) {
     return {std::nullopt, kExitBadCommandLine,
-            "taluvic-web: unexpected argument '" + parser.positionalArguments()[0].toStdString() +
+            "taluvic-web: unexpected argument '" + positional.back().toStdString() +
                 "'\nTry 'taluvic-web --help'.\n"};
+  }
+  if (parser.isSet(fleet) && parser.isSet(resultsDb)) {
+    return {std::nullopt, kExitBadCommandLine,
+            "taluvic-web: --fleet and --results-db: give one store to serve\n"
+            "Try 'taluvic-web --help'.\n"};
   }
   const QString listenText = parser.isSet(listen) ? parser.value(listen) : kDefaultListen;
   const std::optional<TListenAddress> address = ParseListen(listenText.toStdString());
@@ -74,5 +86,7 @@ TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
             "taluvic-web: --listen: bad value '" + listenText.toStdString() +
                 "' (expected ADDR:PORT, such as 127.0.0.1:8765 or [::1]:8765)\n"};
   }
-  return {TWebOptions{*address, parser.value(resultsDb).toStdString()}, 0, ""};
+  return {TWebOptions{*address, parser.value(resultsDb).toStdString(), parser.isSet(fleet),
+                      positional.isEmpty() ? "" : positional[0].toStdString()},
+          0, ""};
 }

@@ -24,6 +24,8 @@ std::optional<TListenAddress> ParseListen(std::string_view text);
 struct TWebOptions {
   TListenAddress Listen;
   std::string ResultsDb;  // empty: the user's default store
+  bool Fleet = false;     // the fleet's server instead of a local store
+  std::string FleetUrl;   // empty: the url of fleet.conf
 };
 
 // What the command line asks for: options to run with, or an exit with `ExitStatus` after

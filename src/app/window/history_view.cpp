@@ -47,9 +47,10 @@ QPlainTextEdit* ReportText() {
 
 }  // namespace
 
-THistoryView::THistoryView(TUserMessages& messages, TSweepHistory* history,
-                           std::string decimalSeparator, QWidget* parent)
+THistoryView::THistoryView(TUserMessages& messages, TKeptHistory* history,
+                           std::string decimalSeparator, TSweepHistory* fleet, QWidget* parent)
     : QWidget(parent),
+      Source(new QComboBox),
       State(new QLabel),
       List(new QTreeWidget),
       Baseline(new QComboBox),
@@ -61,8 +62,11 @@ THistoryView::THistoryView(TUserMessages& messages, TSweepHistory* history,
       Comparison(ReportText()),
       FMessages(messages),
       FHistory(history),
+      FFleet(fleet),
       FDecimalSeparator(std::move(decimalSeparator)) {
-  List->setHeaderLabels({"Sweep", "Date (UTC)", "Adapter", "Frame size", "Status"});
+  Source->addItems({"This machine", "Fleet"});
+  Source->setVisible(fleet != nullptr);
+  List->setHeaderLabels({"Sweep", "Date (UTC)", "Adapter", "Frame size", "Status", "Host"});
   List->setRootIsDecorated(false);
   List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Views->addTab(Report, "Report");
@@ -85,9 +89,11 @@ THistoryView::THistoryView(TUserMessages& messages, TSweepHistory* history,
   splitter->addWidget(chosen);
   splitter->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Source, 0, Qt::AlignLeft);
   layout->addWidget(State);
   layout->addWidget(splitter, 1);
 
+  connect(Source, &QComboBox::currentIndexChanged, this, &THistoryView::Refresh);
   connect(List, &QTreeWidget::currentItemChanged, this, &THistoryView::ShowChosen);
   connect(Baseline, &QComboBox::currentIndexChanged, this, &THistoryView::ShowComparison);
   connect(CopyButton, &QPushButton::clicked, this,
@@ -97,24 +103,35 @@ THistoryView::THistoryView(TUserMessages& messages, TSweepHistory* history,
   Refresh();
 }
 
+TSweepHistory* THistoryView::Shown() const {
+  return Source->currentIndex() == 1 ? FFleet : FHistory;
+}
+
 void THistoryView::Refresh() {
   const QSignalBlocker blockList(List);
   const QSignalBlocker blockBaseline(Baseline);
   List->clear();
   Baseline->clear();
   Baseline->addItem("no baseline", QVariant());
-  if (!FHistory) {
+  if (!Shown()) {
     State->setText("No results store: the history is not kept.");
   } else {
+    // Where the host comes from, said where it is shown.
+    List->headerItem()->setToolTip(5, Shown()->NamesMachines()
+                                          ? "The machine that pushed the sweep to the fleet"
+                                          : "The processor: results name no machine");
     try {
-      for (const TStoredSweep& sweep : FHistory->List()) {
-        const QStringList columns{QString::number(sweep.Id), QString::fromStdString(sweep.Date),
+      for (const TSweepLine& sweep : Shown()->List()) {
+        const QString id = QString::fromStdString(sweep.Id);
+        const QStringList columns{id.left(8),
+                                  QString::fromStdString(sweep.Date),
                                   QString::fromStdString(sweep.Adapter),
-                                  QString::fromStdString(sweep.SizeText),
-                                  QString::fromStdString(sweep.Status)};
+                                  QString("%1x%2").arg(sweep.FrameWidth).arg(sweep.FrameHeight),
+                                  QString::fromStdString(sweep.Status),
+                                  QString::fromStdString(sweep.Host)};
         auto* item = new QTreeWidgetItem(List, columns);
-        item->setData(0, Qt::UserRole, QVariant::fromValue(sweep.Id));
-        Baseline->addItem(columns.mid(0, 4).join("  "), QVariant::fromValue(sweep.Id));
+        item->setData(0, Qt::UserRole, id);
+        Baseline->addItem(columns.mid(0, 4).join("  "), id);
       }
       State->clear();
     } catch (const TSweepHistoryError& error) {
@@ -131,6 +148,10 @@ void THistoryView::Keep(const TSweepResult& sweep) {
   if (!FHistory) {
     return;
   }
+  {
+    const QSignalBlocker blockSource(Source);
+    Source->setCurrentIndex(0);
+  }
   try {
     FHistory->Add(sweep);
   } catch (const TSweepHistoryError& error) {
@@ -144,7 +165,7 @@ void THistoryView::ShowChosen() {
   FChosen.reset();
   if (const QTreeWidgetItem* item = List->currentItem()) {
     try {
-      FChosen = FHistory->Load(item->data(0, Qt::UserRole).toLongLong());
+      FChosen = Shown()->Load(item->data(0, Qt::UserRole).toString().toStdString());
     } catch (const TSweepHistoryError& error) {
       StoreFailed(error);
     }
@@ -165,17 +186,20 @@ void THistoryView::ShowComparison() {
     return;
   }
   try {
-    Comparison->setPlainText(
-        Text(FHistory->Compare(baseline.toLongLong(), item->data(0, Qt::UserRole).toLongLong())));
+    Comparison->setPlainText(Text(Shown()->Compare(
+        baseline.toString().toStdString(), item->data(0, Qt::UserRole).toString().toStdString())));
   } catch (const TSweepHistoryError& error) {
     StoreFailed(error);
   }
 }
 
 void THistoryView::StoreFailed(const TSweepHistoryError& error) {
-  State->setText(QString("The results store is unavailable: ") + error.what());
+  const bool fleet = Source->currentIndex() == 1;
+  State->setText(
+      QString(fleet ? "The fleet is unavailable: " : "The results store is unavailable: ") +
+      error.what());
   State->show();
-  if (!FFailureShown) {
+  if (!fleet && !FFailureShown) {
     FFailureShown = true;
     FMessages.Show("Results store", error.what());
   }

@@ -4,7 +4,10 @@
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <cstdio>
+#include <optional>
 
+#include "fleet_config.h"
+#include "fleet_history.h"
 #include "frame_limits.h"
 #include "main_form.h"
 #include "message_box_messages.h"
@@ -84,8 +87,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("taluvic");
   TMessageBoxMessages messages;
   TStoreHistory history(DefaultResultsPath());
+  // A fleet.conf that cannot be read is the terminal's to tell (--push says why); the
+  // window shows this machine's sweeps only.
+  const TFleetConfigRead fleetConfig = ReadFleetConfig(FleetConfigPath());
+  std::optional<TFleetHistory> fleet;
+  if (fleetConfig.Config && !fleetConfig.Config->Url.empty()) {
+    fleet.emplace(fleetConfig.Config->Url);
+  }
   TMainForm form(messages, ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION)),
-                 D3DADAPTER_DEFAULT, options, &history);
+                 D3DADAPTER_DEFAULT, options, &history, fleet ? &*fleet : nullptr);
   if (parser.isSet(size)) {
     const int preset = form.ComboBox1->findText(parser.value(size));
     if (preset < 0) {

@@ -27,9 +27,11 @@ class TMainForm : public QWidget {
  public:
   // Opens the device on the adapter chosen last time, or on `adapter`, with the state
   // every run relies on (FormCreate). When it cannot be created the user has been told
-  // why and Start stays disabled. Every sweep that ends is kept in `history`, when given.
+  // why and Start stays disabled. Every sweep that ends is kept in `history`, when given;
+  // the History tab also shows the `fleet`'s sweeps, when given.
   TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options,
-            TSweepHistory* history = nullptr, QWidget* parent = nullptr);
+            TKeptHistory* history = nullptr, TSweepHistory* fleet = nullptr,
+            QWidget* parent = nullptr);
 
   QPlainTextEdit* Memo1;
   QComboBox* ComboBox1;  // the two presets, then "Custom"

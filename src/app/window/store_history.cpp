@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "store_history.h"
 
+#include <charconv>
+
 #include "comparison.h"
 #include "comparison_table.h"
 #include "stored_history.h"
@@ -28,31 +30,29 @@ auto TStoreHistory::Reading(Read read) {
   }
 }
 
-TSweepResult TStoreHistory::LoadSweep(TResultsStore& store, int64_t id) {
-  std::optional<TSweepResult> sweep = store.Load(id);
+TSweepResult TStoreHistory::LoadSweep(TResultsStore& store, const std::string& id) {
+  int64_t number = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+  std::optional<TSweepResult> sweep;
+  if (error == std::errc() && end == id.data() + id.size()) {
+    sweep = store.Load(number);
+  }
   if (!sweep) {
-    throw TStoreError("no stored sweep has the id " + std::to_string(id));
+    throw TStoreError("no stored sweep has the id " + id);
   }
   return std::move(*sweep);
 }
 
-std::vector<TStoredSweep> TStoreHistory::List() {
-  return Reading([](TResultsStore& store) {
-    std::vector<TStoredSweep> sweeps;
-    for (const THistoryEntry& entry : store.History()) {
-      sweeps.push_back({entry.Id, entry.Date, entry.Adapter,
-                        std::to_string(entry.FrameWidth) + "x" + std::to_string(entry.FrameHeight),
-                        entry.Status});
-    }
-    return sweeps;
-  });
+std::vector<TSweepLine> TStoreHistory::List() {
+  return Reading([](TResultsStore& store) { return store.History(); });
 }
 
-TSweepResult TStoreHistory::Load(int64_t id) {
+TSweepResult TStoreHistory::Load(const std::string& id) {
   return Reading([&](TResultsStore& store) { return LoadSweep(store, id); });
 }
 
-std::vector<std::string> TStoreHistory::Compare(int64_t baselineId, int64_t id) {
+std::vector<std::string> TStoreHistory::Compare(const std::string& baselineId,
+                                                const std::string& id) {
   return Reading([&](TResultsStore& store) {
     const TSweepResult baseline = LoadSweep(store, baselineId);
     const TSweepResult current = LoadSweep(store, id);
@@ -60,21 +60,21 @@ std::vector<std::string> TStoreHistory::Compare(int64_t baselineId, int64_t id) 
       return std::vector<std::string>{"cannot compare: " + why};
     }
     const std::vector<TSweepResult> history =
-        StoredHistory(store, MatchOf(current), current.SchemaVersion, id);
+        StoredHistory(store, MatchOf(current), current.SchemaVersion, std::stoll(id));
     return ComparisonLines(::Compare(baseline, current, kDefaultTolerancePercent, history),
-                           "sweep " + std::to_string(baselineId), "sweep " + std::to_string(id));
+                           "sweep " + baselineId, "sweep " + id);
   });
 }
 
-int64_t TStoreHistory::Add(const TSweepResult& sweep) {
+std::string TStoreHistory::Add(const TSweepResult& sweep) {
   if (!sweep.AnyMeasured()) {
-    return 0;
+    return "";
   }
   try {
     if (FPath.empty()) {
       throw TStoreError(kNoDataDirectory);
     }
-    return TResultsStore(FPath, TStoreAccess::Write).Add(sweep);
+    return std::to_string(TResultsStore(FPath, TStoreAccess::Write).Add(sweep));
   } catch (const TStoreError& error) {
     throw TSweepHistoryError("the result was not stored in" + Quoted(FPath) + ": " + error.what());
   }

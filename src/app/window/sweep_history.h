@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// What the window's History tab needs of the results store.
+// What the window's History tab needs of a store: this machine's, which also keeps the
+// window's sweeps, or a fleet's, which it only reads.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep_line.h"
 #include "sweep_result.h"
-
-// One stored sweep as the history lists it.
-struct TStoredSweep {
-  int64_t Id = 0;
-  std::string Date;  // UTC, "2026-12-15T08:10:00Z"
-  std::string Adapter;
-  std::string SizeText;  // "720x480"
-  std::string Status;    // "complete", "stopped", "failed"
-};
 
 // The store is unavailable; the text is what the user is told, as the terminal says it.
 class TSweepHistoryError : public std::runtime_error {
@@ -24,14 +17,24 @@ class TSweepHistoryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Every member throws TSweepHistoryError when the store cannot be opened, read or written.
+// Every member throws TSweepHistoryError when the store cannot be opened or read.
 class TSweepHistory {
  public:
   virtual ~TSweepHistory() = default;
-  virtual std::vector<TStoredSweep> List() = 0;  // newest first
-  virtual TSweepResult Load(int64_t id) = 0;
+  // Whether a line's host is the name of the machine that measured the sweep, rather
+  // than its processor's model.
+  virtual bool NamesMachines() const = 0;
+  virtual std::vector<TSweepLine> List() = 0;  // newest first
+  virtual TSweepResult Load(const std::string& id) = 0;
   // Sweep `id` against `baselineId`, as lines of text.
-  virtual std::vector<std::string> Compare(int64_t baselineId, int64_t id) = 0;
-  // Keeps a sweep that has ended; returns its id.
-  virtual int64_t Add(const TSweepResult& sweep) = 0;
+  virtual std::vector<std::string> Compare(const std::string& baselineId,
+                                           const std::string& id) = 0;
+};
+
+// A history the window keeps its sweeps in.
+class TKeptHistory : public TSweepHistory {
+ public:
+  // Keeps a sweep that has ended; returns its id. Throws TSweepHistoryError when the
+  // store cannot be written.
+  virtual std::string Add(const TSweepResult& sweep) = 0;
 };

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "fleet_query.h"
+
+#include <charconv>
+
+#include "fleet_store.h"
+#include "result_json.h"
+
+namespace {
+
+// A list's columns of sweep s with its host h and adapter a, as SweepLines reads them.
+constexpr const char* kLineSelect =
+    "SELECT s.id, to_char(coalesce(s.start_time, s.pushed_at) AT TIME ZONE 'UTC', "
+    "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), h.name, a.name, s.frame_width, s.frame_height, "
+    "s.schedule, s.status, coalesce((SELECT json_agg(json_build_array(t.position, t.name, "
+    "t.total_rounded)) FROM test t WHERE t.sweep_id = s.id), '[]') "
+    "FROM sweep s JOIN host h ON h.id = s.host_id JOIN adapter a ON a.id = s.adapter_id";
+
+// The order of the index sweep_by_time, newest first.
+constexpr const char* kNewestFirst = " ORDER BY coalesce(s.start_time, s.pushed_at) DESC, s.id";
+
+// The leaderboard worked out by the server: only its rows come back, never every total.
+// The median is the middle total, or the mean of the middle two, of the group's totals in
+// order: k counts them in order, n is how many there are.
+std::string LeaderboardSql() {
+  return "SELECT adapter, frame_width, frame_height, test, max(total), "
+         "avg(CASE WHEN k IN ((n + 1) / 2, (n + 2) / 2) THEN total END), count(*), "
+         "count(DISTINCT host) FROM (SELECT a.name AS adapter, s.frame_width, s.frame_height, "
+         "t.name AS test, h.name AS host, t.total_score AS total, row_number() OVER ordered AS k, "
+         "count(*) OVER grouped AS n FROM test t JOIN sweep s ON s.id = t.sweep_id "
+         "JOIN adapter a ON a.id = s.adapter_id JOIN host h ON h.id = s.host_id "
+         "WHERE s.status = 'complete' AND s.schema_version >= " +
+         std::to_string(kSameWorkSchemaVersion) +
+         " AND t.total_score IS NOT NULL WINDOW grouped AS (PARTITION BY a.name, s.frame_width, "
+         "s.frame_height, t.name), ordered AS (grouped ORDER BY t.total_score)) AS totals "
+         "GROUP BY adapter, frame_width, frame_height, test "
+         "ORDER BY frame_width, frame_height, test, 5 DESC, adapter";
+}
+
+std::vector<TSweepLine> SweepLines(const TPgResult& sweeps) {
+  std::vector<TSweepLine> lines;
+  lines.reserve(sweeps.Rows());
+  for (int row = 0; row < sweeps.Rows(); ++row) {
+    lines.push_back(
+        {sweeps.Text(row, 0), sweeps.Text(row, 1), sweeps.Text(row, 2), sweeps.Text(row, 3),
+         static_cast<int32_t>(sweeps.Integer(row, 4)), static_cast<int32_t>(sweeps.Integer(row, 5)),
+         ScheduleRows(sweeps.Text(row, 6)), sweeps.Text(row, 7), LineTotals(sweeps.Text(row, 8))});
+  }
+  return lines;
+}
+
+// " WHERE ..." for the filter's values, added to `values` as parameters: only those given
+// are asked for.
+std::string Where(const TSweepFilter& filter, std::vector<TPgValue>& values) {
+  std::string where;
+  const auto add = [&](const char* before, const TPgValue& value, const char* after) {
+    if (value) {
+      values.push_back(value);
+      where += (where.empty() ? " WHERE " : " AND ") + std::string(before) + "$" +
+               std::to_string(values.size()) + after;
+    }
+  };
+  add("s.host_id IN (SELECT id FROM host WHERE name = ", filter.Host, ")");
+  add("s.adapter_id IN (SELECT id FROM adapter WHERE name = ", filter.Adapter, ")");
+  add("s.frame_width = ", PgValue(filter.FrameWidth), "");
+  add("s.frame_height = ", PgValue(filter.FrameHeight), "");
+  add("s.status = ", filter.Status, "");
+  return where;
+}
+
+std::vector<std::string> Texts(const TPgResult& rows) {
+  std::vector<std::string> texts;
+  texts.reserve(rows.Rows());
+  for (int row = 0; row < rows.Rows(); ++row) {
+    texts.push_back(rows.Text(row, 0));
+  }
+  return texts;
+}
+
+double Number(const TPgResult& rows, int row, int column) {
+  const std::string text = rows.Text(row, column);
+  double number = 0.0;
+  if (std::from_chars(text.data(), text.data() + text.size(), number).ptr !=
+      text.data() + text.size()) {
+    throw TFleetError("the fleet server gave '" + text + "' for a number");
+  }
+  return number;
+}
+
+}  // namespace
+
+std::vector<TSweepLine> TFleetQuery::History() {
+  return SweepLines(FConnection.Execute(std::string(kLineSelect) + kNewestFirst));
+}
+
+int64_t TFleetQuery::Count(const TSweepFilter& filter) {
+  std::vector<TPgValue> values;
+  const std::string sql = "SELECT count(*) FROM sweep s" + Where(filter, values);
+  return FConnection.Execute(sql, values).Integer(0, 0);
+}
+
+std::vector<TSweepLine> TFleetQuery::Page(const TSweepFilter& filter, int64_t offset,
+                                          int32_t limit) {
+  std::vector<TPgValue> values;
+  std::string sql = kLineSelect + Where(filter, values) + kNewestFirst;
+  values.insert(values.end(), {PgValue(int64_t{limit}), PgValue(offset)});
+  sql +=
+      " LIMIT $" + std::to_string(values.size() - 1) + " OFFSET $" + std::to_string(values.size());
+  return SweepLines(FConnection.Execute(sql, values));
+}
+
+TSweepFacets TFleetQuery::Facets() {
+  return {Texts(FConnection.Execute("SELECT name FROM host h WHERE EXISTS (SELECT 1 FROM sweep s "
+                                    "WHERE s.host_id = h.id) GROUP BY name ORDER BY name")),
+          Texts(FConnection.Execute("SELECT name FROM adapter a WHERE EXISTS (SELECT 1 FROM sweep "
+                                    "s WHERE s.adapter_id = a.id) GROUP BY name ORDER BY name")),
+          Texts(FConnection.Execute(
+              "SELECT frame_width || 'x' || frame_height FROM sweep "
+              "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height")),
+          Texts(FConnection.Execute("SELECT DISTINCT status FROM sweep ORDER BY 1"))};
+}
+
+std::vector<TLeaderRow> TFleetQuery::Leaderboard() {
+  const TPgResult rows = FConnection.Execute(LeaderboardSql());
+  std::vector<TLeaderRow> leaderboard;
+  leaderboard.reserve(rows.Rows());
+  for (int row = 0; row < rows.Rows(); ++row) {
+    leaderboard.push_back({rows.Text(row, 0), static_cast<int32_t>(rows.Integer(row, 1)),
+                           static_cast<int32_t>(rows.Integer(row, 2)), rows.Text(row, 3),
+                           Number(rows, row, 4), Number(rows, row, 5),
+                           static_cast<int32_t>(rows.Integer(row, 6)),
+                           static_cast<int32_t>(rows.Integer(row, 7))});
+  }
+  return leaderboard;
+}
+
+std::optional<THostedSweep> TFleetQuery::Load(const std::string& id) {
+  if (!IsSweepId(id)) {
+    return std::nullopt;
+  }
+  const TPgResult sweep = FConnection.Execute(
+      "SELECT h.name, s.record FROM sweep s JOIN host h ON h.id = s.host_id WHERE s.id = $1", {id});
+  if (sweep.Rows() == 0) {
+    return std::nullopt;
+  }
+  return THostedSweep{sweep.Text(0, 0), FleetRecord(id, sweep.Text(0, 1))};
+}
+
+TSweepResult FleetRecord(const std::string& id, const std::string& record) {
+  TResultRead read = ResultFromJson(record);
+  if (!read.Result) {
+    throw TFleetError("sweep " + id +
+                      " on the fleet server is not a taluvic result: " + read.Error);
+  }
+  // A record of a version before ids were written has its id only in the key.
+  read.Result->Id = id;
+  return std::move(*read.Result);
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
+// The fleet server's sweeps as a list, a browser and the window ask for them, over a
+// connection another object owns: the fleet's store (fleet_store.h) and its read-only
+// view (fleet_view.h) both read through this. It never writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "postgres_connection.h"
+#include "results_view.h"
+
+// Every member throws TFleetError when the server cannot be read.
+class TFleetQuery {
+ public:
+  explicit TFleetQuery(TPgConnection& connection) : FConnection(connection) {}
+
+  std::vector<TSweepLine> History();  // newest first (by start, else when pushed)
+  int64_t Count(const TSweepFilter& filter);
+  std::vector<TSweepLine> Page(const TSweepFilter& filter, int64_t offset, int32_t limit);
+  TSweepFacets Facets();
+  std::vector<TLeaderRow> Leaderboard();
+  // None when no sweep has the id, or `id` is no UUID. Throws when what is stored is not
+  // a sound result.
+  std::optional<THostedSweep> Load(const std::string& id);
+
+ private:
+  TPgConnection& FConnection;
+};
+
+// The record of sweep `id` as the server keeps it. Throws TFleetError when it is not a
+// sound result.
+TSweepResult FleetRecord(const std::string& id, const std::string& record);

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "fleet_view.h"
+
+#include "fleet_schema.h"
+
+namespace {
+
+// Why a server of `version` cannot be read by this program; empty when it can.
+std::string SchemaProblem(int version) {
+  if (version == kFleetSchemaVersion) {
+    return "";
+  }
+  if (version == 0) {
+    return "the fleet server holds no sweeps: none was pushed to it yet";
+  }
+  const std::string versions = "the fleet server has schema version " + std::to_string(version) +
+                               " and this program " + std::to_string(kFleetSchemaVersion);
+  return versions + (version > kFleetSchemaVersion
+                         ? "; use a newer taluvic"
+                         : "; a push from this taluvic brings the server up to date");
+}
+
+}  // namespace
+
+template <typename Read>
+auto TFleetView::Reading(Read read) {
+  try {
+    if (!FConnection) {
+      FConnection.emplace(FUrl, TPgLimits{FStep});
+      FConnection->Execute("SET default_transaction_read_only = on");
+      if (const std::string problem = SchemaProblem(FleetSchemaVersion(*FConnection));
+          !problem.empty()) {
+        throw TFleetError(problem);
+      }
+    }
+    TFleetQuery query(*FConnection);
+    return read(query);
+  } catch (const TFleetError& error) {
+    FConnection.reset();
+    throw TStoreError(error.what());
+  }
+}
+
+TFleetView::TFleetView(std::string url, std::chrono::milliseconds step)
+    : FUrl(std::move(url)), FStep(step) {
+  Reading([](TFleetQuery&) { return 0; });
+}
+
+int64_t TFleetView::Count(const TSweepFilter& filter) {
+  return Reading([&](TFleetQuery& query) { return query.Count(filter); });
+}
+
+std::vector<TSweepLine> TFleetView::Page(const TSweepFilter& filter, int64_t offset,
+                                         int32_t limit) {
+  return Reading([&](TFleetQuery& query) { return query.Page(filter, offset, limit); });
+}
+
+TSweepFacets TFleetView::Facets() {
+  return Reading([](TFleetQuery& query) { return query.Facets(); });
+}
+
+std::vector<TLeaderRow> TFleetView::Leaderboard() {
+  return Reading([](TFleetQuery& query) { return query.Leaderboard(); });
+}
+
+std::optional<THostedSweep> TFleetView::Sweep(const std::string& id) {
+  return Reading([&](TFleetQuery& query) { return query.Load(id); });
+}
