@@ -47,7 +47,7 @@ TEST(Verdict, TheSamePairWithRatesScaledBy08IsSlower) {
   // Scaling moves every ratio alike: the noise seen across runs is the A/A pair's.
   const TComparisonVerdicts same =
       JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
-  EXPECT_EQ(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction);
+  EXPECT_NEAR(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction, 1e-12);
   EXPECT_EQ(Count(verdicts, TOutcome::Faster), 0);
 }
 
@@ -66,6 +66,16 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   const TComparisonVerdicts blind =
       JudgeComparison(Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {});
   EXPECT_EQ(blind.Sweep.Outcome, TOutcome::Slower);
+  // Nor does a calibration the rates did not follow run by run: on a loaded machine the short
+  // calibration jumps while the rates stay.
+  std::vector<TRunSide> jumpy = Side(real_sweeps::kLoaded);
+  for (size_t run = 0; run < jumpy.size(); ++run) {
+    jumpy[run].Calibration = real_sweeps::kLoadedCalibration * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
+  }
+  const TComparisonVerdicts unfollowed =
+      JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {});
+  EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_FALSE(unfollowed.Sweep.MachineExplains);
   // And a machine that moved much less than the rates explains nothing.
   const TComparisonVerdicts partly = JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0),
                                                      Side(real_sweeps::kLoaded, 1.0, 90.0), {});
