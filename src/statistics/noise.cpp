@@ -68,7 +68,10 @@ bool CalibrationFollowsRates(std::span<const double> ratios,
 TNoise RunNoise(std::span<const double> historyRates, std::span<const double> baselineSamples,
                 std::span<const double> currentSamples, double ratioSpread, double sweepNoise) {
   if (historyRates.size() >= kMinHistorySweeps) {
-    return {RobustSpread(Logs(historyRates)), TNoiseSource::History};
+    // A spread of five to ten values can be small by chance; the run strays at least as far
+    // as its sweep does.
+    return {std::max({RobustSpread(Logs(historyRates)), sweepNoise, kRunNoiseFloor}),
+            TNoiseSource::History};
   }
   return AtLeastFloor(
       std::max({StandardDeviation(Logs(baselineSamples)), StandardDeviation(Logs(currentSamples)),

@@ -42,10 +42,10 @@ double RatioSpread(std::span<const double> ratios);
 // then it measured the scheduler's whim, not the speed the runs had.
 bool CalibrationFollowsRates(std::span<const double> ratios, std::span<const double> machineRatios);
 
-// A run's noise: from its rates in earlier sweeps when there are enough (their robust spread
-// of logarithms); else the largest of the floor, either side's standard deviation of its
-// samples' logarithms, the comparison's ratio spread over the square root of 2, and the
-// sweep's noise (a drift of the whole sweep moves each of its runs as far).
+// A run's noise, never below the floor nor the sweep's noise (a drift of the whole sweep
+// moves each of its runs as far): from its rates in earlier sweeps when there are enough
+// (their robust spread of logarithms); else from either side's standard deviation of its
+// samples' logarithms and the comparison's ratio spread over the square root of 2.
 TNoise RunNoise(std::span<const double> historyRates, std::span<const double> baselineSamples,
                 std::span<const double> currentSamples, double ratioSpread, double sweepNoise);
 

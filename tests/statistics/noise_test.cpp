@@ -13,10 +13,13 @@ TEST(Noise, RunNoiseFromHistorySamplesOrFloor) {
   const std::vector<double> steady{100.0, 100.5, 99.8, 100.2};
   const std::vector<double> shaky{100.0, 80.0, 120.0, 90.0};
   // Five earlier sweeps: a robust spread, the stray 150 left out.
-  const std::vector<double> history{100.0, 102.0, 98.0, 101.0, 150.0};
+  const std::vector<double> history{100.0, 110.0, 90.0, 105.0, 150.0};
   const TNoise learned = RunNoise(history, shaky, shaky, 0.5, 0.0);
   EXPECT_EQ(learned.Source, TNoiseSource::History);
-  EXPECT_NEAR(learned.Fraction, 1.4826 * std::log(101.0 / 100.0), 1e-3);
+  EXPECT_NEAR(learned.Fraction, 1.4826 * std::log(105.0 / 100.0), 1e-12);
+  // A history steadier than its sweep is held to the sweep's noise.
+  EXPECT_EQ(RunNoise(history, shaky, shaky, 0.5, 0.1).Fraction, 0.1);
+  EXPECT_EQ(RunNoise(history, shaky, shaky, 0.5, 0.1).Source, TNoiseSource::History);
 
   const std::vector<double> short_history(history.begin(), history.begin() + 4);
   EXPECT_EQ(RunNoise(short_history, steady, steady, 0.0, 0.0).Fraction, kRunNoiseFloor);
