@@ -131,16 +131,6 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
       machineRatios.push_back(*current[run].Calibration / *baseline[run].Calibration);
     }
   }
-  if (machineRatios.size() == ratios.size() && !CalibrationFollowsRates(ratios, machineRatios)) {
-    // A calibration the rates did not follow says nothing of the machine they ran on.
-    std::vector<TRunSide> blindBaseline(baseline.begin(), baseline.end());
-    std::vector<TRunSide> blindCurrent(current.begin(), current.end());
-    for (size_t run = 0; run < baseline.size(); ++run) {
-      blindBaseline[run].Calibration.reset();
-      blindCurrent[run].Calibration.reset();
-    }
-    return JudgeComparison(blindBaseline, blindCurrent, historySweepRates, rules);
-  }
   const double spread = RatioSpread(ratios);
   const TNoise sweepNoise = SweepNoise(historySweepRates, ratios);
   TComparisonVerdicts verdicts;
@@ -154,7 +144,20 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                   spread, sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
-  verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, rules);
+  if (machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios)) {
+    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, rules);
+    return verdicts;
+  }
+  // The calibrations' mean says nothing of the machine the rates ran on when the rates did
+  // not follow them. A run keeps its own: a run judged slower whose calibration fell as far
+  // had the machine taken from it, as a burst of other work does.
+  std::vector<TRunSide> blindBaseline(baseline.begin(), baseline.end());
+  std::vector<TRunSide> blindCurrent(current.begin(), current.end());
+  for (size_t run = 0; run < baseline.size(); ++run) {
+    blindBaseline[run].Calibration.reset();
+    blindCurrent[run].Calibration.reset();
+  }
+  verdicts.Sweep = JudgeSweep(blindBaseline, blindCurrent, sweepNoise, rules);
   return verdicts;
 }
 

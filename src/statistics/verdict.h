@@ -79,8 +79,9 @@ struct TComparisonVerdicts {
 // Both sides' measured runs paired by position (at least one), with the noise of each run
 // and of the sweep learned from `historySweepRates` (earlier sweeps of the same
 // configuration, each the rates of the same runs in the same order) when there are enough
-// of them, else from the two sides. The calibrations name the machine's change only where
-// they follow the rates run by run (CalibrationFollowsRates).
+// of them, else from the two sides. The sweep's verdict names the machine's change only
+// where the calibrations follow the rates run by run (CalibrationFollowsRates); each run's
+// verdict weighs its own calibration.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current,
                                     std::span<const std::vector<double>> historySweepRates,

@@ -76,6 +76,21 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
       JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {});
   EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::Slower);
   EXPECT_FALSE(unfollowed.Sweep.MachineExplains);
+  // A run keeps its own calibration even so: a burst of other work that took 60% of one
+  // run's rate took as much of its calibration.
+  std::vector<TRunSide> burst = Side(real_sweeps::kSecond);
+  for (size_t run = 0; run < burst.size(); ++run) {
+    burst[run].Calibration = 100.0 * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
+  }
+  for (double& rate : burst[5].SampleRates) {
+    rate *= 0.4;
+  }
+  *burst[5].Calibration *= 0.4;
+  const TComparisonVerdicts busyRun =
+      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), burst, {});
+  EXPECT_TRUE(busyRun.Runs[5].MachineExplains);
+  EXPECT_EQ(busyRun.Runs[5].Outcome, TOutcome::WithinNoise);
+  EXPECT_FALSE(busyRun.Sweep.MachineRatio);
   // And a machine that moved much less than the rates explains nothing.
   const TComparisonVerdicts partly = JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0),
                                                      Side(real_sweeps::kLoaded, 1.0, 90.0), {});
