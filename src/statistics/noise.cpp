@@ -98,8 +98,9 @@ double BlockMeanError(std::span<const double> ratios) {
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
                   std::span<const double> ratios) {
   const size_t runs = ratios.size();
+  const double blocks = BlockMeanError(ratios) / std::sqrt(2.0);
   if (historySweepRates.size() < kMinHistorySweeps) {
-    return AtLeastFloor(BlockMeanError(ratios) / std::sqrt(2.0), kSweepNoiseFloor);
+    return AtLeastFloor(blocks, kSweepNoiseFloor);
   }
   std::vector<double> runMedians(runs);
   std::vector<double> rates;
@@ -118,7 +119,8 @@ TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
     }
     deviations.push_back(sum / static_cast<double>(runs));
   }
-  return {RobustSpread(deviations), TNoiseSource::History};
+  // As for a run: a few sweeps can agree by chance more closely than these two sweeps did.
+  return {std::max({RobustSpread(deviations), blocks, kSweepNoiseFloor}), TNoiseSource::History};
 }
 
 double CalibrationSpread(std::span<const double> calibrations) {

@@ -60,11 +60,11 @@ inline constexpr size_t kDriftBlocks = 6;
 // of their count; 0 for a single block.
 double BlockMeanError(std::span<const double> ratios);
 
-// A sweep's noise: from earlier sweeps when there are enough (each one's deviation, the mean
-// over runs of the logarithm of its rate against that run's median, and their robust
-// spread; each holds the rates of the judged runs in the same order); else the larger of the
-// floor and the block-mean error of this comparison's ratios (in the runs' measured order)
-// over the square root of 2.
+// A sweep's noise, never below the floor nor the block-mean error of this comparison's ratios
+// (in the runs' measured order) over the square root of 2: from earlier sweeps when there are
+// enough (each one's deviation, the mean over runs of the logarithm of its rate against that
+// run's median, and their robust spread; each holds the rates of the judged runs in the same
+// order), else from those two alone.
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
                   std::span<const double> ratios);
 

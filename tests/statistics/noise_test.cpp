@@ -35,10 +35,15 @@ TEST(Noise, SweepNoiseFromHistoryOrTheRunsBlocks) {
   // Five sweeps of two runs: the third sweep 10% slower on both runs, the others within 1%.
   const std::vector<std::vector<double>> history{
       {100.0, 50.0}, {101.0, 50.5}, {90.0, 45.0}, {99.0, 49.5}, {100.5, 50.0}};
+  // Their spread is under the floor: a few sweeps can agree by chance.
   const TNoise learned = SweepNoise(history, std::vector<double>{1.0, 1.0});
   EXPECT_EQ(learned.Source, TNoiseSource::History);
-  EXPECT_GT(learned.Fraction, 0.005);
-  EXPECT_LT(learned.Fraction, 0.02);
+  EXPECT_EQ(learned.Fraction, kSweepNoiseFloor);
+  // The third sweep 30% slower and two more 10% apart: the spread is learned.
+  const std::vector<std::vector<double>> wide{
+      {100.0, 50.0}, {110.0, 55.0}, {70.0, 35.0}, {90.0, 45.0}, {100.0, 50.0}};
+  EXPECT_NEAR(SweepNoise(wide, std::vector<double>{1.0, 1.0}).Fraction,
+              1.4826 * std::log(110.0 / 100.0), 1e-12);
 
   // Without it, from the ratios in measured order: the same ratios drifting in a block of
   // neighbours are noisier than alternating, whose block means are all alike.
