@@ -96,10 +96,14 @@ double BlockMeanError(std::span<const double> ratios) {
 }
 
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
-                  std::span<const double> ratios) {
+                  std::span<const double> ratios, double machineDrift) {
   const size_t runs = ratios.size();
   const double blocks = BlockMeanError(ratios) / std::sqrt(2.0);
   if (historySweepRates.size() < kMinHistorySweeps) {
+    const double drift = std::abs(machineDrift) / std::sqrt(2.0);
+    if (drift > std::max(blocks, kSweepNoiseFloor)) {
+      return {drift, TNoiseSource::Calibration};
+    }
     return AtLeastFloor(blocks, kSweepNoiseFloor);
   }
   std::vector<double> runMedians(runs);
@@ -142,6 +146,8 @@ const char* NoiseSourceName(TNoiseSource source) {
       return "history";
     case TNoiseSource::Samples:
       return "samples";
+    case TNoiseSource::Calibration:
+      return "calibration";
     case TNoiseSource::Floor:
       return "floor";
   }

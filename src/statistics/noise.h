@@ -13,7 +13,10 @@
 enum class TNoiseSource {
   History,  // earlier sweeps of the same configuration
   Samples,  // the two sides' samples, wider than the floor
-  Floor,    // the floor: the samples were steadier than sweeps of this machine are
+  // The machine's calibration moved between the sweeps, the rates not with it: the machine
+  // was no steadier than that move.
+  Calibration,
+  Floor,  // the floor: the samples were steadier than sweeps of this machine are
 };
 
 struct TNoise {
@@ -64,9 +67,11 @@ double BlockMeanError(std::span<const double> ratios);
 // (in the runs' measured order) over the square root of 2: from earlier sweeps when there are
 // enough (each one's deviation, the mean over runs of the logarithm of its rate against that
 // run's median, and their robust spread; each holds the rates of the judged runs in the same
-// order), else from those two alone.
+// order); else from those two and `machineDrift`, the logarithm of how far the machine's
+// calibration moved between the two sweeps without the rates following it, taken as one
+// standard deviation of a ratio of two sweeps (so over the square root of 2).
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
-                  std::span<const double> ratios);
+                  std::span<const double> ratios, double machineDrift);
 
 // How far the machine's own speed strayed over one sweep: the robust spread of the
 // logarithms of its runs' calibrations (0 with fewer than two). The machine strays as far
@@ -85,4 +90,5 @@ TInterval NextSweepInterval(double value, double noise);
 // the sweep's calibration spread and the standard deviation of its samples' logarithms.
 double StandaloneRunNoise(std::span<const double> sampleRates, double calibrationSpread);
 
-const char* NoiseSourceName(TNoiseSource source);  // "history", "samples", "floor"
+// "history", "samples", "calibration", "floor"
+const char* NoiseSourceName(TNoiseSource source);

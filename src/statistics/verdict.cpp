@@ -131,8 +131,11 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
       machineRatios.push_back(*current[run].Calibration / *baseline[run].Calibration);
     }
   }
+  const bool followed =
+      machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios);
   const double spread = RatioSpread(ratios);
-  const TNoise sweepNoise = SweepNoise(historySweepRates, ratios);
+  const TNoise sweepNoise = SweepNoise(historySweepRates, ratios,
+                                       followed ? 0.0 : std::log(GeometricMean(machineRatios)));
   TComparisonVerdicts verdicts;
   std::vector<double> history;
   for (size_t run = 0; run < baseline.size(); ++run) {
@@ -144,7 +147,7 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                   spread, sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
-  if (machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios)) {
+  if (followed) {
     verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, rules);
     return verdicts;
   }

@@ -36,13 +36,13 @@ TEST(Noise, SweepNoiseFromHistoryOrTheRunsBlocks) {
   const std::vector<std::vector<double>> history{
       {100.0, 50.0}, {101.0, 50.5}, {90.0, 45.0}, {99.0, 49.5}, {100.5, 50.0}};
   // Their spread is under the floor: a few sweeps can agree by chance.
-  const TNoise learned = SweepNoise(history, std::vector<double>{1.0, 1.0});
+  const TNoise learned = SweepNoise(history, std::vector<double>{1.0, 1.0}, 0.0);
   EXPECT_EQ(learned.Source, TNoiseSource::History);
   EXPECT_EQ(learned.Fraction, kSweepNoiseFloor);
   // The third sweep 30% slower and two more 10% apart: the spread is learned.
   const std::vector<std::vector<double>> wide{
       {100.0, 50.0}, {110.0, 55.0}, {70.0, 35.0}, {90.0, 45.0}, {100.0, 50.0}};
-  EXPECT_NEAR(SweepNoise(wide, std::vector<double>{1.0, 1.0}).Fraction,
+  EXPECT_NEAR(SweepNoise(wide, std::vector<double>{1.0, 1.0}, 0.0).Fraction,
               1.4826 * std::log(110.0 / 100.0), 1e-12);
 
   // Without it, from the ratios in measured order: the same ratios drifting in a block of
@@ -53,13 +53,18 @@ TEST(Noise, SweepNoiseFromHistoryOrTheRunsBlocks) {
     drifting.push_back(run < 18 ? 0.8 : 1.2);
     alternating.push_back(run % 2 == 0 ? 0.8 : 1.2);
   }
-  const TNoise drift = SweepNoise({}, drifting);
+  const TNoise drift = SweepNoise({}, drifting, 0.0);
   EXPECT_EQ(drift.Source, TNoiseSource::Samples);
   // Six block means, three at log 0.8 and three at log 1.2.
   const double half = (std::log(1.2) - std::log(0.8)) / 2.0;
   EXPECT_NEAR(drift.Fraction, half * std::sqrt(6.0 / 5.0) / std::sqrt(12.0), 1e-12);
-  EXPECT_EQ(SweepNoise({}, alternating).Fraction, kSweepNoiseFloor);
-  EXPECT_EQ(SweepNoise({}, std::vector<double>(36, 0.8)).Source, TNoiseSource::Floor);
+  EXPECT_EQ(SweepNoise({}, alternating, 0.0).Fraction, kSweepNoiseFloor);
+  EXPECT_EQ(SweepNoise({}, std::vector<double>(36, 0.8), 0.0).Source, TNoiseSource::Floor);
+  // A machine that moved 30% between the sweeps, the rates not with it, is no steadier.
+  const TNoise moved = SweepNoise({}, alternating, std::log(1.3));
+  EXPECT_EQ(moved.Source, TNoiseSource::Calibration);
+  EXPECT_NEAR(moved.Fraction, std::log(1.3) / std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(SweepNoise({}, alternating, std::log(1.0 / 1.3)).Fraction, moved.Fraction, 1e-12);
   EXPECT_EQ(BlockMeanError(std::vector<double>{0.9}), 0.0);
 
   EXPECT_NEAR(RatioSpread(std::vector<double>{0.8, 0.8, 0.8}), 0.0, 1e-12);

@@ -66,16 +66,18 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   const TComparisonVerdicts blind =
       JudgeComparison(Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {});
   EXPECT_EQ(blind.Sweep.Outcome, TOutcome::Slower);
-  // Nor does a calibration the rates did not follow run by run: on a loaded machine the short
-  // calibration jumps while the rates stay.
+  // Nor does a calibration the rates did not follow run by run (on a loaded machine the short
+  // calibration jumps while the rates stay); but a machine that moved by half is no steadier
+  // than that, and nothing can be told.
   std::vector<TRunSide> jumpy = Side(real_sweeps::kLoaded);
   for (size_t run = 0; run < jumpy.size(); ++run) {
     jumpy[run].Calibration = real_sweeps::kLoadedCalibration * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
   }
   const TComparisonVerdicts unfollowed =
       JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {});
-  EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::WithinNoise);
   EXPECT_FALSE(unfollowed.Sweep.MachineExplains);
+  EXPECT_EQ(unfollowed.Sweep.Noise.Source, TNoiseSource::Calibration);
   // A run keeps its own calibration even so: a burst of other work that took 60% of one
   // run's rate took as much of its calibration.
   std::vector<TRunSide> burst = Side(real_sweeps::kSecond);
