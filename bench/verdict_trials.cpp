@@ -5,24 +5,27 @@
 // rows filtered: rates 1/1.2 of the first's), the two kinds alternating so that the
 // machine's load falls on both. Prints how many of each the comparison judged slower
 // (judged as taluvic-cli's exit status 4 is), judged again with the noise learned from the
-// earlier trials' first sweeps once there are enough, and how often a run's interval held
-// what the next sweep measured.
+// earlier trials' first sweeps once there are enough, how often a run's interval held
+// what the next sweep measured, the A/A geometric means' range, the load and the time.
 // Usage: bench_verdict_trials [TRIALS_OF_EACH_KIND [SAMPLE_SECONDS]]  (default 20 and 0.1)
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bootstrap.h"
 #include "comparison.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
 #include "read_result_file.h"
+#include "result_intervals.h"
 
 namespace {
 
@@ -34,8 +37,8 @@ struct TTally {
 // Runs of A/A pairs whose interval held the value it claims to.
 struct TCoverage {
   int Runs = 0;
-  int RatioHeldOne = 0;     // the comparison's ratio interval held 1
-  int SamplesHeldNext = 0;  // the first sweep's best-sample interval held the second's rate
+  int RatioHeldOne = 0;  // the comparison's ratio interval held 1
+  int RateHeldNext = 0;  // the first sweep's stated rate interval held the second's rate
 };
 
 std::optional<UINT> CpuAdapter() {
@@ -74,15 +77,24 @@ std::optional<TSweepResult> Sweep(const QString& file, UINT adapter, const QStri
 void Count(const TComparison& comparison, const TSweepResult& first, const TSweepResult& second,
            TCoverage& coverage) {
   for (int32_t index = 0; index < first.Plan.RunCount(); ++index) {
-    const TRunResult& run = first.Runs[index];
-    std::vector<double> rates;
-    for (int32_t k = 0; k < run.SamplesDone; ++k) {
-      rates.push_back(run.Samples[k].Rate());
-    }
+    const TRunKey key = first.Plan.Run(index);
     ++coverage.Runs;
     coverage.RatioHeldOne += comparison.Runs[index].Verdict->RatioInterval.Contains(1.0) ? 1 : 0;
-    coverage.SamplesHeldNext += BestSampleInterval(rates).Contains(second.Runs[index].Rate) ? 1 : 0;
+    coverage.RateHeldNext +=
+        RunRateInterval(first, key).value_or(TInterval{}).Contains(second.Run(key).Rate) ? 1 : 0;
   }
+}
+
+// The machine's one-minute load average, or -1 where it cannot be read.
+double LoadAverage() {
+  double load = -1.0;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1) {
+      load = -1.0;
+    }
+    std::fclose(file);
+  }
+  return load;
 }
 
 void PrintTally(const char* kind, const TTally& tally, const char* goal) {
@@ -115,6 +127,9 @@ int main(int argc, char** argv) {
   TTally slowedLearned;
   TCoverage coverage;
   std::vector<TSweepResult> history;  // the trials' first sweeps, newest first
+  std::vector<double> sameMeans;      // the A/A trials' geometric means
+  std::vector<double> loads;          // the load average after each trial
+  const auto start = std::chrono::steady_clock::now();
   for (int trial = 0; trial < 2 * trials; ++trial) {
     const bool slowdown = trial % 2 == 1;
     const std::optional<TSweepResult> first =
@@ -130,7 +145,9 @@ int main(int argc, char** argv) {
     (slowdown ? slowed : same).Slower += slower ? 1 : 0;
     if (!slowdown) {
       Count(comparison, *first, *second, coverage);
+      sameMeans.push_back(comparison.Sweep->GeometricMean);
     }
+    loads.push_back(LoadAverage());
     std::string learnedText;
     if (history.size() >= kMinHistorySweeps) {
       const TComparison learned = Compare(*first, *second, kDefaultTolerancePercent, history);
@@ -146,11 +163,15 @@ int main(int argc, char** argv) {
     if (history.size() > 10) {
       history.pop_back();
     }
-    std::printf("trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s)%s\n",
-                trial / 2 + 1, slowdown ? "20%" : "A/A", comparison.Sweep->GeometricMean,
-                OutcomeName(comparison.Sweep->Outcome), comparison.SlowerCount,
-                comparison.Sweep->Noise.Fraction, NoiseSourceName(comparison.Sweep->Noise.Source),
-                learnedText.c_str());
+    const TSweepVerdict& sweep = *comparison.Sweep;
+    std::printf(
+        "trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s), machine "
+        "%.3f%s, load %.1f%s\n",
+        trial / 2 + 1, slowdown ? "20%" : "A/A", sweep.GeometricMean,
+        VerdictText(sweep.Outcome, sweep.MachineExplains, sweep.MachineRatio).c_str(),
+        comparison.SlowerCount, sweep.Noise.Fraction, NoiseSourceName(sweep.Noise.Source),
+        sweep.MachineRatio.value_or(0.0), sweep.MachineRatio ? "" : " (calibration not followed)",
+        loads.back(), learnedText.c_str());
     std::fflush(stdout);
   }
   PrintTally("A/A", same, "at most 1 of 20");
@@ -158,7 +179,15 @@ int main(int argc, char** argv) {
   PrintTally("A/A, noise learned from the earlier sweeps,", sameLearned, "at most 1 of 20");
   PrintTally("20%, noise learned from the earlier sweeps,", slowedLearned, "at least 19 of 20");
   PrintShare("coverage, the A/A ratio interval held 1", coverage.RatioHeldOne, coverage.Runs);
-  PrintShare("coverage, the best-sample interval of one sweep held the next sweep's rate",
-             coverage.SamplesHeldNext, coverage.Runs);
+  PrintShare("coverage, the rate interval of one sweep held the next sweep's rate",
+             coverage.RateHeldNext, coverage.Runs);
+  const auto [lowMean, highMean] = std::minmax_element(sameMeans.begin(), sameMeans.end());
+  std::printf("A/A geometric means: %.3f to %.3f\n", *lowMean, *highMean);
+  const auto [lowLoad, highLoad] = std::minmax_element(loads.begin(), loads.end());
+  std::printf("load average after each trial: %.1f to %.1f, mean %.1f\n", *lowLoad, *highLoad,
+              std::accumulate(loads.begin(), loads.end(), 0.0) / static_cast<double>(loads.size()));
+  std::printf(
+      "time: %.1f minutes\n",
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0);
   return 0;
 }

@@ -52,8 +52,12 @@ std::string NoiseLine(const TComparison& comparison, const TNoise& noise) {
     return line + "learned from " + std::to_string(comparison.HistorySweeps) +
            " stored sweeps of it";
   }
-  return line + (noise.Source == TNoiseSource::Samples ? "from the samples" : "a floor") + " (" +
-         std::to_string(kMinHistorySweeps) + " stored sweeps of it are needed to learn it, " +
+  const char* source = noise.Source == TNoiseSource::Samples ? "from the samples"
+                       : noise.Source == TNoiseSource::Calibration
+                           ? "from the machine's calibration"
+                           : "a floor";
+  return line + source + " (" + std::to_string(kMinHistorySweeps) +
+         " stored sweeps of it are needed to learn it, " +
          std::to_string(comparison.HistorySweeps) + " are stored)";
 }
 

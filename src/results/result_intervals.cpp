@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "result_intervals.h"
 
-#include <cmath>
 #include <vector>
 
-#include "bootstrap.h"
+#include "noise.h"
 #include "report_format.h"
 
 namespace {
@@ -18,39 +17,47 @@ std::vector<double> SampleRates(const TRunResult& run) {
   return rates;
 }
 
-}  // namespace
-
-std::string IntervalMethod() {
-  const double level = TBootstrapSettings{}.Level;
-  return "bootstrap over samples, " + std::to_string(std::lround(100.0 * level)) + "%";
+double SweepCalibrationSpread(const TSweepResult& result) {
+  std::vector<double> calibrations;
+  for (const TRunResult& run : result.Runs) {
+    if (run.Status == TRunStatus::Measured && run.Calibration) {
+      calibrations.push_back(run.Calibration->StepsPerSecond);
+    }
+  }
+  return CalibrationSpread(calibrations);
 }
 
-std::optional<TInterval> RunRateInterval(const TRunResult& run) {
+std::optional<TInterval> RunInterval(const TRunResult& run, double calibrationSpread) {
   if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
     return std::nullopt;
   }
-  return BestSampleInterval(SampleRates(run));
+  return NextSweepInterval(run.Rate, StandaloneRunNoise(SampleRates(run), calibrationSpread));
+}
+
+}  // namespace
+
+std::string IntervalMethod() {
+  return "prediction of the next sweep from the samples and the calibration's drift, 95%";
+}
+
+std::optional<TInterval> RunRateInterval(const TSweepResult& result, const TRunKey& key) {
+  return RunInterval(result.Run(key), SweepCalibrationSpread(result));
 }
 
 std::optional<TInterval> TestTotalInterval(const TSweepResult& result, int32_t testPos) {
   if (!result.TestComplete(testPos)) {
     return std::nullopt;
   }
-  std::vector<TRunKey> keys;
-  std::vector<std::vector<double>> sampleRates;
+  const double spread = SweepCalibrationSpread(result);
+  TInterval total;
   for (int32_t k = 0; k < kRunsPerTest; ++k) {
     const TRunKey key = result.Plan.Run(testPos * kRunsPerTest + k);
-    if (result.Run(key).SamplesDone == 0) {
+    const std::optional<TInterval> run = RunInterval(result.Run(key), spread);
+    if (!run) {
       return std::nullopt;
     }
-    keys.push_back(key);
-    sampleRates.push_back(SampleRates(result.Run(key)));
+    total.Low += RunScore(run->Low, key.Radius, key.Temporal);
+    total.High += RunScore(run->High, key.Radius, key.Temporal);
   }
-  return TotalInterval(sampleRates, [&](std::span<const double> bestRates) {
-    double total = 0.0;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      total += RunScore(bestRates[k], keys[k].Radius, keys[k].Temporal);
-    }
-    return total;
-  });
+  return total;
 }

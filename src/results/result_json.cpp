@@ -77,7 +77,8 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
   const bool evidence = result.SchemaVersion >= kEvidenceSchema;
   if (status == TRunStatus::Measured) {
     json["fps"] = run.Rate;
-    if (const std::optional<TInterval> interval = RunRateInterval(run); interval && evidence) {
+    if (const std::optional<TInterval> interval = RunRateInterval(result, key);
+        interval && evidence) {
       json["interval"] = IntervalJson(*interval);
     }
     if (result.SchemaVersion > kFirstSchema) {

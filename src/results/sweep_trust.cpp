@@ -9,11 +9,13 @@
 
 std::string SweepTrustLine(const TSweepResult& sweep) {
   std::vector<TRunTrust> runs;
-  for (const TRunResult& run : sweep.Runs) {
-    const std::optional<TInterval> interval = RunRateInterval(run);
+  for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
+    const TRunKey key = sweep.Plan.Run(index);
+    const std::optional<TInterval> interval = RunRateInterval(sweep, key);
     if (!interval) {
       continue;
     }
+    const TRunResult& run = sweep.Run(key);
     std::optional<double> calibration;
     if (run.Calibration) {
       calibration = run.Calibration->StepsPerSecond;

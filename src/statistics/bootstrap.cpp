@@ -72,11 +72,6 @@ TInterval MedianInterval(std::span<const double> sweepRates, const TBootstrapSet
   return BootstrapInterval({&group, 1}, Median, Median, settings);
 }
 
-TInterval TotalInterval(std::span<const std::vector<double>> sampleRatesByRun,
-                        const TStatistic& total, const TBootstrapSettings& settings) {
-  return BootstrapInterval(sampleRatesByRun, Best, total, settings);
-}
-
 TInterval GeometricMeanRatioInterval(std::span<const std::vector<double>> baselineSampleRates,
                                      std::span<const std::vector<double>> currentSampleRates,
                                      const TBootstrapSettings& settings) {

@@ -36,11 +36,6 @@ TInterval BestSampleInterval(std::span<const double> sampleRates,
 TInterval MedianInterval(std::span<const double> sweepRates,
                          const TBootstrapSettings& settings = {});
 
-// A total of the runs' rates (a test's total: the sum of each run's share of its rate):
-// `total` takes the runs' best rates in the order of `sampleRatesByRun`.
-TInterval TotalInterval(std::span<const std::vector<double>> sampleRatesByRun,
-                        const TStatistic& total, const TBootstrapSettings& settings = {});
-
 // The geometric mean over runs of current best / baseline best; both sides hold the same
 // runs in the same order.
 TInterval GeometricMeanRatioInterval(std::span<const std::vector<double>> baselineSampleRates,

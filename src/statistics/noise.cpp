@@ -55,23 +55,56 @@ double RatioSpread(std::span<const double> ratios) {
   return ratios.empty() ? 0.0 : RobustSpread(Logs(ratios));
 }
 
+bool CalibrationFollowsRates(std::span<const double> ratios,
+                             std::span<const double> machineRatios) {
+  std::vector<double> rest;
+  for (size_t run = 0; run < ratios.size(); ++run) {
+    rest.push_back(ratios[run] / machineRatios[run]);
+  }
+  // A calibration alike in every run takes out no scatter: equal, up to rounding.
+  return RatioSpread(rest) <= RatioSpread(ratios) + 1e-12;
+}
+
 TNoise RunNoise(std::span<const double> historyRates, std::span<const double> baselineSamples,
-                std::span<const double> currentSamples, double ratioSpread) {
+                std::span<const double> currentSamples, double ratioSpread, double sweepNoise) {
   if (historyRates.size() >= kMinHistorySweeps) {
-    return {RobustSpread(Logs(historyRates)), TNoiseSource::History};
+    // A spread of five to ten values can be small by chance; the run strays at least as far
+    // as its sweep does.
+    return {std::max({RobustSpread(Logs(historyRates)), sweepNoise, kRunNoiseFloor}),
+            TNoiseSource::History};
   }
   return AtLeastFloor(
       std::max({StandardDeviation(Logs(baselineSamples)), StandardDeviation(Logs(currentSamples)),
-                ratioSpread / std::sqrt(2.0)}),
+                ratioSpread / std::sqrt(2.0), sweepNoise}),
       kRunNoiseFloor);
 }
 
-TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates, double ratioSpread,
-                  size_t runs) {
+double BlockMeanError(std::span<const double> ratios) {
+  const size_t blocks = std::min(kDriftBlocks, ratios.size());
+  const std::vector<double> logs = Logs(ratios);
+  std::vector<double> means;
+  for (size_t block = 0; block < blocks; ++block) {
+    const size_t begin = block * logs.size() / blocks;
+    const size_t end = (block + 1) * logs.size() / blocks;
+    double sum = 0.0;
+    for (size_t run = begin; run < end; ++run) {
+      sum += logs[run];
+    }
+    means.push_back(sum / static_cast<double>(end - begin));
+  }
+  return StandardDeviation(means) / std::sqrt(static_cast<double>(blocks));
+}
+
+TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
+                  std::span<const double> ratios, double machineDrift) {
+  const size_t runs = ratios.size();
+  const double blocks = BlockMeanError(ratios) / std::sqrt(2.0);
   if (historySweepRates.size() < kMinHistorySweeps) {
-    return AtLeastFloor(
-        ratioSpread / std::sqrt(2.0 * static_cast<double>(std::max<size_t>(runs, 1))),
-        kSweepNoiseFloor);
+    const double drift = std::abs(machineDrift) / std::sqrt(2.0);
+    if (drift > std::max(blocks, kSweepNoiseFloor)) {
+      return {drift, TNoiseSource::Calibration};
+    }
+    return AtLeastFloor(blocks, kSweepNoiseFloor);
   }
   std::vector<double> runMedians(runs);
   std::vector<double> rates;
@@ -90,7 +123,21 @@ TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates, double
     }
     deviations.push_back(sum / static_cast<double>(runs));
   }
-  return {RobustSpread(deviations), TNoiseSource::History};
+  // As for a run: a few sweeps can agree by chance more closely than these two sweeps did.
+  return {std::max({RobustSpread(deviations), blocks, kSweepNoiseFloor}), TNoiseSource::History};
+}
+
+double CalibrationSpread(std::span<const double> calibrations) {
+  return calibrations.size() < 2 ? 0.0 : RobustSpread(Logs(calibrations));
+}
+
+TInterval NextSweepInterval(double value, double noise) {
+  const double band = std::exp(kPredictionZ * std::sqrt(2.0) * noise);
+  return {value / band, value * band};
+}
+
+double StandaloneRunNoise(std::span<const double> sampleRates, double calibrationSpread) {
+  return std::max({kRunNoiseFloor, calibrationSpread, StandardDeviation(Logs(sampleRates))});
 }
 
 const char* NoiseSourceName(TNoiseSource source) {
@@ -99,6 +146,8 @@ const char* NoiseSourceName(TNoiseSource source) {
       return "history";
     case TNoiseSource::Samples:
       return "samples";
+    case TNoiseSource::Calibration:
+      return "calibration";
     case TNoiseSource::Floor:
       return "floor";
   }

@@ -8,10 +8,15 @@
 #include <span>
 #include <vector>
 
+#include "interval.h"
+
 enum class TNoiseSource {
   History,  // earlier sweeps of the same configuration
   Samples,  // the two sides' samples, wider than the floor
-  Floor,    // the floor: the samples were steadier than sweeps of this machine are
+  // The machine's calibration moved between the sweeps, the rates not with it: the machine
+  // was no steadier than that move.
+  Calibration,
+  Floor,  // the floor: the samples were steadier than sweeps of this machine are
 };
 
 struct TNoise {
@@ -34,17 +39,56 @@ inline constexpr double kSweepNoiseFloor = 0.03;
 // machine's drift between and within the sweeps shows in it.
 double RatioSpread(std::span<const double> ratios);
 
-// A run's noise: from its rates in earlier sweeps when there are enough (their robust spread
-// of logarithms); else the largest of the floor, either side's standard deviation of its
-// samples' logarithms, and the comparison's ratio spread over the square root of 2.
+// Whether the calibrations follow the rates, run by run: each run's rate ratio, once its
+// calibration ratio is taken out, scatters no more across the runs (by RatioSpread) than
+// before. On a loaded machine the short calibration can move by half while the rates stay;
+// then it measured the scheduler's whim, not the speed the runs had.
+bool CalibrationFollowsRates(std::span<const double> ratios, std::span<const double> machineRatios);
+
+// A run's noise, never below the floor nor the sweep's noise (a drift of the whole sweep
+// moves each of its runs as far): from its rates in earlier sweeps when there are enough
+// (their robust spread of logarithms); else from either side's standard deviation of its
+// samples' logarithms and the comparison's ratio spread over the square root of 2.
 TNoise RunNoise(std::span<const double> historyRates, std::span<const double> baselineSamples,
-                std::span<const double> currentSamples, double ratioSpread);
+                std::span<const double> currentSamples, double ratioSpread, double sweepNoise);
 
-// A sweep's noise: from earlier sweeps when there are enough (each one's deviation, the mean
-// over runs of the logarithm of its rate against that run's median, and their robust
-// spread; each holds the rates of the `runs` runs in the same order); else the larger of the
-// floor and the ratio spread over the square root of 2 and of the number of runs.
-TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates, double ratioSpread,
-                  size_t runs);
+// Runs measured close together share the machine's drift: the standard error of the mean
+// log ratio is taken from the means of this many blocks of neighbouring runs, not from the
+// runs as if each were on its own.
+inline constexpr size_t kDriftBlocks = 6;
 
-const char* NoiseSourceName(TNoiseSource source);  // "history", "samples", "floor"
+// The standard error of the mean of the ratios' logarithms by block means: the ratios in the
+// order the runs were measured, cut into kDriftBlocks blocks of neighbours (fewer when there
+// are fewer runs), the standard deviation of the blocks' mean logarithms over the square root
+// of their count; 0 for a single block.
+double BlockMeanError(std::span<const double> ratios);
+
+// A sweep's noise, never below the floor nor the block-mean error of this comparison's ratios
+// (in the runs' measured order) over the square root of 2: from earlier sweeps when there are
+// enough (each one's deviation, the mean over runs of the logarithm of its rate against that
+// run's median, and their robust spread; each holds the rates of the judged runs in the same
+// order); else from those two and `machineDrift`, the logarithm of how far the machine's
+// calibration moved between the two sweeps without the rates following it, taken as one
+// standard deviation of a ratio of two sweeps (so over the square root of 2).
+TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,
+                  std::span<const double> ratios, double machineDrift);
+
+// How far the machine's own speed strayed over one sweep: the robust spread of the
+// logarithms of its runs' calibrations (0 with fewer than two). The machine strays as far
+// between two sweeps as within one, and a run's rate strays with it.
+double CalibrationSpread(std::span<const double> calibrations);
+
+// The standard normal quantile of the two-sided 95% level.
+inline constexpr double kPredictionZ = 1.96;
+
+// Where the next sweep's value of a quantity falls, at 95%, from this sweep's `value` and
+// the quantity's noise from sweep to sweep: value times or over exp(1.96 sqrt(2) noise), as
+// the difference of two sweeps' logarithms has twice the variance of one.
+TInterval NextSweepInterval(double value, double noise);
+
+// A run's noise from sweep to sweep as its own sweep shows it: the largest of the floor,
+// the sweep's calibration spread and the standard deviation of its samples' logarithms.
+double StandaloneRunNoise(std::span<const double> sampleRates, double calibrationSpread);
+
+// "history", "samples", "calibration", "floor"
+const char* NoiseSourceName(TNoiseSource source);

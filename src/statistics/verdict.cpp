@@ -9,14 +9,13 @@ namespace {
 
 // The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
 // and at least the tolerance.
-double Threshold(const TNoise& noise, const TVerdictRules& rules) {
-  const double band = 1.0 - std::exp(-rules.NoiseWidths * std::sqrt(2.0) * noise.Fraction);
-  return std::max(rules.Tolerance, band);
+double Threshold(const TNoise& noise, double widths, double tolerance) {
+  const double band = 1.0 - std::exp(-widths * std::sqrt(2.0) * noise.Fraction);
+  return std::max(tolerance, band);
 }
 
-TInterval Widened(TInterval interval, double value, const TNoise& noise,
-                  const TVerdictRules& rules) {
-  const double band = std::exp(rules.NoiseWidths * std::sqrt(2.0) * noise.Fraction);
+TInterval Widened(TInterval interval, double value, const TNoise& noise, double widths) {
+  const double band = std::exp(widths * std::sqrt(2.0) * noise.Fraction);
   return {std::min(interval.Low, value / band), std::max(interval.High, value * band)};
 }
 
@@ -63,10 +62,10 @@ TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TN
   verdict.Ratio = Best(current.SampleRates) / Best(baseline.SampleRates);
   const std::vector<double> base[] = {baseline.SampleRates};
   const std::vector<double> now[] = {current.SampleRates};
-  verdict.RatioInterval =
-      Widened(GeometricMeanRatioInterval(base, now, rules.Bootstrap), verdict.Ratio, noise, rules);
+  verdict.RatioInterval = Widened(GeometricMeanRatioInterval(base, now, rules.Bootstrap),
+                                  verdict.Ratio, noise, rules.NoiseWidths);
   verdict.Rank = MannWhitney(baseline.SampleRates, current.SampleRates);
-  const double threshold = Threshold(noise, rules);
+  const double threshold = Threshold(noise, rules.NoiseWidths, rules.Tolerance);
   if (verdict.Rank.SmallestP < rules.Significance) {
     verdict.Detectable =
         std::max({threshold, Spread(baseline.SampleRates), Spread(current.SampleRates)});
@@ -105,8 +104,8 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
   TBootstrapSettings settings = rules.Bootstrap;
   settings.Level = 1.0 - 2.0 * rules.Significance;
   const TInterval samples = GeometricMeanRatioInterval(baseRates, currentRates, settings);
-  verdict.Interval = Widened(samples, verdict.GeometricMean, noise, rules);
-  verdict.Detectable = Threshold(noise, rules);
+  verdict.Interval = Widened(samples, verdict.GeometricMean, noise, rules.SweepNoiseWidths);
+  verdict.Detectable = Threshold(noise, rules.SweepNoiseWidths, rules.Tolerance);
   verdict.Outcome =
       Direction(verdict.GeometricMean, samples.High<1.0, samples.Low> 1.0, verdict.Detectable);
   if (!machineRatios.empty()) {
@@ -125,10 +124,18 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const std::vector<double>> historySweepRates,
                                     const TVerdictRules& rules) {
   std::vector<double> ratios;
+  std::vector<double> machineRatios;
   for (size_t run = 0; run < baseline.size(); ++run) {
     ratios.push_back(Best(current[run].SampleRates) / Best(baseline[run].SampleRates));
+    if (baseline[run].Calibration && current[run].Calibration) {
+      machineRatios.push_back(*current[run].Calibration / *baseline[run].Calibration);
+    }
   }
+  const bool followed =
+      machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios);
   const double spread = RatioSpread(ratios);
+  const TNoise sweepNoise = SweepNoise(historySweepRates, ratios,
+                                       followed ? 0.0 : std::log(GeometricMean(machineRatios)));
   TComparisonVerdicts verdicts;
   std::vector<double> history;
   for (size_t run = 0; run < baseline.size(); ++run) {
@@ -136,12 +143,24 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
     for (const std::vector<double>& sweep : historySweepRates) {
       history.push_back(sweep[run]);
     }
-    const TNoise noise =
-        RunNoise(history, baseline[run].SampleRates, current[run].SampleRates, spread);
+    const TNoise noise = RunNoise(history, baseline[run].SampleRates, current[run].SampleRates,
+                                  spread, sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
-  verdicts.Sweep =
-      JudgeSweep(baseline, current, SweepNoise(historySweepRates, spread, baseline.size()), rules);
+  if (followed) {
+    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, rules);
+    return verdicts;
+  }
+  // The calibrations' mean says nothing of the machine the rates ran on when the rates did
+  // not follow them. A run keeps its own: a run judged slower whose calibration fell as far
+  // had the machine taken from it, as a burst of other work does.
+  std::vector<TRunSide> blindBaseline(baseline.begin(), baseline.end());
+  std::vector<TRunSide> blindCurrent(current.begin(), current.end());
+  for (size_t run = 0; run < baseline.size(); ++run) {
+    blindBaseline[run].Calibration.reset();
+    blindCurrent[run].Calibration.reset();
+  }
+  verdicts.Sweep = JudgeSweep(blindBaseline, blindCurrent, sweepNoise, rules);
   return verdicts;
 }
 

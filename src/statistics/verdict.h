@@ -20,10 +20,14 @@ enum class TOutcome { Faster, Slower, WithinNoise };
 struct TVerdictRules {
   double Tolerance = 0.05;     // the smallest change worth reporting, as a fraction
   double Significance = 0.05;  // one-sided
-  // A change must exceed this many standard deviations of the noise of a ratio of two
-  // sweeps (the known noise times the square root of 2): three, as a sweep judges each of
-  // its 36 runs and a verdict for each should hold.
+  // A run's change must exceed this many standard deviations of the noise of a ratio of
+  // two sweeps (the known noise times the square root of 2): three, as a sweep judges each
+  // of its 36 runs and a verdict for each should hold.
   double NoiseWidths = 3.0;
+  // The sweep's geometric mean is one judgement, but its noise is known from a few values
+  // (six block means, or five to ten earlier sweeps): 2.5 widths, about Student's t at
+  // 97.5% for five degrees of freedom.
+  double SweepNoiseWidths = 2.5;
   TBootstrapSettings Bootstrap;
 };
 
@@ -75,7 +79,9 @@ struct TComparisonVerdicts {
 // Both sides' measured runs paired by position (at least one), with the noise of each run
 // and of the sweep learned from `historySweepRates` (earlier sweeps of the same
 // configuration, each the rates of the same runs in the same order) when there are enough
-// of them, else from the two sides.
+// of them, else from the two sides. The sweep's verdict names the machine's change only
+// where the calibrations follow the rates run by run (CalibrationFollowsRates); each run's
+// verdict weighs its own calibration.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current,
                                     std::span<const std::vector<double>> historySweepRates,

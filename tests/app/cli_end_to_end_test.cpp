@@ -218,14 +218,15 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
       }
       EXPECT_EQ(best, fps) << text;
       // What this machine did during each sample, its speed before the run, and the rate's
-      // interval, whose top is the best sample.
+      // interval, where the next sweep's rate would lie: around the best sample.
       for (const QJsonValue& value : samples) {
         const QJsonObject evidence = value["evidence"].toObject();
         EXPECT_GT(evidence["wallSeconds"].toDouble(), 0.0) << text;
         EXPECT_GT(evidence["processCpuSeconds"].toDouble(), 0.0) << text;
       }
       EXPECT_GT(measured["calibration"]["stepsPerSecond"].toDouble(), 0.0) << text;
-      EXPECT_EQ(measured["interval"]["high"].toDouble(), fps) << text;
+      EXPECT_LT(measured["interval"]["low"].toDouble(), fps) << text;
+      EXPECT_GT(measured["interval"]["high"].toDouble(), fps) << text;
       // 12 x 6 frames: the check covers the whole output, 9 x 6 or 18 x 3 texels.
       const QJsonObject verification = measured["verification"].toObject();
       EXPECT_LE(verification["worstDifference"].toDouble(2.0), 1.0) << text;

@@ -155,12 +155,17 @@ TEST(ResultJson, SchemaThreeKeepsTheIdEvidenceCalibrationAndIntervals) {
   EXPECT_EQ(json["id"].toString(), "3f2b8c1e-7d4a-4e91-b0c5-2a6f9e8d1c34");
   const QJsonObject run = json["tests"][0]["runs"][0].toObject();
   const QJsonObject interval = run["interval"].toObject();
-  EXPECT_EQ(interval["method"].toString(), "bootstrap over samples, 95%");
+  const QString method =
+      "prediction of the next sweep from the samples and the calibration's "
+      "drift, 95%";
+  EXPECT_EQ(interval["method"].toString(), method);
   EXPECT_LT(interval["low"].toDouble(), run["fps"].toDouble());
-  EXPECT_EQ(interval["high"].toDouble(), run["fps"].toDouble());  // the best of the samples
+  EXPECT_GT(interval["high"].toDouble(), run["fps"].toDouble());
+  // The total's interval holds the total it is printed beside.
   const QJsonObject total = json["tests"][0]["totalScore"]["interval"].toObject();
-  EXPECT_EQ(total["method"].toString(), "bootstrap over samples, 95%");
-  EXPECT_LT(total["low"].toDouble(), total["high"].toDouble());
+  EXPECT_EQ(total["method"].toString(), method);
+  EXPECT_LT(total["low"].toDouble(), json["tests"][0]["totalScore"]["score"].toDouble());
+  EXPECT_GT(total["high"].toDouble(), json["tests"][0]["totalScore"]["score"].toDouble());
   const QJsonObject evidence = run["samples"][1]["evidence"].toObject();
   EXPECT_EQ(evidence["otherCpuSeconds"].toDouble(), 0.25);
   EXPECT_TRUE(evidence["processorClocksMhz"][1].isNull());

@@ -14,8 +14,9 @@ TEST(SweepTrust, NamesTheRunsTheMachineWasBusyDuring) {
   EXPECT_EQ(SweepTrustLine(sweep),
             "the machine was busy during 1 run (other processes used 16% of the processor): "
             "these rates may be low");
+  // Without it, the widest interval is the first run's: its samples fall by 12%.
   sweep.Runs[0].Evidence.clear();
-  EXPECT_EQ(SweepTrustLine(sweep), "steady: every rate within \u00b19%");
+  EXPECT_EQ(SweepTrustLine(sweep), "steady: every rate within \u00b117%");
   // Runs without samples (of a first-version file) or not measured say nothing.
   for (TRunResult& run : sweep.Runs) {
     run.SamplesDone = 0;

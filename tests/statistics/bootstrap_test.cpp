@@ -3,8 +3,6 @@
 // drawn from.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "bootstrap.h"
 
 namespace {
@@ -31,9 +29,9 @@ TEST(Bootstrap, RepeatsExactlyForTheSameSeedAndHoldsTheStatistic) {
   EXPECT_EQ(MedianInterval(same).High, 42.0);
 }
 
-// A total over runs and a geometric mean of ratios resample every run and both sides:
-// scaling one side's samples scales the interval, with the same draws.
-TEST(Bootstrap, TotalsAndRatiosFollowTheirRuns) {
+// A geometric mean of ratios resamples every run of both sides: scaling one side's samples
+// scales the interval, with the same draws.
+TEST(Bootstrap, RatiosFollowTheirRuns) {
   const std::vector<std::vector<double>> base{kSamples, {56.4, 64.1, 74.0, 59.4}};
   std::vector<std::vector<double>> slower = base;
   for (std::vector<double>& run : slower) {
@@ -41,16 +39,6 @@ TEST(Bootstrap, TotalsAndRatiosFollowTheirRuns) {
       rate *= 0.8;
     }
   }
-  const auto sum = [](std::span<const double> bests) {
-    return std::accumulate(bests.begin(), bests.end(), 0.0);
-  };
-  const TInterval total = TotalInterval(base, sum);
-  EXPECT_TRUE(total.Contains(1472.4 + 74.0));
-  EXPECT_GT(total.High - total.Low, 0.0);
-  const TInterval slowerTotal = TotalInterval(slower, sum);
-  EXPECT_NEAR(slowerTotal.Low, 0.8 * total.Low, 1e-9);
-  EXPECT_NEAR(slowerTotal.High, 0.8 * total.High, 1e-9);
-
   const TInterval same = GeometricMeanRatioInterval(base, base);
   EXPECT_TRUE(same.Contains(1.0));
   const TInterval ratio = GeometricMeanRatioInterval(base, slower);

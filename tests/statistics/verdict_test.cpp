@@ -47,7 +47,7 @@ TEST(Verdict, TheSamePairWithRatesScaledBy08IsSlower) {
   // Scaling moves every ratio alike: the noise seen across runs is the A/A pair's.
   const TComparisonVerdicts same =
       JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
-  EXPECT_EQ(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction);
+  EXPECT_NEAR(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction, 1e-12);
   EXPECT_EQ(Count(verdicts, TOutcome::Faster), 0);
 }
 
@@ -66,6 +66,33 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   const TComparisonVerdicts blind =
       JudgeComparison(Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {});
   EXPECT_EQ(blind.Sweep.Outcome, TOutcome::Slower);
+  // Nor does a calibration the rates did not follow run by run (on a loaded machine the short
+  // calibration jumps while the rates stay); but a machine that moved by half is no steadier
+  // than that, and nothing can be told.
+  std::vector<TRunSide> jumpy = Side(real_sweeps::kLoaded);
+  for (size_t run = 0; run < jumpy.size(); ++run) {
+    jumpy[run].Calibration = real_sweeps::kLoadedCalibration * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
+  }
+  const TComparisonVerdicts unfollowed =
+      JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {});
+  EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::WithinNoise);
+  EXPECT_FALSE(unfollowed.Sweep.MachineExplains);
+  EXPECT_EQ(unfollowed.Sweep.Noise.Source, TNoiseSource::Calibration);
+  // A run keeps its own calibration even so: a burst of other work that took 60% of one
+  // run's rate took as much of its calibration.
+  std::vector<TRunSide> burst = Side(real_sweeps::kSecond);
+  for (size_t run = 0; run < burst.size(); ++run) {
+    burst[run].Calibration = 100.0 * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
+  }
+  for (double& rate : burst[5].SampleRates) {
+    rate *= 0.4;
+  }
+  *burst[5].Calibration *= 0.4;
+  const TComparisonVerdicts busyRun =
+      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), burst, {});
+  EXPECT_TRUE(busyRun.Runs[5].MachineExplains);
+  EXPECT_EQ(busyRun.Runs[5].Outcome, TOutcome::WithinNoise);
+  EXPECT_FALSE(busyRun.Sweep.MachineRatio);
   // And a machine that moved much less than the rates explains nothing.
   const TComparisonVerdicts partly = JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0),
                                                      Side(real_sweeps::kLoaded, 1.0, 90.0), {});
