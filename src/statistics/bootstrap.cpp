@@ -61,12 +61,6 @@ double GeometricMean(std::span<const double> values) {
   return std::exp(logs / static_cast<double>(values.size()));
 }
 
-TInterval BestSampleInterval(std::span<const double> sampleRates,
-                             const TBootstrapSettings& settings) {
-  const std::vector<double> group(sampleRates.begin(), sampleRates.end());
-  return BootstrapInterval({&group, 1}, Best, Best, settings);
-}
-
 TInterval MedianInterval(std::span<const double> sweepRates, const TBootstrapSettings& settings) {
   const std::vector<double> group(sweepRates.begin(), sweepRates.end());
   return BootstrapInterval({&group, 1}, Median, Median, settings);

@@ -28,10 +28,6 @@ double Best(std::span<const double> values);  // the largest
 double Median(std::span<const double> values);
 double GeometricMean(std::span<const double> values);
 
-// A run's rate, the best of its samples' rates.
-TInterval BestSampleInterval(std::span<const double> sampleRates,
-                             const TBootstrapSettings& settings = {});
-
 // A run's median rate over repeated sweeps.
 TInterval MedianInterval(std::span<const double> sweepRates,
                          const TBootstrapSettings& settings = {});

@@ -10,8 +10,9 @@ namespace {
 const std::vector<double> kSamples{1183.8, 1472.4, 1422.8, 1321.8};  // a run's sample rates
 
 TEST(Bootstrap, RepeatsExactlyForTheSameSeedAndHoldsTheStatistic) {
-  const TInterval interval = BestSampleInterval(kSamples);
-  const TInterval again = BestSampleInterval(kSamples);
+  const std::vector<std::vector<double>> run{kSamples};
+  const TInterval interval = BootstrapInterval(run, Best, Best);
+  const TInterval again = BootstrapInterval(run, Best, Best);
   EXPECT_EQ(interval.Low, again.Low);
   EXPECT_EQ(interval.High, again.High);
   // The best of a resampling is one of the samples: at most the best, at least the worst.

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "bootstrap.h"
 #include "comparison_table.h"
 #include "frame_limits.h"
+#include "result_intervals.h"
 
 namespace {
 
@@ -190,14 +190,7 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
       continue;
     }
     TRunFigures figure{key, {}, OtherShare(run.Evidence), {}};
-    if (run.SamplesDone > 0) {
-      std::vector<double> rates;
-      rates.reserve(run.SamplesDone);
-      for (int32_t s = 0; s < run.SamplesDone; ++s) {
-        rates.push_back(run.Samples[s].Rate());
-      }
-      figure.Interval = BestSampleInterval(rates);
-    }
+    figure.Interval = RunRateInterval(sweep, key);
     if (run.Calibration) {
       figure.StepsPerSecond = run.Calibration->StepsPerSecond;
     }

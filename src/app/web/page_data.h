@@ -39,8 +39,8 @@ struct TSweepList {
   TSweepFacets Facets;
 };
 
-// A measured run's figures beside its rate: the interval of its best sample, and what the
-// machine did while it ran, when recorded.
+// A measured run's figures beside its rate: the interval the result states for it (where
+// the next sweep would measure it), and what the machine did while it ran, when recorded.
 struct TRunFigures {
   TRunKey Key;
   std::optional<TInterval> Interval;
