@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The CPU device against the processor's ceiling and against lavapipe, in one run. For
-// every family at (t, r) = (0, 1), (0, 4) and (2, 4): candidate samples per second of
+// every family at (t, r) = (0, 1), (0, 4), (2, 1) and (2, 4): candidate samples per second of
 // the frame pass (upload, draw, read-back) on the CPU device and on the first Vulkan CPU
 // implementation, each the best of several turns of passes; and the ceiling, the CPU
 // device's own per-candidate arithmetic held in registers on every thread (no loads, no
@@ -11,9 +11,16 @@
 // three alike. Each rate is also given per second of processor time the process
 // used, which others' load changes less: the "busy" ratio compares the CPU device with the
 // ceiling so. A run whose pass fails gets no figure.
-// Usage: bench_cpu_device [WxH]   (default 720x480)
+//
+// Then the steadiness of the shortest passes (r = 1, t = 0) on the CPU device: 20 samples
+// of a run taken as the host takes them (its bench thread: a pause of 1 ms between
+// frames), at 720x480 and at 180x120, and their spread: how far the worst falls below
+// the best.
+// The load average is given before and after, as the machine may be shared.
+// Usage: bench_cpu_device [WxH]   (default 720x480, for the first table)
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench_thread.h"
 #include "benchmark.h"
 #include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
@@ -121,6 +129,64 @@ struct RunPass {
   }
 };
 
+void PrintLoadAverage(const char* when) {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) {
+    std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+  }
+}
+
+// Samples of one run of the CPU device as the host times them, or none when a pass failed.
+std::optional<std::vector<TSample>> HostSamples(TBenchmark& device, const TRunParams& params,
+                                                int count) {
+  TRunSetup setup = device.KernelPass().SetupRun(params);
+  if (!setup.Pass) {
+    std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
+    return std::nullopt;
+  }
+  TSteadyClock clock;
+  TSystemProbe machine;
+  std::vector<TSample> samples;
+  while (static_cast<int>(samples.size()) < count) {
+    TBenchThread thread(setup.Pass, clock, machine, [](TRunMessage, uint64_t) {});
+    const TRunResult result = thread.Join();
+    if (result.Status != TRunStatus::Measured) {
+      std::fprintf(stderr, "%s\n", result.Message.c_str());
+      return std::nullopt;
+    }
+    samples.insert(samples.end(), result.Samples.begin(), result.Samples.end());
+  }
+  samples.resize(count);
+  return samples;
+}
+
+// The spread of the shortest passes' samples at each size, every family.
+void PrintSteadiness(TBenchmark& cpu) {
+  const int kSamples = 20;
+  struct Size {
+    int Width, Height;
+  };
+  std::printf("\nsteadiness of r = 1, t = 0: %d samples as the host takes them\n", kSamples);
+  std::printf("%-10s %9s %9s %9s %7s\n", "kernel", "frames", "best fps", "worst fps", "spread");
+  for (const Size size : {Size{720, 480}, Size{180, 120}}) {
+    for (const TTestInfo& test : TestInfos) {
+      const std::string kernel = KernelName(test, 1, 0);
+      const std::string frames = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+      const std::optional<std::vector<TSample>> samples =
+          HostSamples(cpu, {test, size.Width, size.Height, 1, 0}, kSamples);
+      if (!samples) {
+        std::printf("%-10s %9s   failed: see the message above\n", kernel.c_str(), frames.c_str());
+        continue;
+      }
+      const auto [worst, best] = std::minmax_element(
+          samples->begin(), samples->end(),
+          [](const TSample& a, const TSample& b) { return a.Rate() < b.Rate(); });
+      std::printf("%-10s %9s %9.0f %9.0f %6.1f%%\n", kernel.c_str(), frames.c_str(), best->Rate(),
+                  worst->Rate(), 100.0 * (1.0 - worst->Rate() / best->Rate()));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,12 +216,13 @@ int main(int argc, char** argv) {
   std::printf("CPU device: %s\nlavapipe:   %s\nframes %dx%d\n\n",
               cpu.KernelPass().Adapter().Name.c_str(), lavapipe.KernelPass().Adapter().Name.c_str(),
               width, height);
+  PrintLoadAverage("before");
 
   struct Radii {
     int T;
     int R;
   };
-  const Radii radii[] = {{0, 1}, {0, 4}, {2, 4}};
+  const Radii radii[] = {{0, 1}, {0, 4}, {2, 1}, {2, 4}};
   struct Row {
     std::string Kernel;
     int T, R;
@@ -197,5 +264,7 @@ int main(int argc, char** argv) {
                 100.0 * row.Cpu->Wall / ceiling.Best.Wall, row.Cpu->Wall / row.Lavapipe->Wall,
                 100.0 * row.Cpu->Busy / ceiling.Best.Busy);
   }
+  PrintSteadiness(cpu);
+  PrintLoadAverage("after");
   return 0;
 }

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/adapter.h"
 
-#include <oneapi/tbb/task_arena.h>
-
 #include <fstream>
 #include <string>
 
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/worker_pool.h"
 
 namespace {
 
@@ -30,9 +29,8 @@ std::string ProcessorName() {
 
 D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
   D3DADAPTER_IDENTIFIER9 identifier{};
-  identifier.Description = ProcessorName() + " (" +
-                           std::to_string(tbb::this_task_arena::max_concurrency()) + " threads, " +
-                           cpu_simd::TargetName() + ")";
+  identifier.Description = ProcessorName() + " (" + std::to_string(ProcessorThreads()) +
+                           " threads, " + cpu_simd::TargetName() + ")";
   // "taluvic-cpu-dev" in ASCII.
   identifier.DeviceIdentifier = {0x74, 0x61, 0x6c, 0x75, 0x76, 0x69, 0x63, 0x2d,
                                  0x63, 0x70, 0x75, 0x2d, 0x64, 0x65, 0x76, 0x00};

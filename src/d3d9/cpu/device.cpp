@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "d3d9/cpu/pixel_shader.h"
 #include "d3d9/cpu/texture.h"
@@ -10,10 +12,20 @@
 
 namespace {
 
-void CopySamples(TextureCore& from, TextureCore& to) {
-  auto& source = static_cast<CpuTexture&>(from);
-  std::memcpy(static_cast<CpuTexture&>(to).Samples(), source.Samples(),
-              source.SampleCount() * sizeof(std::uint16_t));
+// Samples a thread copies at a time.
+constexpr std::size_t kCopyPiece = 16384;
+
+// On every thread: one alone would not reach the memory's speed.
+void CopySamples(WorkerPool& workers, TextureCore& from, TextureCore& to) {
+  const auto& source = static_cast<CpuTexture&>(from);
+  std::uint16_t* const destination = static_cast<CpuTexture&>(to).Samples();
+  const std::size_t count = source.SampleCount();
+  const int pieces = static_cast<int>((count + kCopyPiece - 1) / kCopyPiece);
+  workers.Run(pieces, [&](int, int piece) {
+    const std::size_t first = piece * kCopyPiece;
+    std::memcpy(destination + first, source.Samples() + first,
+                std::min(kCopyPiece, count - first) * sizeof(std::uint16_t));
+  });
 }
 
 }  // namespace
@@ -23,8 +35,14 @@ HRESULT CpuDevice::Create(ComPtr<IDirect3D9> direct3d, bool multithreaded,
   if (device == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  *device = new (std::nothrow) CpuDevice(std::move(direct3d), multithreaded);
-  return *device != nullptr ? D3D_OK : E_OUTOFMEMORY;
+  try {
+    *device = new CpuDevice(std::move(direct3d), multithreaded);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::system_error&) {
+    return E_OUTOFMEMORY;  // the system has no threads to spare
+  }
+  return D3D_OK;
 }
 
 HRESULT CpuDevice::NewTexture(const D3DSURFACE_DESC& desc, IDirect3DTexture9** texture) {
@@ -48,12 +66,12 @@ UINT CpuDevice::MaxTextureSide() const {
 }
 
 HRESULT CpuDevice::Upload(TextureCore& from, TextureCore& to) {
-  CopySamples(from, to);
+  CopySamples(workers_, from, to);
   static_cast<CpuTexture&>(to).Changed();
   return D3D_OK;
 }
 
 HRESULT CpuDevice::ReadBack(TextureCore& from, TextureCore& to) {
-  CopySamples(from, to);
+  CopySamples(workers_, from, to);
   return D3D_OK;
 }

@@ -11,6 +11,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/cpu/sampled_frame.h"
+#include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/device_core.h"
 
@@ -41,4 +42,5 @@ class CpuDevice final : public DeviceCore {
   std::array<SampledFrame, D3DMAXSAMPLERSTAGES> stageFrames_;
   std::vector<float> results_;
   std::vector<std::uint16_t> rowScratch_;  // each thread's output row, for a part of a row
+  WorkerPool workers_{ProcessorThreads()};
 };

@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
 // The CPU device's draw: the kernel's native form over every texel of the render target.
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/task_arena.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -142,12 +138,12 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
       }
       SampledFrame& frame = shared ? stageFrames_[stage] : texture.Sampled();
       frame.Update({texture.Samples(), width, height, channels, texture.Version()}, address,
-                   margins);
+                   margins, workers_);
       frames[stage] = frame.Lines();
     }
     const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
     const std::size_t threadFloats = lineFloats * linesPerRow;
-    const std::size_t threads = tbb::this_task_arena::max_concurrency();
+    const std::size_t threads = workers_.Threads();
     if (results_.size() < threads * threadFloats) {
       results_.resize(threads * threadFloats);
     }
@@ -167,38 +163,30 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
       }
     };
     std::uint16_t* const target = renderTarget.Samples();
-    tbb::parallel_for(tbb::blocked_range<int>(rect->Top, rect->Bottom),
-                      [&](const tbb::blocked_range<int>& range) {
-                        const std::size_t thread = tbb::this_task_arena::current_thread_index();
-                        float* const results = results_.data() + thread * threadFloats;
-                        std::array<const float*, 2> lines{results, results + lineFloats};
-                        for (int row = range.begin(); row < range.end(); ++row) {
-                          filterRow(row, results);
-                          std::uint16_t* const out = target + row * rowSamples;
-                          if (wholeRows) {
-                            cpu_simd::StoreSamples(lines.data(), linesPerRow, span, out);
-                          } else {
-                            std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
-                            cpu_simd::StoreSamples(lines.data(), linesPerRow, span, scratch);
-                            const std::ptrdiff_t left = std::ptrdiff_t{4} * rect->Left;
-                            std::memcpy(out + left, scratch + left,
-                                        4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
-                          }
-                        }
-                      });
+    const int rectRows = rect->Bottom - rect->Top;
+    workers_.Run(rectRows, [&](int thread, int item) {
+      const int row = rect->Top + item;
+      float* const results = results_.data() + thread * threadFloats;
+      filterRow(row, results);
+      const std::array<const float*, 2> lines{results, results + lineFloats};
+      std::uint16_t* const out = target + row * rowSamples;
+      if (wholeRows) {
+        cpu_simd::StoreSamples(lines.data(), linesPerRow, span, out);
+      } else {
+        std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
+        cpu_simd::StoreSamples(lines.data(), linesPerRow, span, scratch);
+        const std::ptrdiff_t left = std::ptrdiff_t{4} * rect->Left;
+        std::memcpy(out + left, scratch + left,
+                    4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
+      }
+    });
     // TALUVIC_SLOWDOWN=PERCENT, for trying the verdicts against a known change: that share of
     // the rows is filtered once more into the scratch lines, whose results are not stored.
     static const double slowdownShare = SlowdownShare(std::getenv("TALUVIC_SLOWDOWN"));
-    const int rectRows = rect->Bottom - rect->Top;
     const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, extraRows), [&](const tbb::blocked_range<int>& range) {
-          float* const results =
-              results_.data() + tbb::this_task_arena::current_thread_index() * threadFloats;
-          for (int extra = range.begin(); extra < range.end(); ++extra) {
-            filterRow(rect->Top + extra % rectRows, results);
-          }
-        });
+    workers_.Run(extraRows, [&](int thread, int extra) {
+      filterRow(rect->Top + extra % rectRows, results_.data() + thread * threadFloats);
+    });
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

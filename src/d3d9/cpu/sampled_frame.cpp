@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/sampled_frame.h"
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -31,8 +29,8 @@ int FloorDivide(int a, int b) {
 
 }  // namespace
 
-void SampledFrame::Update(const Source& source, SamplerAddress address,
-                          const FrameMargins& margins) {
+void SampledFrame::Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
+                          WorkerPool& workers) {
   if (source.Version == version_ && address == address_ && margins == margins_) {
     return;
   }
@@ -49,8 +47,8 @@ void SampledFrame::Update(const Source& source, SamplerAddress address,
 
   // The frame's own lines first; a margin line is a copy of the line it reads.
   float* const line0 = storage_.data() + margins.Above * pitch_;
-  tbb::parallel_for(0, source.Height,
-                    [&](int y) { BuildLine(source, address, y, line0 + y * pitch_); });
+  workers.Run(source.Height,
+              [&](int, int y) { BuildLine(source, address, y, line0 + y * pitch_); });
   for (int y = -margins.Above; y < source.Height + margins.Below; ++y) {
     if (y < 0 || y >= source.Height) {
       const int from = ResolveTexel(y, source.Height, address.V);

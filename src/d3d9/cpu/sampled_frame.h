@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9_types.h"
 
 struct SamplerAddress {
@@ -42,7 +43,8 @@ class SampledFrame {
 
   // Brings the lines up to date; does nothing when source, address modes and margins are
   // those of the last call. Allocates only when it needs more room than ever before.
-  void Update(const Source& source, SamplerAddress address, const FrameMargins& margins);
+  void Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
+              WorkerPool& workers);
 
   cpu_simd::FrameLines Lines() const;
 

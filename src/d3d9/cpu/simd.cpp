@@ -145,6 +145,38 @@ HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* 
   }
 }
 
+// One column of a window of three lines: the five frame lines its candidates' patches
+// cover, from the line above the window's first to the line below its last.
+struct Column5 {
+  VF L0, L1, L2, L3, L4;
+};
+
+HWY_INLINE Column5 LoadColumn5(DF d, const float* top, std::ptrdiff_t pitch) {
+  return {hn::LoadU(d, top), hn::LoadU(d, top + pitch), hn::LoadU(d, top + 2 * pitch),
+          hn::LoadU(d, top + 3 * pitch), hn::LoadU(d, top + 4 * pitch)};
+}
+
+// The candidates of a window of three lines, `columns` of them on each line from the one
+// whose patch centre is at `c` on the first line, column by column and down each column.
+// A window line at a time would load each of its three frame lines once more for the
+// lines above and below; a small window is then bound by the loads, not the arithmetic.
+HWY_INLINE void WindowOfThreeLines(DF d, const Patch& r, const Weights& w, const float* c,
+                                   std::ptrdiff_t pitch, std::ptrdiff_t s, int columns,
+                                   Sums& sums) {
+  const float* top = c - pitch - s;  // the left column, line above
+  Column5 a = LoadColumn5(d, top, pitch);
+  Column5 b = LoadColumn5(d, top + s, pitch);
+  for (int k = 0; k < columns; ++k) {
+    const Column5 e = LoadColumn5(d, top + 2 * s, pitch);
+    Accumulate(d, r, w, a.L0, b.L0, e.L0, a.L1, b.L1, e.L1, a.L2, b.L2, e.L2, sums);
+    Accumulate(d, r, w, a.L1, b.L1, e.L1, a.L2, b.L2, e.L2, a.L3, b.L3, e.L3, sums);
+    Accumulate(d, r, w, a.L2, b.L2, e.L2, a.L3, b.L3, e.L3, a.L4, b.L4, e.L4, sums);
+    a = b;
+    b = e;
+    top += s;
+  }
+}
+
 Weights WeightsFor(DF d, float h2) {
   // `patchWeights` 0.07, 0.12 and 0.2, and -2^24 * log2(e), the exponent factor.
   return {hn::Set(d, 0.07f / 0.2f), hn::Set(d, 0.12f / 0.2f), hn::Set(d, 0.2f * h2 * -24204406.0f)};
@@ -189,6 +221,11 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
     } else {
       for (int f = 0; f < kFrames; ++f) {
         const FrameLines& frame = job.Frames[f];
+        if (g.Lines == 3) {
+          WindowOfThreeLines(d, r, w, frame.Line(line + g.FirstLine) + column, frame.Pitch, s,
+                             g.Columns, sums);
+          continue;
+        }
         for (int dy = g.FirstLine; dy < lastLine; ++dy) {
           WindowLine(d, r, w, frame.Line(line + dy) + column, frame.Pitch, s, g.Columns, sums);
         }

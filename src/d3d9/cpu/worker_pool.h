@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: Apache-2.0
+// The CPU device's threads: one per processor the process may run on, the calling thread
+// being one of them. A job is a count of items that every thread takes from, one at a
+// time, until none is left. Between jobs the workers spin for a few milliseconds before
+// they sleep, so that a job that follows shortly (the next pass after a short pause)
+// finds them running: how fast a sleeping thread wakes is no part of a pass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+// Processors the process may run on.
+int ProcessorThreads();
+
+class WorkerPool {
+ public:
+  // `threads` counts the caller: a pool of one thread runs every job on the caller alone.
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Calls body(thread, item) once for each item of 0 .. items - 1 and returns when every
+  // call has returned. `thread` is 0 on the caller and 1 .. Threads() - 1 on the workers,
+  // so that each thread can keep a scratch place of its own. The body must not throw.
+  // One job at a time: Run is not to be called from two threads at once.
+  template <class Body>
+  void Run(int items, const Body& body) {
+    RunJob(items, &body, [](const void* context, int thread, int item) {
+      (*static_cast<const Body*>(context))(thread, item);
+    });
+  }
+
+ private:
+  using Call = void (*)(const void* context, int thread, int item);
+
+  void RunJob(int items, const void* context, Call call);
+  void Stop();
+  void Work(int thread);
+  void Serve(int thread);
+  // Waits for the generation to differ from `seen`: spins a while, then sleeps.
+  std::uint32_t AwaitChange(std::uint32_t seen) const;
+
+  // The job: written by the caller only while the generation is odd and no worker has
+  // entered, read by the workers that entered while it is even.
+  const void* context_ = nullptr;
+  Call call_ = nullptr;
+  int items_ = 0;
+
+  // Even while a job is open to the workers, odd while there is none; the stop is one more
+  // change that the workers see.
+  static constexpr std::uint32_t kFirstGeneration = 1;
+  std::atomic<std::uint32_t> generation_{kFirstGeneration};
+  std::atomic<int> entered_{0};  // workers that may be reading the job
+  std::atomic<int> next_{0};     // the next item to take
+  std::atomic<int> done_{0};     // items whose call has returned
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> workers_;  // last: they start once every field above is set
+};
