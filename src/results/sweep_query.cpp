@@ -52,8 +52,10 @@ std::vector<std::string> Texts(TSqliteDatabase& database, const char* sql) {
 std::vector<TSweepLine> SweepLines(TStatement& sweeps) {
   std::vector<TSweepLine> lines;
   while (sweeps.Step()) {
-    lines.push_back({sweeps.Text(0), sweeps.Text(1), sweeps.Text(2), sweeps.Text(3),
-                     static_cast<int32_t>(sweeps.Integer(4)),
+    // Read as a number: in a store another program altered, the column can hold any text,
+    // and every caller takes a local id for a number.
+    lines.push_back({std::to_string(sweeps.Integer(0)), sweeps.Text(1), sweeps.Text(2),
+                     sweeps.Text(3), static_cast<int32_t>(sweeps.Integer(4)),
                      static_cast<int32_t>(sweeps.Integer(5)), ScheduleRows(sweeps.Text(6)),
                      sweeps.Text(7), LineTotals(sweeps.Text(8))});
   }
