@@ -6,16 +6,18 @@
 // device's own per-candidate arithmetic held in registers on every thread (no loads, no
 // loop over a window). Candidates = output samples x (2t + 1)(2r + 1)^2.
 //
-// The three take turns of 0.1 s, round after round (ceiling, CPU device, lavapipe), and
-// the best turn of each is kept, so that a change in the machine's load weighs on all
-// three alike. Each rate is also given per second of processor time the process
-// used, which others' load changes less: the "busy" ratio compares the CPU device with the
+// The three take turns of 0.1 s, round after round (ceiling, CPU device, lavapipe): the
+// rates given are the best turns, and each ratio is the median over rounds of the ratio of
+// the two turns of one round, so that a change in the machine's speed weighs on both
+// sides alike. Each rate is also taken per second of processor time the process used,
+// which others' load changes less: the "busy" ratio compares the CPU device with the
 // ceiling so. A run whose pass fails gets no figure.
 //
 // Then the steadiness of the shortest passes (r = 1, t = 0) on the CPU device: 20 samples
 // of a run taken as the host takes them (its bench thread: a pause of 1 ms between
 // frames), at 720x480 and at 180x120, and their spread: how far the worst falls below
-// the best.
+// the best. The ceiling's arithmetic in passes of as many candidates, sampled alike, gives
+// the spread of the machine itself beside them.
 // The load average is given before and after, as the machine may be shared.
 // Usage: bench_cpu_device [WxH]   (default 720x480, for the first table)
 #include <oneapi/tbb/parallel_for.h>
@@ -35,6 +37,7 @@
 #include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/worker_pool.h"
 #include "stderr_messages.h"
 
 namespace {
@@ -59,7 +62,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 struct Measured {
   std::function<void()> Run;
   double Amount = 0.0;
-  Rate Best;  // of every turn so far
+  Rate Best;                // of every turn so far
+  std::vector<Rate> Turns;  // every turn's, in order
 
   // Calls Run until the turn has lasted `seconds`, and keeps the turn's rates when they are
   // the best yet. A turn, not a call, is timed: the processor time of the process counts
@@ -72,11 +76,35 @@ struct Measured {
       Run();
       ++calls;
     } while (SecondsSince(wallBefore) < seconds);
-    const double busy = ProcessSeconds() - busyBefore;
-    Best.Wall = std::max(Best.Wall, calls * Amount / SecondsSince(wallBefore));
-    Best.Busy = std::max(Best.Busy, calls * Amount / busy);
+    const Rate rate{calls * Amount / SecondsSince(wallBefore),
+                    calls * Amount / (ProcessSeconds() - busyBefore)};
+    Turns.push_back(rate);
+    Best.Wall = std::max(Best.Wall, rate.Wall);
+    Best.Busy = std::max(Best.Busy, rate.Busy);
   }
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The median over rounds of the ratio of `work`'s turn to `baseline`'s turn of the same
+// round (the baseline's last turns are those of work's rounds). On a machine whose speed
+// moves from one turn to the next, best against best would set the best of many baseline
+// turns against the best of fewer.
+Rate PairedRatio(const Measured& work, const Measured& baseline) {
+  const std::size_t rounds = work.Turns.size();
+  const std::size_t first = baseline.Turns.size() - rounds;
+  std::vector<double> wall;
+  std::vector<double> busy;
+  for (std::size_t k = 0; k < rounds; ++k) {
+    wall.push_back(work.Turns[k].Wall / baseline.Turns[first + k].Wall);
+    busy.push_back(work.Turns[k].Busy / baseline.Turns[first + k].Busy);
+  }
+  return {Median(wall), Median(busy)};
+}
 
 // Gives each of `works` a turn of 0.1 s or one call, round after round, at least `rounds`
 // rounds and `atLeast` seconds.
@@ -99,6 +127,7 @@ Measured Ceiling() {
                               [&](int k) { sinks[k] = cpu_simd::CeilingLoop(iterations); });
           },
           double(threads) * iterations * cpu_simd::Lanes(),
+          {},
           {}};
 }
 
@@ -136,19 +165,13 @@ void PrintLoadAverage(const char* when) {
   }
 }
 
-// Samples of one run of the CPU device as the host times them, or none when a pass failed.
-std::optional<std::vector<TSample>> HostSamples(TBenchmark& device, const TRunParams& params,
-                                                int count) {
-  TRunSetup setup = device.KernelPass().SetupRun(params);
-  if (!setup.Pass) {
-    std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
-    return std::nullopt;
-  }
+// Samples of a run's passes as the host times them, or none when a pass failed.
+std::optional<std::vector<TSample>> HostSamples(const TFramePass& pass, int count) {
   TSteadyClock clock;
   TSystemProbe machine;
   std::vector<TSample> samples;
   while (static_cast<int>(samples.size()) < count) {
-    TBenchThread thread(setup.Pass, clock, machine, [](TRunMessage, uint64_t) {});
+    TBenchThread thread(pass, clock, machine, [](TRunMessage, uint64_t) {});
     const TRunResult result = thread.Join();
     if (result.Status != TRunStatus::Measured) {
       std::fprintf(stderr, "%s\n", result.Message.c_str());
@@ -160,7 +183,22 @@ std::optional<std::vector<TSample>> HostSamples(TBenchmark& device, const TRunPa
   return samples;
 }
 
-// The spread of the shortest passes' samples at each size, every family.
+void PrintSpread(const std::string& what, const std::string& frames,
+                 const std::optional<std::vector<TSample>>& samples) {
+  if (!samples) {
+    std::printf("%-10s %9s   failed: see the message above\n", what.c_str(), frames.c_str());
+    return;
+  }
+  const auto [worst, best] =
+      std::minmax_element(samples->begin(), samples->end(),
+                          [](const TSample& a, const TSample& b) { return a.Rate() < b.Rate(); });
+  std::printf("%-10s %9s %9.0f %9.0f %6.1f%%\n", what.c_str(), frames.c_str(), best->Rate(),
+              worst->Rate(), 100.0 * (1.0 - worst->Rate() / best->Rate()));
+}
+
+// The spread of the shortest passes' samples at each size, every family; and beside them
+// the ceiling's arithmetic taken as frame passes of as many candidates, on threads that
+// wait between passes as the CPU device's do: the spread the machine itself gives.
 void PrintSteadiness(TBenchmark& cpu) {
   const int kSamples = 20;
   struct Size {
@@ -168,21 +206,26 @@ void PrintSteadiness(TBenchmark& cpu) {
   };
   std::printf("\nsteadiness of r = 1, t = 0: %d samples as the host takes them\n", kSamples);
   std::printf("%-10s %9s %9s %9s %7s\n", "kernel", "frames", "best fps", "worst fps", "spread");
+  WorkerPool pool(ProcessorThreads());
+  std::vector<float> sinks(pool.Threads());
   for (const Size size : {Size{720, 480}, Size{180, 120}}) {
+    const std::string frames = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    const double candidates = 3.0 * size.Width * size.Height * 9;
+    const auto iterations =
+        static_cast<std::int64_t>(candidates / (pool.Threads() * cpu_simd::Lanes()));
+    const TFramePass ceilingPass = [&](int32_t) {
+      pool.Run(pool.Threads(),
+               [&](int thread, int) { sinks[thread] += cpu_simd::CeilingLoop(iterations); });
+      return TCallResult{};
+    };
+    PrintSpread("ceiling", frames, HostSamples(ceilingPass, kSamples));
     for (const TTestInfo& test : TestInfos) {
-      const std::string kernel = KernelName(test, 1, 0);
-      const std::string frames = std::to_string(size.Width) + "x" + std::to_string(size.Height);
-      const std::optional<std::vector<TSample>> samples =
-          HostSamples(cpu, {test, size.Width, size.Height, 1, 0}, kSamples);
-      if (!samples) {
-        std::printf("%-10s %9s   failed: see the message above\n", kernel.c_str(), frames.c_str());
-        continue;
+      const TRunSetup setup = cpu.KernelPass().SetupRun({test, size.Width, size.Height, 1, 0});
+      if (!setup.Pass) {
+        std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
       }
-      const auto [worst, best] = std::minmax_element(
-          samples->begin(), samples->end(),
-          [](const TSample& a, const TSample& b) { return a.Rate() < b.Rate(); });
-      std::printf("%-10s %9s %9.0f %9.0f %6.1f%%\n", kernel.c_str(), frames.c_str(), best->Rate(),
-                  worst->Rate(), 100.0 * (1.0 - worst->Rate() / best->Rate()));
+      PrintSpread(KernelName(test, 1, 0), frames,
+                  setup.Pass ? HostSamples(setup.Pass, kSamples) : std::nullopt);
     }
   }
 }
@@ -226,10 +269,11 @@ int main(int argc, char** argv) {
   struct Row {
     std::string Kernel;
     int T, R;
-    std::optional<Rate> Cpu, Lavapipe;  // none when a pass failed
+    std::optional<Rate> Cpu, Lavapipe;  // the best turns; none when a pass failed
+    Rate ToCeiling;                     // the CPU device's, paired by round
+    double ToLavapipe = 0.0;
   };
   std::vector<Row> rows;
-  // The ratios take the highest ceiling of the whole run.
   Measured ceiling = Ceiling();
   for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
     for (const Radii& tr : radii) {
@@ -238,14 +282,15 @@ int main(int argc, char** argv) {
       RunPass lavapipeRun(lavapipe, params);
       const double candidates =
           3.0 * width * height * (2 * tr.T + 1) * (2 * tr.R + 1) * (2 * tr.R + 1);
-      Measured cpuPass{[&] { cpuRun.Pass(); }, candidates, {}};
-      Measured lavapipePass{[&] { lavapipeRun.Pass(); }, candidates, {}};
+      Measured cpuPass{[&] { cpuRun.Pass(); }, candidates, {}, {}};
+      Measured lavapipePass{[&] { lavapipeRun.Pass(); }, candidates, {}, {}};
       TakeTurns({&ceiling, &cpuPass, &lavapipePass}, 5, 1.0);
       auto rate = [](const RunPass& run, const Measured& pass) {
         return run.Failed ? std::nullopt : std::optional(pass.Best);
       };
       rows.push_back({KernelName(TestInfos[row], tr.R, tr.T), tr.T, tr.R, rate(cpuRun, cpuPass),
-                      rate(lavapipeRun, lavapipePass)});
+                      rate(lavapipeRun, lavapipePass), PairedRatio(cpuPass, ceiling),
+                      PairedRatio(cpuPass, lavapipePass).Wall});
     }
   }
 
@@ -260,9 +305,8 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf("%-10s %2d %2d %9.2f %9.3f %8.0f%% %9.1fx %8.0f%%\n", row.Kernel.c_str(), row.T,
-                row.R, row.Cpu->Wall / 1e9, row.Lavapipe->Wall / 1e9,
-                100.0 * row.Cpu->Wall / ceiling.Best.Wall, row.Cpu->Wall / row.Lavapipe->Wall,
-                100.0 * row.Cpu->Busy / ceiling.Best.Busy);
+                row.R, row.Cpu->Wall / 1e9, row.Lavapipe->Wall / 1e9, 100.0 * row.ToCeiling.Wall,
+                row.ToLavapipe, 100.0 * row.ToCeiling.Busy);
   }
   PrintSteadiness(cpu);
   PrintLoadAverage("after");

@@ -17,6 +17,7 @@
 #include "app/kernel_tool/kernel_run.h"
 #include "benchmark.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/cpu/sampled_frame.h"
 #include "d3d9/cpu/simd.h"
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
@@ -297,6 +298,36 @@ TEST(CpuDeviceSampling, EachStageFollowsItsOwnAddressModes) {
       }
     }
     EXPECT_NEAR(output.At(0, 0, 0), sum / 27.0, 0.5 + 1e-3) << c.U << " " << c.V;
+  }
+}
+
+// A frame read with other address modes than last time (a texture that moves to another
+// stage) keeps its samples' floats and rebuilds only its margins: it reads as a frame
+// built afresh in the new modes, margins included.
+TEST(CpuSampledFrame, ReadsAsBuiltAfreshWhenTheModesChange) {
+  const int width = 5, height = 3, channels = 2;
+  std::vector<std::uint16_t> samples(width * height * channels);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::uint16_t>(997 * i);
+  }
+  const SampledFrame::Source source{samples.data(), width, height, channels, 1};
+  const FrameMargins margins{7, 6, 2, 4};
+  const SamplerAddress modes[] = {{D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+                                  {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR},
+                                  {D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP},
+                                  {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP}};
+  WorkerPool workers(2);
+  SampledFrame moved;
+  for (const SamplerAddress address : modes) {
+    moved.Update(source, address, margins, workers);
+    SampledFrame fresh;
+    fresh.Update(source, address, margins, workers);
+    for (int y = -margins.Above; y < height + margins.Below; ++y) {
+      for (int p = -margins.Left; p < width * channels + margins.Right; ++p) {
+        ASSERT_EQ(moved.Lines().Line(y)[p], fresh.Lines().Line(y)[p])
+            << "modes " << address.U << "," << address.V << " line " << y << " position " << p;
+      }
+    }
   }
 }
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <hwy/targets.h>
+
 #include "catalogue/kernel_names.h"
+#include "d3d9/cpu/simd.h"
 #include "kernel_test_support.h"
 #include "kernels/shipped_kernels.h"
 #include "sweep_plan.h"
@@ -80,6 +83,31 @@ TEST_P(KernelTest, EveryShippedKernelMatchesTheReferenceModel) {
     for (int r : kernel.Radii) {
       for (const KernelCase& c : MatchCases(kernel, r, turns[kernel.Identity.Family]++)) {
         ExpectMatchesReference(c);
+      }
+    }
+  }
+}
+
+// The CPU device's arithmetic is compiled for every SIMD target and runs on the best one
+// the processor has; how it holds a window depends on the target's registers. Each target
+// this processor can run gives every kernel's results too, so that a machine of another
+// kind meets no untried path. (The Vulkan device has no such targets.)
+TEST_P(KernelTest, EverySimdTargetOfTheCpuDeviceMatchesTheReferenceModel) {
+  if (GetParam() != KernelDevice::Cpu) {
+    GTEST_SKIP() << "the CPU device's targets";
+  }
+  struct BestTargetAfterwards {
+    ~BestTargetAfterwards() { hwy::SetSupportedTargetsForTest(0); }
+  } restore;
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(cpu_simd::TargetName());
+    int turn = 0;
+    for (const ShippedKernel& kernel : Kernels()) {
+      for (int r : kernel.Radii) {
+        for (const KernelCase& c : PatternCases(kernel.Name, r, turn++)) {
+          ExpectMatchesReference(c);
+        }
       }
     }
   }

@@ -31,24 +31,35 @@ int FloorDivide(int a, int b) {
 
 void SampledFrame::Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
                           WorkerPool& workers) {
-  if (source.Version == version_ && address == address_ && margins == margins_) {
+  // The samples' floats do not depend on the address modes, only the margins do: a frame
+  // that moves to a stage with other modes (the next pass's sliding window) keeps them.
+  const bool samplesCurrent = source.Version == version_ && margins == margins_;
+  if (samplesCurrent && address == address_) {
     return;
   }
-  const int samples = source.Width * source.Channels;
-  pitch_ = margins.Left + samples + margins.Right;
-  const int lines = margins.Above + source.Height + margins.Below;
-  const std::size_t size = static_cast<std::size_t>(pitch_) * lines;
-  if (storage_.size() < size) {
-    storage_.resize(size);
+  if (!samplesCurrent) {
+    const int samples = source.Width * source.Channels;
+    pitch_ = margins.Left + samples + margins.Right;
+    const int lines = margins.Above + source.Height + margins.Below;
+    const std::size_t size = static_cast<std::size_t>(pitch_) * lines;
+    if (storage_.size() < size) {
+      storage_.resize(size);
+    }
+    version_ = source.Version;
+    margins_ = margins;
   }
-  version_ = source.Version;
   address_ = address;
-  margins_ = margins;
 
   // The frame's own lines first; a margin line is a copy of the line it reads.
   float* const line0 = storage_.data() + margins.Above * pitch_;
-  workers.Run(source.Height,
-              [&](int, int y) { BuildLine(source, address, y, line0 + y * pitch_); });
+  workers.Run(source.Height, [&](int, int y) {
+    float* const line = line0 + y * pitch_ + margins.Left;
+    if (!samplesCurrent) {
+      const std::size_t samples = static_cast<std::size_t>(source.Width) * source.Channels;
+      cpu_simd::ToFloat(source.Samples + y * samples, samples, line);
+    }
+    FillSideMargins(source, address, line);
+  });
   for (int y = -margins.Above; y < source.Height + margins.Below; ++y) {
     if (y < 0 || y >= source.Height) {
       const int from = ResolveTexel(y, source.Height, address.V);
@@ -57,13 +68,10 @@ void SampledFrame::Update(const Source& source, SamplerAddress address, const Fr
   }
 }
 
-void SampledFrame::BuildLine(const Source& source, SamplerAddress address, int line,
-                             float* out) const {
+void SampledFrame::FillSideMargins(const Source& source, SamplerAddress address,
+                                   float* first) const {
   const int channels = source.Channels;
   const int samples = source.Width * channels;
-  const std::uint16_t* row = source.Samples + static_cast<std::size_t>(line) * samples;
-  float* const first = out + margins_.Left;
-  cpu_simd::ToFloat(row, samples, first);
   // The address mode acts on whole texels; the channel stays.
   auto margin = [&](int position) {
     const int texel = FloorDivide(position, channels);

@@ -42,14 +42,16 @@ class SampledFrame {
   };
 
   // Brings the lines up to date; does nothing when source, address modes and margins are
-  // those of the last call. Allocates only when it needs more room than ever before.
+  // those of the last call, and rebuilds only the margins when only the modes changed.
+  // Allocates only when it needs more room than ever before.
   void Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
               WorkerPool& workers);
 
   cpu_simd::FrameLines Lines() const;
 
  private:
-  void BuildLine(const Source& source, SamplerAddress address, int line, float* out) const;
+  // The margins left and right of a line whose samples start at `first`.
+  void FillSideMargins(const Source& source, SamplerAddress address, float* first) const;
 
   std::vector<float> storage_;
   std::uint64_t version_ = 0;

@@ -55,6 +55,16 @@ HWY_INLINE VF Exp2(DF d, VF x) {
 #endif
 }
 
+// Whether the target has 32 vector registers rather than 16. With 16, the reference
+// patch, the weights and the sums fill them: candidate columns kept in registers for the
+// next candidate would spill to the stack, so each candidate loads its nine values where
+// it uses them instead.
+#if HWY_ARCH_X86 && HWY_TARGET > HWY_AVX3
+constexpr bool kManyRegisters = false;
+#else
+constexpr bool kManyRegisters = true;
+#endif
+
 // The reference patch of a span of output samples, R[row + 1][column + 1].
 struct Patch {
   VF R00, R01, R02, R10, R11, R12, R20, R21, R22;
@@ -107,10 +117,10 @@ HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float
              hn::LoadU(d, c2), hn::LoadU(d, c2 + s), sums);
 }
 
-// The candidates of one window line, `columns` of them from the one whose patch centre is
-// at `c`. Neighbouring candidates share two of their three patch columns, so each step
-// loads only the new right-hand column and keeps the others in registers; three steps
-// at a time, each value keeps its register.
+// On targets with many registers: the candidates of one window line, `columns` of them
+// from the one whose patch centre is at `c`. Neighbouring candidates share two of their three patch
+// columns, so each step loads only the new right-hand column and keeps the others in registers;
+// three steps at a time, each value keeps its register.
 HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* c,
                            std::ptrdiff_t pitch, std::ptrdiff_t s, int columns, Sums& sums) {
   const float* c0 = c - pitch - s;  // the left column, line above
@@ -156,7 +166,8 @@ HWY_INLINE Column5 LoadColumn5(DF d, const float* top, std::ptrdiff_t pitch) {
           hn::LoadU(d, top + 3 * pitch), hn::LoadU(d, top + 4 * pitch)};
 }
 
-// The candidates of a window of three lines, `columns` of them on each line from the one
+// On targets with many registers: the candidates of a window of three lines, `columns` of
+// them on each line from the one
 // whose patch centre is at `c` on the first line, column by column and down each column.
 // A window line at a time would load each of its three frame lines once more for the
 // lines above and below; a small window is then bound by the loads, not the arithmetic.
@@ -215,6 +226,16 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
           for (int f = 0; f < kFrames; ++f) {
             const float* c1 = centres[f] + k * s;
             AddCandidate(d, r, w, c1 - pitches[f], c1, c1 + pitches[f], s, sums);
+          }
+        }
+      }
+    } else if constexpr (!kManyRegisters) {
+      for (int f = 0; f < kFrames; ++f) {
+        const FrameLines& frame = job.Frames[f];
+        for (int dy = g.FirstLine; dy < lastLine; ++dy) {
+          const float* c1 = frame.Line(line + dy) + column;
+          for (int k = 0; k < g.Columns; ++k, c1 += s) {
+            AddCandidate(d, r, w, c1 - frame.Pitch, c1, c1 + frame.Pitch, s, sums);
           }
         }
       }
