@@ -36,8 +36,12 @@ std::string TrustSummary(std::span<const TRunTrust> runs) {
     }
   }
   if (busy.empty()) {
-    const int percent = std::max(1, static_cast<int>(std::ceil(100.0 * widest - 1e-9)));
-    return "steady: every rate within \u00b1" + std::to_string(percent) + "%";
+    const std::string within =
+        "\u00b1" + std::to_string(std::max(1, static_cast<int>(std::ceil(100.0 * widest - 1e-9)))) +
+        "%";
+    return widest <= kSteadyWithin + 1e-9
+               ? "steady: every rate within " + within
+               : "unsteady: rates within " + within + " though no other process was busy";
   }
   double share = 0.0;
   for (const TRunTrust* run : busy) {

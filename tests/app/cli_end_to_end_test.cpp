@@ -43,10 +43,12 @@ namespace {
 
 constexpr int kTimeoutMs = 600'000;
 
-// The line on how far a sweep's rates can be trusted: steady, or the machine was busy (as
-// it may be with tests run side by side).
+// The line on how far a sweep's rates can be trusted: steady, unsteady, or the machine was
+// busy (as it may be with tests run side by side).
 constexpr const char* kTrustLine =
-    R"(taluvic-cli: (steady: every rate within ±\d+%|the machine was busy during \d+ )"
+    R"(taluvic-cli: (steady: every rate within ±\d+%|)"
+    R"(unsteady: rates within ±\d+% though no other process was busy|)"
+    R"(the machine was busy during \d+ )"
     R"(runs? \(other processes used \d+% of the processor(; its speed fell \d+%)?\): these )"
     R"(rates may be low))";
 

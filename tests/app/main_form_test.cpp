@@ -226,6 +226,7 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
   EXPECT_TRUE(ended.contains("  ·  largest spread between a run's best and worst sample: "))
       << ended.toStdString();
   EXPECT_TRUE(ended.contains("  ·  steady: every rate within ±") ||
+              ended.contains("  ·  unsteady: rates within ±") ||
               ended.contains("  ·  the machine was busy during "))
       << ended.toStdString();
   EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());

@@ -16,7 +16,8 @@ TEST(SweepTrust, NamesTheRunsTheMachineWasBusyDuring) {
             "these rates may be low");
   // Without it, the widest interval is the first run's: its samples fall by 12%.
   sweep.Runs[0].Evidence.clear();
-  EXPECT_EQ(SweepTrustLine(sweep), "steady: every rate within \u00b117%");
+  EXPECT_EQ(SweepTrustLine(sweep),
+            "unsteady: rates within \u00b117% though no other process was busy");
   // Runs without samples (of a first-version file) or not measured say nothing.
   for (TRunResult& run : sweep.Runs) {
     run.SamplesDone = 0;
