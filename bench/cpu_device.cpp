@@ -34,6 +34,7 @@
 
 #include "bench_thread.h"
 #include "benchmark.h"
+#include "bootstrap.h"
 #include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/cpu/simd.h"
@@ -83,12 +84,6 @@ struct Measured {
     Best.Busy = std::max(Best.Busy, rate.Busy);
   }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // The median over rounds of the ratio of `work`'s turn to `baseline`'s turn of the same
 // round (the baseline's last turns are those of work's rounds). On a machine whose speed

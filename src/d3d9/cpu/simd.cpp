@@ -118,9 +118,9 @@ HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float
 }
 
 // On targets with many registers: the candidates of one window line, `columns` of them
-// from the one whose patch centre is at `c`. Neighbouring candidates share two of their three patch
-// columns, so each step loads only the new right-hand column and keeps the others in registers;
-// three steps at a time, each value keeps its register.
+// from the one whose patch centre is at `c`. Neighbouring candidates share two of their
+// three patch columns, so each step loads only the new right-hand column and keeps the
+// others in registers; three steps at a time, each value keeps its register.
 HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* c,
                            std::ptrdiff_t pitch, std::ptrdiff_t s, int columns, Sums& sums) {
   const float* c0 = c - pitch - s;  // the left column, line above
@@ -167,8 +167,8 @@ HWY_INLINE Column5 LoadColumn5(DF d, const float* top, std::ptrdiff_t pitch) {
 }
 
 // On targets with many registers: the candidates of a window of three lines, `columns` of
-// them on each line from the one
-// whose patch centre is at `c` on the first line, column by column and down each column.
+// them on each line from the one whose patch centre is at `c` on the first line, column by
+// column and down each column.
 // A window line at a time would load each of its three frame lines once more for the
 // lines above and below; a small window is then bound by the loads, not the arithmetic.
 HWY_INLINE void WindowOfThreeLines(DF d, const Patch& r, const Weights& w, const float* c,
