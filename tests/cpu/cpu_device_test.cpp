@@ -3,9 +3,11 @@
 // the address modes of every stage, object lifetimes and frame passes that allocate
 // nothing. Its kernels' results are the kernel tests' (tests/kernels), on both devices.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -95,6 +97,29 @@ TEST(CpuDeviceArithmetic, Exp2IsWithinTwoUlp) {
   EXPECT_EQ(weights[tail + 1], 1.0f);
   EXPECT_EQ(weights[tail + 2], std::ldexp(1.0f, -100));
   EXPECT_EQ(weights[tail + 3], std::ldexp(1.0f, -100));
+}
+
+// A sample as the sampler reads it is n / 65535, rounded as the division rounds, for every
+// 16-bit n and on every SIMD target the processor has; the count leaves a tail shorter than
+// a vector.
+TEST(CpuDeviceArithmetic, SamplesConvertAsTheirQuotient) {
+  std::vector<std::uint16_t> samples(65536 + 3);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::uint16_t>(65535 - i % 65536);
+  }
+  struct BestTargetAfterwards {
+    ~BestTargetAfterwards() { hwy::SetSupportedTargetsForTest(0); }
+  } restore;
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    std::vector<float> floats(samples.size());
+    cpu_simd::ToFloat(samples.data(), samples.size(), floats.data());
+    int wrong = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      wrong += floats[i] != static_cast<float>(samples[i]) / 65535.0f;
+    }
+    EXPECT_EQ(wrong, 0) << cpu_simd::TargetName();
+  }
 }
 
 struct Vertex {

@@ -49,16 +49,17 @@ void SampledFrame::Update(const Source& source, SamplerAddress address, const Fr
     margins_ = margins;
   }
   address_ = address;
+  FindMarginSources(source, address.U);
 
   // The frame's own lines first; a margin line is a copy of the line it reads.
   float* const line0 = storage_.data() + margins.Above * pitch_;
+  const int samples = source.Width * source.Channels;
   workers.Run(source.Height, [&](int, int y) {
     float* const line = line0 + y * pitch_ + margins.Left;
     if (!samplesCurrent) {
-      const std::size_t samples = static_cast<std::size_t>(source.Width) * source.Channels;
-      cpu_simd::ToFloat(source.Samples + y * samples, samples, line);
+      cpu_simd::ToFloat(source.Samples + static_cast<std::size_t>(y) * samples, samples, line);
     }
-    FillSideMargins(source, address, line);
+    FillSideMargins(samples, line);
   });
   for (int y = -margins.Above; y < source.Height + margins.Below; ++y) {
     if (y < 0 || y >= source.Height) {
@@ -68,22 +69,31 @@ void SampledFrame::Update(const Source& source, SamplerAddress address, const Fr
   }
 }
 
-void SampledFrame::FillSideMargins(const Source& source, SamplerAddress address,
-                                   float* first) const {
+void SampledFrame::FindMarginSources(const Source& source, DWORD addressU) {
   const int channels = source.Channels;
   const int samples = source.Width * channels;
+  marginSources_.clear();
   // The address mode acts on whole texels; the channel stays.
-  auto margin = [&](int position) {
+  auto add = [&](int position) {
     const int texel = FloorDivide(position, channels);
     const int channel = position - texel * channels;
-    const int from = ResolveTexel(texel, source.Width, address.U);
-    first[position] = first[from * channels + channel];
+    marginSources_.push_back(ResolveTexel(texel, source.Width, addressU) * channels + channel);
   };
   for (int p = -margins_.Left; p < 0; ++p) {
-    margin(p);
+    add(p);
   }
   for (int p = samples; p < samples + margins_.Right; ++p) {
-    margin(p);
+    add(p);
+  }
+}
+
+void SampledFrame::FillSideMargins(int samples, float* first) const {
+  const int* from = marginSources_.data();
+  for (int p = -margins_.Left; p < 0; ++p) {
+    first[p] = first[*from++];
+  }
+  for (int p = samples; p < samples + margins_.Right; ++p) {
+    first[p] = first[*from++];
   }
 }
 

@@ -50,10 +50,14 @@ class SampledFrame {
   cpu_simd::FrameLines Lines() const;
 
  private:
+  // Where each side margin position of a line reads from, left margin first, for the
+  // horizontal address mode: a line's margins are then copies, with no mode to resolve.
+  void FindMarginSources(const Source& source, DWORD addressU);
   // The margins left and right of a line whose samples start at `first`.
-  void FillSideMargins(const Source& source, SamplerAddress address, float* first) const;
+  void FillSideMargins(int samples, float* first) const;
 
   std::vector<float> storage_;
+  std::vector<int> marginSources_;
   std::uint64_t version_ = 0;
   SamplerAddress address_;
   FrameMargins margins_;

@@ -284,11 +284,21 @@ void ToFloatAny(const std::uint16_t* samples, std::size_t count, float* out) {
   const hn::Rebind<std::uint16_t, DF> d16;
   const hn::Rebind<std::int32_t, DF> d32;
   const VF scale = hn::Set(d, 65535.0f);
+  [[maybe_unused]] const VF reciprocal = hn::Set(d, 1.0f / 65535.0f);
   const std::size_t lanes = hn::Lanes(d);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    const auto wide = hn::PromoteTo(d32, hn::LoadU(d16, samples + i));
-    hn::StoreU(hn::Div(hn::ConvertTo(d, wide), scale), d, out + i);
+    const VF n = hn::ConvertTo(d, hn::PromoteTo(d32, hn::LoadU(d16, samples + i)));
+#if HWY_NATIVE_FMA
+    // n / 65535 without a division, which would bind the loop: the product, corrected by
+    // its remainder (exact in a fused multiply-add), rounds as the quotient does for every
+    // 16-bit n.
+    const VF product = hn::Mul(n, reciprocal);
+    const VF remainder = hn::NegMulAdd(product, scale, n);
+    hn::StoreU(hn::MulAdd(remainder, reciprocal, product), d, out + i);
+#else
+    hn::StoreU(hn::Div(n, scale), d, out + i);
+#endif
   }
   for (; i < count; ++i) {
     out[i] = static_cast<float>(samples[i]) / 65535.0f;

@@ -90,10 +90,21 @@ void WorkerPool::RunJob(int items, const void* context, Call call) {
 }
 
 void WorkerPool::Work(int thread) {
-  for (int item = next_.fetch_add(1, std::memory_order_relaxed); item < items_;
-       item = next_.fetch_add(1, std::memory_order_relaxed)) {
-    call_(context_, thread, item);
-    done_.fetch_add(1, std::memory_order_release);
+  // Each take is a share of what is left, down to one item: few takes while much is left,
+  // which costs two shared counters' round trips between processors each, and small ones
+  // at the end, where the threads must finish together.
+  const int share = 2 * Threads();
+  int first = next_.load(std::memory_order_relaxed);
+  while (first < items_) {
+    const int count = std::max(1, (items_ - first) / share);
+    if (!next_.compare_exchange_weak(first, first + count, std::memory_order_relaxed)) {
+      continue;
+    }
+    for (int item = first; item < first + count; ++item) {
+      call_(context_, thread, item);
+    }
+    done_.fetch_add(count, std::memory_order_release);
+    first = next_.load(std::memory_order_relaxed);
   }
 }
 
