@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // The calibration loop: a chain of dependent integer multiplies, so its speed is the
 // processor's clock and the share of it this process gets, not memory or the adapter.
+// Each thread's speed is the median of its slices': a device's threads that spin for a few
+// milliseconds after its last work (the CPU device's do, so that the next pass finds them
+// awake) took up to a third of a calibration started right after a run's setup.
 #include "calibration.h"
+
+#include "bootstrap.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +19,7 @@ namespace {
 constexpr int64_t kStepsPerCheck = 1 << 14;
 
 struct TThreadCount {
-  int64_t Steps = 0;
+  std::vector<double> SliceRates;  // steps per second of each slice, in order
   double Seconds = 0.0;
   uint64_t State = 0;
 };
@@ -26,8 +31,11 @@ void CountSteps(const std::atomic<bool>& go, std::chrono::nanoseconds duration, 
   }
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + duration;
+  const auto slice = duration / kCalibrationSlices;
   uint64_t state = seed;
+  auto sliceStart = start;
   auto now = start;
+  int64_t steps = 0;
   do {
     for (int64_t step = 0; step < kStepsPerCheck; ++step) {
       // xorshift64*: every step needs the previous one.
@@ -36,8 +44,14 @@ void CountSteps(const std::atomic<bool>& go, std::chrono::nanoseconds duration, 
       state ^= state >> 27;
       state *= 0x2545F4914F6CDD1DULL;
     }
-    count.Steps += kStepsPerCheck;
+    steps += kStepsPerCheck;
     now = std::chrono::steady_clock::now();
+    if (now - sliceStart >= slice || now >= deadline) {
+      count.SliceRates.push_back(static_cast<double>(steps) /
+                                 std::chrono::duration<double>(now - sliceStart).count());
+      sliceStart = now;
+      steps = 0;
+    }
   } while (now < deadline);
   count.Seconds = std::chrono::duration<double>(now - start).count();
   count.State = state;
@@ -61,7 +75,7 @@ TCalibration Calibrate(std::chrono::nanoseconds duration) {
   TCalibration calibration;
   calibration.Threads = threads;
   for (const TThreadCount& count : counts) {
-    calibration.StepsPerSecond += static_cast<double>(count.Steps) / count.Seconds;
+    calibration.StepsPerSecond += Median(count.SliceRates);
     calibration.Seconds = std::max(calibration.Seconds, count.Seconds);
     calibration.Checksum ^= count.State;
   }

@@ -22,6 +22,10 @@ struct TCalibration {
 };
 
 inline constexpr std::chrono::milliseconds kCalibrationTime{30};
+// Slices of the time, each timed on its own, on each thread.
+inline constexpr int kCalibrationSlices = 6;
 
-// Runs one loop per hardware thread, all started together, for `duration`.
+// Runs one loop per hardware thread, all started together, for `duration`; a thread's
+// speed is the median of its slices' speeds, so a burst of other work that takes the
+// processor for less than half the time does not move it.
 TCalibration Calibrate(std::chrono::nanoseconds duration = kCalibrationTime);
