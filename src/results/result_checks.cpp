@@ -210,6 +210,19 @@ std::string ResultProblem(const TSweepResult& result) {
              " is not measured";
     }
   }
+  // A file and the report give each score rounded to a whole number, which a double holds
+  // exactly only up to 2^53: a file whose rates give more could be written but not read.
+  constexpr double kLargestScore = 9007199254740992.0;
+  for (int32_t test = 0; test < result.Plan.TestCount(); ++test) {
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      if (result.BlockComplete(test, t) && !(result.BlockScore(test, t) < kLargestScore)) {
+        return "its rates give a score beyond 2^53";
+      }
+    }
+    if (result.TestComplete(test) && !(result.TotalScore(test) < kLargestScore)) {
+      return "its rates give a score beyond 2^53";
+    }
+  }
   return {};
 }
 

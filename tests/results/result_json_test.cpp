@@ -251,6 +251,9 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
          firstRun(json, [](QJsonObject& run) { run["interval"] = QJsonObject{{"low", 1.0}}; });
        },
        "'tests[0].runs[0].interval.high' is missing or not of its type"},
+      // Its scores could be written only as numbers the reader refuses.
+      {[&](QJsonObject& json) { firstRun(json, [](QJsonObject& run) { run["fps"] = 1e17; }); },
+       "its rates give a score beyond 2^53"},
   };
   for (const auto& [change, error] : cases) {
     QJsonObject json = golden;
