@@ -55,16 +55,6 @@ HWY_INLINE VF Exp2(DF d, VF x) {
 #endif
 }
 
-// Whether the target has 32 vector registers rather than 16. With 16, the reference
-// patch, the weights and the sums fill them: candidate columns kept in registers for the
-// next candidate would spill to the stack, so each candidate loads its nine values where
-// it uses them instead.
-#if HWY_ARCH_X86 && HWY_TARGET > HWY_AVX3
-constexpr bool kManyRegisters = false;
-#else
-constexpr bool kManyRegisters = true;
-#endif
-
 // The reference patch of a span of output samples, R[row + 1][column + 1].
 struct Patch {
   VF R00, R01, R02, R10, R11, R12, R20, R21, R22;
@@ -110,82 +100,15 @@ HWY_INLINE void Accumulate(DF d, const Patch& r, const Weights& w, VF c00, VF c0
 }
 
 // The candidate whose patch centre row starts at `c1` (rows `c0` above, `c2` below).
+// Each candidate loads its nine values, though its neighbours share six of them: held in
+// registers for the next candidate, the shared columns crowd out the patch, the weights
+// and the exponential's constants, and the spills cost more than the loads, which find
+// the lines in the first-level cache.
 HWY_INLINE void AddCandidate(DF d, const Patch& r, const Weights& w, const float* c0,
                              const float* c1, const float* c2, std::ptrdiff_t s, Sums& sums) {
   Accumulate(d, r, w, hn::LoadU(d, c0 - s), hn::LoadU(d, c0), hn::LoadU(d, c0 + s),
              hn::LoadU(d, c1 - s), hn::LoadU(d, c1), hn::LoadU(d, c1 + s), hn::LoadU(d, c2 - s),
              hn::LoadU(d, c2), hn::LoadU(d, c2 + s), sums);
-}
-
-// On targets with many registers: the candidates of one window line, `columns` of them
-// from the one whose patch centre is at `c`. Neighbouring candidates share two of their
-// three patch columns, so each step loads only the new right-hand column and keeps the
-// others in registers; three steps at a time, each value keeps its register.
-HWY_INLINE void WindowLine(DF d, const Patch& r, const Weights& w, const float* c,
-                           std::ptrdiff_t pitch, std::ptrdiff_t s, int columns, Sums& sums) {
-  const float* c0 = c - pitch - s;  // the left column, line above
-  auto column = [&](const float* at, VF& above, VF& centre, VF& below) HWY_ATTR {
-    above = hn::LoadU(d, at);
-    centre = hn::LoadU(d, at + pitch);
-    below = hn::LoadU(d, at + 2 * pitch);
-  };
-  VF a0, a1, a2, b0, b1, b2, e0, e1, e2;
-  column(c0, a0, a1, a2);
-  column(c0 + s, b0, b1, b2);
-  int k = 0;
-  for (; k + 3 <= columns; k += 3) {
-    column(c0 + 2 * s, e0, e1, e2);
-    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
-    column(c0 + 3 * s, a0, a1, a2);
-    Accumulate(d, r, w, b0, e0, a0, b1, e1, a1, b2, e2, a2, sums);
-    column(c0 + 4 * s, b0, b1, b2);
-    Accumulate(d, r, w, e0, a0, b0, e1, a1, b1, e2, a2, b2, sums);
-    c0 += 3 * s;
-  }
-  for (; k < columns; ++k) {
-    column(c0 + 2 * s, e0, e1, e2);
-    Accumulate(d, r, w, a0, b0, e0, a1, b1, e1, a2, b2, e2, sums);
-    a0 = b0;
-    a1 = b1;
-    a2 = b2;
-    b0 = e0;
-    b1 = e1;
-    b2 = e2;
-    c0 += s;
-  }
-}
-
-// One column of a window of three lines: the five frame lines its candidates' patches
-// cover, from the line above the window's first to the line below its last.
-struct Column5 {
-  VF L0, L1, L2, L3, L4;
-};
-
-HWY_INLINE Column5 LoadColumn5(DF d, const float* top, std::ptrdiff_t pitch) {
-  return {hn::LoadU(d, top), hn::LoadU(d, top + pitch), hn::LoadU(d, top + 2 * pitch),
-          hn::LoadU(d, top + 3 * pitch), hn::LoadU(d, top + 4 * pitch)};
-}
-
-// On targets with many registers: the candidates of a window of three lines, `columns` of
-// them on each line from the one whose patch centre is at `c` on the first line, column by
-// column and down each column.
-// A window line at a time would load each of its three frame lines once more for the
-// lines above and below; a small window is then bound by the loads, not the arithmetic.
-HWY_INLINE void WindowOfThreeLines(DF d, const Patch& r, const Weights& w, const float* c,
-                                   std::ptrdiff_t pitch, std::ptrdiff_t s, int columns,
-                                   Sums& sums) {
-  const float* top = c - pitch - s;  // the left column, line above
-  Column5 a = LoadColumn5(d, top, pitch);
-  Column5 b = LoadColumn5(d, top + s, pitch);
-  for (int k = 0; k < columns; ++k) {
-    const Column5 e = LoadColumn5(d, top + 2 * s, pitch);
-    Accumulate(d, r, w, a.L0, b.L0, e.L0, a.L1, b.L1, e.L1, a.L2, b.L2, e.L2, sums);
-    Accumulate(d, r, w, a.L1, b.L1, e.L1, a.L2, b.L2, e.L2, a.L3, b.L3, e.L3, sums);
-    Accumulate(d, r, w, a.L2, b.L2, e.L2, a.L3, b.L3, e.L3, a.L4, b.L4, e.L4, sums);
-    a = b;
-    b = e;
-    top += s;
-  }
 }
 
 Weights WeightsFor(DF d, float h2) {
@@ -223,32 +146,26 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
           pitches[f] = job.Frames[f].Pitch;
         }
         for (int k = 0; k < g.Columns; ++k) {
+          // Unrolled (the compiler keeps it a loop otherwise), the frames' candidates
+          // overlap one another: a fifth to a third faster with three frames.
+#pragma GCC unroll 7
           for (int f = 0; f < kFrames; ++f) {
             const float* c1 = centres[f] + k * s;
             AddCandidate(d, r, w, c1 - pitches[f], c1, c1 + pitches[f], s, sums);
           }
         }
       }
-    } else if constexpr (!kManyRegisters) {
+    } else {
       for (int f = 0; f < kFrames; ++f) {
         const FrameLines& frame = job.Frames[f];
         for (int dy = g.FirstLine; dy < lastLine; ++dy) {
           const float* c1 = frame.Line(line + dy) + column;
+          // Unrolled as wide as the widest window (the compiler keeps it a loop otherwise),
+          // so that a window line's candidates overlap one another.
+#pragma GCC unroll 9
           for (int k = 0; k < g.Columns; ++k, c1 += s) {
             AddCandidate(d, r, w, c1 - frame.Pitch, c1, c1 + frame.Pitch, s, sums);
           }
-        }
-      }
-    } else {
-      for (int f = 0; f < kFrames; ++f) {
-        const FrameLines& frame = job.Frames[f];
-        if (g.Lines == 3) {
-          WindowOfThreeLines(d, r, w, frame.Line(line + g.FirstLine) + column, frame.Pitch, s,
-                             g.Columns, sums);
-          continue;
-        }
-        for (int dy = g.FirstLine; dy < lastLine; ++dy) {
-          WindowLine(d, r, w, frame.Line(line + dy) + column, frame.Pitch, s, g.Columns, sums);
         }
       }
     }
