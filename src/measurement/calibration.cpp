@@ -3,15 +3,15 @@
 // processor's clock and the share of it this process gets, not memory or the adapter.
 // Each thread's speed is the median of its slices': a device's threads that spin for a few
 // milliseconds after its last work (the CPU device's do, so that the next pass finds them
-// awake) took up to a third of a calibration started right after a run's setup.
+// awake) took up to 40% of a calibration started right after a run's setup.
 #include "calibration.h"
-
-#include "bootstrap.h"
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "bootstrap.h"
 
 namespace {
 

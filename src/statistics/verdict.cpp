@@ -109,7 +109,7 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
   verdict.Outcome =
       Direction(verdict.GeometricMean, samples.High<1.0, samples.Low> 1.0, verdict.Detectable);
   if (!machineRatios.empty()) {
-    verdict.MachineRatio = GeometricMean(machineRatios);
+    verdict.MachineRatio = Median(machineRatios);
   }
   verdict.MachineExplains = MachineExplains(verdict.Outcome, verdict.GeometricMean,
                                             verdict.MachineRatio, verdict.Detectable);
@@ -134,8 +134,8 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
   const bool followed =
       machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios);
   const double spread = RatioSpread(ratios);
-  const TNoise sweepNoise = SweepNoise(historySweepRates, ratios,
-                                       followed ? 0.0 : std::log(GeometricMean(machineRatios)));
+  const TNoise sweepNoise =
+      SweepNoise(historySweepRates, ratios, followed ? 0.0 : std::log(Median(machineRatios)));
   TComparisonVerdicts verdicts;
   std::vector<double> history;
   for (size_t run = 0; run < baseline.size(); ++run) {

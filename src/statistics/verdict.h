@@ -62,8 +62,10 @@ struct TSweepVerdict {
   double GeometricMean = 1.0;  // of the runs' ratios
   TInterval Interval;          // bootstrap over every run's samples, widened to the known noise
   TNoise Noise;
-  double Detectable = 0.0;             // the smallest slowdown of the geometric mean it could tell
-  std::optional<double> MachineRatio;  // geometric mean of the runs' calibration ratios
+  double Detectable = 0.0;  // the smallest slowdown of the geometric mean it could tell
+  // The median of the runs' calibration ratios: a few calibrations that got one processor's
+  // share instead of two (the short loops then read half) leave it where the machine was.
+  std::optional<double> MachineRatio;
   bool MachineExplains = false;
 };
 

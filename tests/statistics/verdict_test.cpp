@@ -100,6 +100,19 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   EXPECT_FALSE(partly.Sweep.MachineExplains);
 }
 
+TEST(Verdict, AFewCalibrationsAtHalfHideNoSlowdown) {
+  // One calibration in six read half, as when its two loops shared one processor; the rates
+  // did not see it.
+  std::vector<TRunSide> current = Side(real_sweeps::kSecond, 0.8, 100.0);
+  for (size_t run = 0; run < current.size(); run += 6) {
+    *current[run].Calibration = 50.0;
+  }
+  const TComparisonVerdicts verdicts =
+      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), current, {});
+  EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_NE(verdicts.Sweep.Noise.Source, TNoiseSource::Calibration);
+}
+
 // A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
 TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
   const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt};

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The CPU device's threads: one per processor the process may run on, the calling thread
 // being one of them. A job is a count of items that every thread takes from, a share of
-// what is left at a time, until none is left. Between jobs the workers spin for a few milliseconds
-// before they sleep, so that a job that follows shortly (the next pass after a short pause) finds
-// them running: how fast a sleeping thread wakes is no part of a pass.
+// what is left at a time, until none is left. Between jobs the workers spin for a few
+// milliseconds before they sleep, so that a job that follows shortly (the next pass after
+// a short pause) finds them running: how fast a sleeping thread wakes is no part of a pass.
 #pragma once
 
 #include <atomic>
