@@ -210,16 +210,15 @@ std::string ResultProblem(const TSweepResult& result) {
              " is not measured";
     }
   }
-  // A file and the report give each score rounded to a whole number, which a double holds
-  // exactly only up to 2^53: a file whose rates give more could be written but not read.
-  constexpr double kLargestScore = 9007199254740992.0;
+  // A file and the report give each score rounded to a whole number: a file whose rates give
+  // more than kLargestExactWhole could be written but not read.
+  const auto fits = [](double score) { return score < static_cast<double>(kLargestExactWhole); };
   for (int32_t test = 0; test < result.Plan.TestCount(); ++test) {
+    bool scoresFit = !result.TestComplete(test) || fits(result.TotalScore(test));
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
-      if (result.BlockComplete(test, t) && !(result.BlockScore(test, t) < kLargestScore)) {
-        return "its rates give a score beyond 2^53";
-      }
+      scoresFit = scoresFit && (!result.BlockComplete(test, t) || fits(result.BlockScore(test, t)));
     }
-    if (result.TestComplete(test) && !(result.TotalScore(test) < kLargestScore)) {
+    if (!scoresFit) {
       return "its rates give a score beyond 2^53";
     }
   }

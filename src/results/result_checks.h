@@ -11,6 +11,10 @@
 
 #include "sweep_result.h"
 
+// Up to 2^53 a double holds every whole number exactly: the bound of the whole numbers a
+// result file carries (rounded scores, byte counts).
+inline constexpr int64_t kLargestExactWhole = int64_t{1} << 53;
+
 // Why a result of schema `version` cannot be read ("it is of result schema 99, ..."), or
 // empty.
 std::string SchemaProblem(int32_t version);

@@ -266,7 +266,6 @@ class TFields {
 };
 
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
-constexpr int64_t kMaxInt64Exact = int64_t{1} << 53;  // whole numbers a double holds exactly
 
 // An interval is derived from the samples: it is checked, and found again when needed.
 void ReadInterval(TFields& fields) {
@@ -280,7 +279,7 @@ void ReadInterval(TFields& fields) {
 
 void ReadScore(TFields& fields) {
   fields.Number("score");
-  fields.Integer("rounded", -kMaxInt64Exact, kMaxInt64Exact);
+  fields.Integer("rounded", -kLargestExactWhole, kLargestExactWhole);
   ReadInterval(fields);
 }
 
@@ -375,7 +374,7 @@ TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
 
 THostFacts ReadHost(TFields fields) {
   return {fields.OptionalString("processor"), fields.OptionalInteger("logicalCores", 0, kMaxInt32),
-          fields.OptionalInteger("memoryBytes", 0, kMaxInt64Exact), fields.OptionalString("os"),
+          fields.OptionalInteger("memoryBytes", 0, kLargestExactWhole), fields.OptionalString("os"),
           fields.OptionalString("kernel")};
 }
 
