@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "filter_calibration.h"
 #include "measurement/calibration.h"
 #include "measurement/machine_snapshot.h"
 
@@ -17,6 +18,13 @@ class TMachineProbe {
 // This machine: its calibration loops, its /proc and /sys.
 class TSystemProbe final : public TMachineProbe {
  public:
-  TCalibration Calibrate() override { return ::Calibrate(); }
+  TCalibration Calibrate() override {
+    TCalibration calibration = ::Calibrate();
+    calibration.FilterCandidatesPerSecond = FFilter.CandidatesPerSecond();
+    return calibration;
+  }
   TMachineSnapshot Snapshot() override { return TakeMachineSnapshot(); }
+
+ private:
+  TFilterCalibration FFilter;
 };

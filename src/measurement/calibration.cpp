@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The calibration loop: a chain of dependent integer multiplies, so its speed is the
+// The integer loop: a chain of dependent integer multiplies, so its speed is the
 // processor's clock and the share of it this process gets, not memory or the adapter.
 // Each thread's speed is the median of its slices': a device's threads that spin for a few
 // milliseconds after its last work (the CPU device's do, so that the next pass finds them
@@ -15,69 +15,90 @@
 
 namespace {
 
-// About 20 microseconds of steps between looks at the clock.
-constexpr int64_t kStepsPerCheck = 1 << 14;
+// About 20 microseconds of steps.
+constexpr int64_t kStepsPerCall = 1 << 14;
 
 struct TThreadCount {
-  std::vector<double> SliceRates;  // steps per second of each slice, in order
+  std::vector<double> SliceRates;  // units per second of each slice, in order
   double Seconds = 0.0;
-  uint64_t State = 0;
 };
 
-void CountSteps(const std::atomic<bool>& go, std::chrono::nanoseconds duration, uint64_t seed,
-                TThreadCount& count) {
+void CountUnits(const std::atomic<bool>& go, std::chrono::nanoseconds duration, int32_t thread,
+                const std::function<int64_t(int32_t)>& work, TThreadCount& count) {
   while (!go.load(std::memory_order_acquire)) {
     std::this_thread::yield();
   }
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + duration;
   const auto slice = duration / kCalibrationSlices;
-  uint64_t state = seed;
   auto sliceStart = start;
   auto now = start;
-  int64_t steps = 0;
+  int64_t units = 0;
   do {
-    for (int64_t step = 0; step < kStepsPerCheck; ++step) {
-      // xorshift64*: every step needs the previous one.
-      state ^= state >> 12;
-      state ^= state << 25;
-      state ^= state >> 27;
-      state *= 0x2545F4914F6CDD1DULL;
-    }
-    steps += kStepsPerCheck;
+    units += work(thread);
     now = std::chrono::steady_clock::now();
     if (now - sliceStart >= slice || now >= deadline) {
-      count.SliceRates.push_back(static_cast<double>(steps) /
+      count.SliceRates.push_back(static_cast<double>(units) /
                                  std::chrono::duration<double>(now - sliceStart).count());
       sliceStart = now;
-      steps = 0;
+      units = 0;
     }
   } while (now < deadline);
   count.Seconds = std::chrono::duration<double>(now - start).count();
-  count.State = state;
 }
 
 }  // namespace
 
-TCalibration Calibrate(std::chrono::nanoseconds duration) {
-  const int32_t threads = static_cast<int32_t>(std::max(1U, std::thread::hardware_concurrency()));
+int32_t CalibrationThreads() {
+  return static_cast<int32_t>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+TThreadedRate RateOnEveryThread(std::chrono::nanoseconds duration,
+                                const std::function<int64_t(int32_t thread)>& work) {
+  const int32_t threads = CalibrationThreads();
   std::vector<TThreadCount> counts(threads);
   std::atomic<bool> go{false};
   {
     std::vector<std::jthread> workers;
     workers.reserve(threads);
     for (int32_t thread = 0; thread < threads; ++thread) {
-      workers.emplace_back(CountSteps, std::cref(go), duration, 0x9E3779B97F4A7C15ULL + thread,
+      workers.emplace_back(CountUnits, std::cref(go), duration, thread, std::cref(work),
                            std::ref(counts[thread]));
     }
     go.store(true, std::memory_order_release);
   }
-  TCalibration calibration;
-  calibration.Threads = threads;
+  TThreadedRate rate;
+  rate.Threads = threads;
   for (const TThreadCount& count : counts) {
-    calibration.StepsPerSecond += Median(count.SliceRates);
-    calibration.Seconds = std::max(calibration.Seconds, count.Seconds);
-    calibration.Checksum ^= count.State;
+    rate.UnitsPerSecond += Median(count.SliceRates);
+    rate.Seconds = std::max(rate.Seconds, count.Seconds);
+  }
+  return rate;
+}
+
+TCalibration Calibrate(std::chrono::nanoseconds duration) {
+  std::vector<uint64_t> states(CalibrationThreads());
+  for (size_t thread = 0; thread < states.size(); ++thread) {
+    states[thread] = 0x9E3779B97F4A7C15ULL + thread;
+  }
+  const TThreadedRate rate = RateOnEveryThread(duration, [&states](int32_t thread) {
+    uint64_t state = states[thread];
+    for (int64_t step = 0; step < kStepsPerCall; ++step) {
+      // xorshift64*: every step needs the previous one.
+      state ^= state >> 12;
+      state ^= state << 25;
+      state ^= state >> 27;
+      state *= 0x2545F4914F6CDD1DULL;
+    }
+    states[thread] = state;
+    return kStepsPerCall;
+  });
+  TCalibration calibration;
+  calibration.StepsPerSecond = rate.UnitsPerSecond;
+  calibration.Threads = rate.Threads;
+  calibration.Seconds = rate.Seconds;
+  for (const uint64_t state : states) {
+    calibration.Checksum ^= state;
   }
   return calibration;
 }

@@ -32,7 +32,14 @@ const TRunResult* RunOf(const TSweepResult& result, const TRunComparison& row) {
   return p ? &result.Run({*p, row.T, row.R}) : nullptr;
 }
 
-std::optional<TRunSide> Side(const TRunResult& run) {
+// Whether both runs' calibrations took the filter's speed: only speeds of one measure
+// compare, and the filter's follows the passes more closely than the integer loop's.
+bool BothTookFilterSpeed(const TRunResult& a, const TRunResult& b) {
+  return a.Calibration && a.Calibration->FilterCandidatesPerSecond && b.Calibration &&
+         b.Calibration->FilterCandidatesPerSecond;
+}
+
+std::optional<TRunSide> Side(const TRunResult& run, bool filterSpeed) {
   if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
     return std::nullopt;
   }
@@ -41,7 +48,8 @@ std::optional<TRunSide> Side(const TRunResult& run) {
     side.SampleRates.push_back(run.Samples[k].Rate());
   }
   if (run.Calibration) {
-    side.Calibration = run.Calibration->StepsPerSecond;
+    side.Calibration =
+        filterSpeed ? *run.Calibration->FilterCandidatesPerSecond : run.Calibration->StepsPerSecond;
   }
   return side;
 }
@@ -104,8 +112,9 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
         if (baseP) {
           const TRunResult& baseRun = baseline.Run({*baseP, t, r});
           row.BaselineFps = Fps(baseRun);
-          std::optional<TRunSide> baseSide = Side(baseRun);
-          std::optional<TRunSide> side = Side(run);
+          const bool filterSpeed = BothTookFilterSpeed(baseRun, run);
+          std::optional<TRunSide> baseSide = Side(baseRun, filterSpeed);
+          std::optional<TRunSide> side = Side(run, filterSpeed);
           if (baseSide && side) {
             baseSides.push_back(std::move(*baseSide));
             currentSides.push_back(std::move(*side));
@@ -130,6 +139,7 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
     return comparison;
   }
   std::vector<const TRunComparison*> judgedRows;
+  judgedRows.reserve(judged.size());
   for (const size_t row : judged) {
     judgedRows.push_back(&comparison.Runs[row]);
   }
@@ -140,7 +150,7 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   TComparisonVerdicts verdicts = JudgeComparison(baseSides, currentSides, historyRates, rules);
   for (size_t k = 0; k < judged.size(); ++k) {
     comparison.SlowerCount += verdicts.Runs[k].Outcome == TOutcome::Slower ? 1 : 0;
-    comparison.Runs[judged[k]].Verdict = std::move(verdicts.Runs[k]);
+    comparison.Runs[judged[k]].Verdict = verdicts.Runs[k];
   }
   if (static_cast<int32_t>(judged.size()) == comparison.RatioCount) {
     comparison.Sweep = verdicts.Sweep;

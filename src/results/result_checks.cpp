@@ -54,6 +54,10 @@ std::string EvidenceProblem(const TRunResult& run) {
                           run.Calibration->Threads < 1 || !Positive(run.Calibration->Seconds))) {
     return "has a calibration without steps, threads or time";
   }
+  if (run.Calibration && run.Calibration->FilterCandidatesPerSecond &&
+      !Positive(*run.Calibration->FilterCandidatesPerSecond)) {
+    return "has a calibration whose filter speed is not a positive number";
+  }
   return {};
 }
 

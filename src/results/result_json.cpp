@@ -98,9 +98,11 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
       json["samples"] = samples;
     }
     if (run.Calibration && evidence) {
-      json["calibration"] = QJsonObject{{"stepsPerSecond", run.Calibration->StepsPerSecond},
-                                        {"threads", run.Calibration->Threads},
-                                        {"seconds", run.Calibration->Seconds}};
+      QJsonObject calibration{{"stepsPerSecond", run.Calibration->StepsPerSecond},
+                              {"threads", run.Calibration->Threads},
+                              {"seconds", run.Calibration->Seconds}};
+      Put(calibration, "filterCandidatesPerSecond", run.Calibration->FilterCandidatesPerSecond);
+      json["calibration"] = calibration;
     }
   }
   if (run.Verification) {
@@ -310,6 +312,7 @@ TCalibration ReadCalibration(TFields fields) {
   calibration.StepsPerSecond = fields.Number("stepsPerSecond");
   calibration.Threads = static_cast<int32_t>(fields.Integer("threads", 1, kMaxInt32));
   calibration.Seconds = fields.Number("seconds");
+  calibration.FilterCandidatesPerSecond = fields.OptionalNumber("filterCandidatesPerSecond");
   return calibration;
 }
 

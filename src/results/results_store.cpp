@@ -204,8 +204,9 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   TStatement addRun(database,
                     "INSERT INTO run (test_id, position, r, t, status, fps, "
                     "candidates_per_second, worst_difference, samples_compared, error, message, "
-                    "calibration_steps_per_second, calibration_threads, calibration_seconds) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "calibration_steps_per_second, calibration_threads, calibration_seconds, "
+                    "calibration_filter_candidates_per_second) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
@@ -229,9 +230,9 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
     addRun.Bind(Optional(run.Error)).Bind(Optional(run.Message));
     if (measured && run.Calibration) {
       addRun.Bind(run.Calibration->StepsPerSecond).Bind(run.Calibration->Threads);
-      addRun.Bind(run.Calibration->Seconds);
+      addRun.Bind(run.Calibration->Seconds).Bind(run.Calibration->FilterCandidatesPerSecond);
     } else {
-      addRun.BindNull().BindNull().BindNull();
+      addRun.BindNull().BindNull().BindNull().BindNull();
     }
     addRun.Execute();
     const int64_t runId = sqlite3_last_insert_rowid(database.Handle());
@@ -297,7 +298,7 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
     run.Calibration = TCalibration{*steps,
                                    static_cast<int32_t>(std::clamp<int64_t>(
                                        runs.OptionalInteger(11).value_or(0), 0, INT32_MAX)),
-                                   runs.OptionalDouble(12).value_or(0.0)};
+                                   runs.OptionalDouble(12).value_or(0.0), runs.OptionalDouble(13)};
   }
   samples.Bind(runs.Integer(0));
   while (samples.Step()) {
@@ -321,7 +322,8 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
   TStatement runs(database,
                   "SELECT id, r, t, status, fps, candidates_per_second, worst_difference, "
                   "samples_compared, error, message, calibration_steps_per_second, "
-                  "calibration_threads, calibration_seconds FROM run WHERE test_id = ? "
+                  "calibration_threads, calibration_seconds, "
+                  "calibration_filter_candidates_per_second FROM run WHERE test_id = ? "
                   "ORDER BY position");
   TStatement samples(database,
                      "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");

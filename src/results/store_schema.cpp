@@ -181,8 +181,13 @@ INSERT OR IGNORE INTO leader_host (leader_id, host)
 DROP VIEW counted;
 )sql";
 
+// The calibration's filter speed, beside the integer loop's.
+constexpr const char* kVersion4 = R"sql(
+ALTER TABLE run ADD COLUMN calibration_filter_candidates_per_second REAL;
+)sql";
+
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2,
-                                                                      kVersion3};
+                                                                      kVersion3, kVersion4};
 
 }  // namespace
 

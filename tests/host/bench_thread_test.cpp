@@ -158,7 +158,7 @@ TEST(BenchThread, CalibratesBeforeTimingAndReadsTheMachineAroundEachSample) {
   }
   EXPECT_EQ(calls, expected);
   EXPECT_DOUBLE_EQ(result.Rate, 2.0);
-  EXPECT_EQ(result.Calibration, (TCalibration{1e9, 2, 0.03}));
+  EXPECT_EQ(result.Calibration, kFakeCalibration);
   ASSERT_EQ(result.Evidence.size(), static_cast<size_t>(kSamplesPerRun));
   EXPECT_EQ(result.Evidence[3].WallSeconds, 1.0);
 }

@@ -6,18 +6,27 @@
 
 #include "machine_probe.h"
 
+inline const TCalibration kFakeCalibration{.StepsPerSecond = 1e9,
+                                           .Threads = 2,
+                                           .Seconds = 0.03,
+                                           .FilterCandidatesPerSecond = 4e9,
+                                           .Checksum = 1};
+
 // A machine read at no cost: a fixed calibration, and snapshots whose clocks advance by
 // one second per read. `Calls`, when set, is told of each read on the worker's thread.
 class TFakeMachine final : public TMachineProbe {
  public:
   TCalibration Calibrate() override {
     Tell("calibrate");
-    return {1e9, 2, 0.03, 1};
+    return kFakeCalibration;
   }
   TMachineSnapshot Snapshot() override {
     Tell("snapshot");
     FSeconds += 1.0;
-    return {.WallSeconds = FSeconds, .ProcessCpuSeconds = FSeconds};
+    TMachineSnapshot snapshot;
+    snapshot.WallSeconds = FSeconds;
+    snapshot.ProcessCpuSeconds = FSeconds;
+    return snapshot;
   }
 
   std::function<void(const std::string&)> Calls;

@@ -149,7 +149,7 @@ TEST(RunController, RecordsTheFactsTimesAndEachRunsCheck) {
     EXPECT_EQ(result.Id.size(), 36u);
     EXPECT_TRUE(ids.insert(result.Id).second);
     for (const TRunResult& run : result.Runs) {
-      EXPECT_EQ(run.Calibration, (TCalibration{1e9, 2, 0.03}));
+      EXPECT_EQ(run.Calibration, kFakeCalibration);
       EXPECT_EQ(run.Evidence.size(), static_cast<size_t>(kSamplesPerRun));
       ASSERT_EQ(run.Verification.has_value(), verify);
       if (verify) {

@@ -181,6 +181,23 @@ TEST(ResultJson, SchemaThreeKeepsTheIdEvidenceCalibrationAndIntervals) {
   EXPECT_EQ(ResultToJson(*read.Result), written);
 }
 
+// A calibration's filter speed is written and read back where it was taken; a record
+// without one (above) is written as before.
+TEST(ResultJson, KeepsTheCalibrationsFilterSpeed) {
+  TSweepResult sweep = EvidenceSweep();
+  for (TRunResult& run : sweep.Runs) {
+    if (run.Calibration) {
+      run.Calibration->FilterCandidatesPerSecond = 2.5e9 + run.Calibration->StepsPerSecond;
+    }
+  }
+  const std::string written = ResultToJson(sweep);
+  EXPECT_EQ(Json(written)["tests"][0]["runs"][1]["calibration"]["filterCandidatesPerSecond"],
+            2.5e9 + 1.49e9);
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+}
+
 // Each field of schema 3 is checked as the older ones are: the id, the evidence against
 // the samples, the calibration, the intervals.
 TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
@@ -247,6 +264,14 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
          });
        },
        run + "has a calibration without steps, threads or time"},
+      {[&](QJsonObject& json) {
+         firstRun(json, [](QJsonObject& run) {
+           QJsonObject calibration = run["calibration"].toObject();
+           calibration["filterCandidatesPerSecond"] = -1.0;
+           run["calibration"] = calibration;
+         });
+       },
+       run + "has a calibration whose filter speed is not a positive number"},
       {[&](QJsonObject& json) {
          firstRun(json, [](QJsonObject& run) { run["interval"] = QJsonObject{{"low", 1.0}}; });
        },

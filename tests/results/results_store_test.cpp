@@ -325,6 +325,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     ALTER TABLE run DROP COLUMN calibration_steps_per_second;
     ALTER TABLE run DROP COLUMN calibration_threads;
     ALTER TABLE run DROP COLUMN calibration_seconds;
+    ALTER TABLE run DROP COLUMN calibration_filter_candidates_per_second;
     DROP INDEX sweep_by_uuid;
     ALTER TABLE sweep DROP COLUMN uuid;
     PRAGMA user_version = 1;
@@ -340,8 +341,13 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
   ASSERT_EQ(leaders.size(), 2u);
   EXPECT_DOUBLE_EQ(leaders[0].Median, complete.TotalScore(0));
   EXPECT_EQ(leaders[0].Hosts, 1);
-  const TSweepResult withEvidence = Fixture("golden_v3.json");
-  EXPECT_EQ(store.Load(store.Add(withEvidence)), withEvidence);
+  TSweepResult withFilterSpeeds = Fixture("golden_v3.json");
+  for (TRunResult& run : withFilterSpeeds.Runs) {
+    if (run.Calibration) {
+      run.Calibration->FilterCandidatesPerSecond = 4.25e9;
+    }
+  }
+  EXPECT_EQ(store.Load(store.Add(withFilterSpeeds)), withFilterSpeeds);
 }
 
 TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
