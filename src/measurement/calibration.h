@@ -24,9 +24,6 @@ struct TCalibration {
     return StepsPerSecond == other.StepsPerSecond && Threads == other.Threads &&
            Seconds == other.Seconds && FilterCandidatesPerSecond == other.FilterCandidatesPerSecond;
   }
-  // The machine's speed by the measure that follows the work of a pass more closely: the
-  // filter's when it was taken. Only speeds of one measure compare.
-  double Speed() const { return FilterCandidatesPerSecond.value_or(StepsPerSecond); }
 };
 
 inline constexpr std::chrono::milliseconds kCalibrationTime{30};

@@ -32,14 +32,7 @@ const TRunResult* RunOf(const TSweepResult& result, const TRunComparison& row) {
   return p ? &result.Run({*p, row.T, row.R}) : nullptr;
 }
 
-// Whether both runs' calibrations took the filter's speed: only speeds of one measure
-// compare, and the filter's follows the passes more closely than the integer loop's.
-bool BothTookFilterSpeed(const TRunResult& a, const TRunResult& b) {
-  return a.Calibration && a.Calibration->FilterCandidatesPerSecond && b.Calibration &&
-         b.Calibration->FilterCandidatesPerSecond;
-}
-
-std::optional<TRunSide> Side(const TRunResult& run, bool filterSpeed) {
+std::optional<TRunSide> Side(const TRunResult& run) {
   if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
     return std::nullopt;
   }
@@ -48,8 +41,7 @@ std::optional<TRunSide> Side(const TRunResult& run, bool filterSpeed) {
     side.SampleRates.push_back(run.Samples[k].Rate());
   }
   if (run.Calibration) {
-    side.Calibration =
-        filterSpeed ? *run.Calibration->FilterCandidatesPerSecond : run.Calibration->StepsPerSecond;
+    side.Calibration = run.Calibration->StepsPerSecond;
   }
   return side;
 }
@@ -112,9 +104,8 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
         if (baseP) {
           const TRunResult& baseRun = baseline.Run({*baseP, t, r});
           row.BaselineFps = Fps(baseRun);
-          const bool filterSpeed = BothTookFilterSpeed(baseRun, run);
-          std::optional<TRunSide> baseSide = Side(baseRun, filterSpeed);
-          std::optional<TRunSide> side = Side(run, filterSpeed);
+          std::optional<TRunSide> baseSide = Side(baseRun);
+          std::optional<TRunSide> side = Side(run);
           if (baseSide && side) {
             baseSides.push_back(std::move(*baseSide));
             currentSides.push_back(std::move(*side));

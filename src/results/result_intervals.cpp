@@ -21,7 +21,7 @@ double SweepCalibrationSpread(const TSweepResult& result) {
   std::vector<double> calibrations;
   for (const TRunResult& run : result.Runs) {
     if (run.Status == TRunStatus::Measured && run.Calibration) {
-      calibrations.push_back(run.Calibration->Speed());
+      calibrations.push_back(run.Calibration->StepsPerSecond);
     }
   }
   return CalibrationSpread(calibrations);

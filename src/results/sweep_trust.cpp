@@ -18,7 +18,7 @@ std::string SweepTrustLine(const TSweepResult& sweep) {
     const TRunResult& run = sweep.Run(key);
     std::optional<double> calibration;
     if (run.Calibration) {
-      calibration = run.Calibration->Speed();
+      calibration = run.Calibration->StepsPerSecond;
     }
     runs.push_back({run.Rate, *interval, OtherShare(run.Evidence), calibration});
   }

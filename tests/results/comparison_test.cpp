@@ -136,32 +136,6 @@ TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
       << lines[lines.size() - 3];
 }
 
-// The calibrations' filter speeds are compared where both sweeps took them; against a sweep
-// that took none, the integer loop's speeds are.
-TEST(Comparison, TheFilterSpeedNamesTheMachineWhenBothSweepsTookIt) {
-  const auto withFilterSpeed = [](TSweepResult sweep, double speed) {
-    for (TRunResult& run : sweep.Runs) {
-      if (run.Calibration) {
-        run.Calibration->FilterCandidatesPerSecond = speed;
-      }
-    }
-    return sweep;
-  };
-  const double steps = real_sweeps::kSecondCalibration;
-  const TSweepResult baseline = withFilterSpeed(RealSweep(real_sweeps::kFirst, 1.0, steps), 4.0e9);
-  const TSweepResult slowedMachine =
-      withFilterSpeed(RealSweep(real_sweeps::kSecond, 0.8, steps), 3.2e9);
-  const TComparison machine = Compare(baseline, slowedMachine, 5.0);
-  ASSERT_TRUE(machine.Sweep);
-  EXPECT_TRUE(machine.Sweep->MachineExplains);
-  EXPECT_FALSE(FoundSlowdown(machine));
-
-  const TComparison againstOlder =
-      Compare(RealSweep(real_sweeps::kFirst, 1.0, steps), slowedMachine, 5.0);
-  EXPECT_FALSE(againstOlder.Sweep->MachineExplains);
-  EXPECT_TRUE(FoundSlowdown(againstOlder));
-}
-
 // With enough stored sweeps of the configuration the noise is theirs; a stored sweep that
 // lacks a run being judged cannot say how that run strays, and is passed over.
 TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {
