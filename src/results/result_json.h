@@ -18,9 +18,9 @@
 // and the total of what completed. Schema 3 adds the sweep's id; per measured run its
 // calibration, an interval of its rate and, per sample, what the machine did during it; an
 // interval of each total. A calibration's filter speed came later within schema 3: an
-// optional field, which earlier readers pass over. Intervals are found from the samples when written and only
-// checked when read. A record read from a file of an older schema is written as that
-// schema. A field the record lacks is left out.
+// optional field, which earlier readers pass over. Intervals are found from the samples
+// when written and only checked when read. A record read from a file of an older schema is
+// written as that schema. A field the record lacks is left out.
 std::string ResultToJson(const TSweepResult& result);
 
 struct TResultRead {
