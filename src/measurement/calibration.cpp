@@ -68,7 +68,6 @@ TThreadedRate RateOnEveryThread(std::chrono::nanoseconds duration,
     go.store(true, std::memory_order_release);
   }
   TThreadedRate rate;
-  rate.Threads = threads;
   for (const TThreadCount& count : counts) {
     rate.UnitsPerSecond += Median(count.SliceRates);
     rate.Seconds = std::max(rate.Seconds, count.Seconds);
@@ -95,7 +94,7 @@ TCalibration Calibrate(std::chrono::nanoseconds duration) {
   });
   TCalibration calibration;
   calibration.StepsPerSecond = rate.UnitsPerSecond;
-  calibration.Threads = rate.Threads;
+  calibration.Threads = static_cast<int32_t>(states.size());
   calibration.Seconds = rate.Seconds;
   for (const uint64_t state : states) {
     calibration.Checksum ^= state;

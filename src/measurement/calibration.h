@@ -35,8 +35,7 @@ int32_t CalibrationThreads();
 
 struct TThreadedRate {
   double UnitsPerSecond = 0.0;  // summed over the threads
-  int32_t Threads = 0;
-  double Seconds = 0.0;  // how long the longest thread ran
+  double Seconds = 0.0;         // how long the longest thread ran
 };
 
 // Calls work(thread) over and over on each of CalibrationThreads() threads, all started
