@@ -168,10 +168,9 @@ int main(int argc, char** argv) {
         "trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s), machine "
         "%.3f%s, load %.1f%s\n",
         trial / 2 + 1, slowdown ? "20%" : "A/A", sweep.GeometricMean,
-        VerdictText(sweep.Outcome, sweep.MachineExplains, sweep.MachineRatio).c_str(),
-        comparison.SlowerCount, sweep.Noise.Fraction, NoiseSourceName(sweep.Noise.Source),
-        sweep.MachineRatio.value_or(0.0), sweep.MachineRatio ? "" : " (calibration not followed)",
-        loads.back(), learnedText.c_str());
+        SweepVerdictText(sweep).c_str(), comparison.SlowerCount, sweep.Noise.Fraction,
+        NoiseSourceName(sweep.Noise.Source), sweep.MachineRatio.value_or(0.0),
+        sweep.MachineRatio ? "" : " (calibration not followed)", loads.back(), learnedText.c_str());
     std::fflush(stdout);
   }
   PrintTally("A/A", same, "at most 1 of 20");

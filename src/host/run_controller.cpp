@@ -9,6 +9,7 @@
 
 #include "frame_limits.h"
 #include "host_facts.h"
+#include "program_build.h"
 #include "thread_hand_over.h"
 
 TRunController::TRunController(TRunBackend& backend, TClock& clock, TMachineProbe& machine,
@@ -59,6 +60,7 @@ TSweepResult TRunController::NewRecord(int32_t frameWidth, int32_t frameHeight) 
   record.Id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   record.Program = FOptions.Program;
   record.Version = TALUVIC_VERSION;
+  record.Build = ProgramBuildId();
   record.Adapter = FBackend.Adapter();
   record.Host = ReadHostFacts();
   record.SampleSeconds = FOptions.SampleSeconds;

@@ -39,6 +39,9 @@ struct TSweepResult {
   std::string Id;
   std::string Program;  // the front end that measured: "taluvic" or "taluvic-cli"
   std::string Version;  // the program's
+  // The executable's build ID: sweeps with the same one ran the same code. Absent from
+  // results written before it was kept, or by an executable linked without one.
+  std::optional<std::string> Build;
   TSweepPlan Plan;
   int32_t FrameWidth;
   int32_t FrameHeight;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "d3d9/adapter_choice.h"
 #include "text_table.h"
 
 namespace {
@@ -32,7 +33,20 @@ const TRunResult* RunOf(const TSweepResult& result, const TRunComparison& row) {
   return p ? &result.Run({*p, row.T, row.R}) : nullptr;
 }
 
-std::optional<TRunSide> Side(const TRunResult& run) {
+// Whether the calibrations' filter speed measured the device under test itself: the CPU
+// device's own filter, in the same build on both sides. Its passes move with that speed as
+// the host's caches and memory are shared with others, by up to a fifth within minutes,
+// while the integer loop, held in registers, hardly moves. Across builds the filter may have
+// changed with the device, and its speed would hide the change.
+TCalibrationKind CalibrationKind(const TSweepResult& baseline, const TSweepResult& current) {
+  const std::string processor(AdapterKindName(D3DADAPTERKIND::Processor));
+  return baseline.Adapter.Type == processor && current.Adapter.Type == processor &&
+                 baseline.Build && baseline.Build == current.Build
+             ? TCalibrationKind::Device
+             : TCalibrationKind::Machine;
+}
+
+std::optional<TRunSide> Side(const TRunResult& run, TCalibrationKind calibration) {
   if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
     return std::nullopt;
   }
@@ -41,7 +55,9 @@ std::optional<TRunSide> Side(const TRunResult& run) {
     side.SampleRates.push_back(run.Samples[k].Rate());
   }
   if (run.Calibration) {
-    side.Calibration = run.Calibration->StepsPerSecond;
+    side.Calibration = calibration == TCalibrationKind::Device
+                           ? run.Calibration->FilterCandidatesPerSecond
+                           : run.Calibration->StepsPerSecond;
   }
   return side;
 }
@@ -91,6 +107,7 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   TComparison comparison;
   comparison.TolerancePercent = tolerancePercent;
   double logSum = 0.0;
+  const TCalibrationKind calibration = CalibrationKind(baseline, current);
   std::vector<TRunSide> baseSides;
   std::vector<TRunSide> currentSides;
   std::vector<size_t> judged;  // rows with both sides, in the order of the sides
@@ -104,8 +121,8 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
         if (baseP) {
           const TRunResult& baseRun = baseline.Run({*baseP, t, r});
           row.BaselineFps = Fps(baseRun);
-          std::optional<TRunSide> baseSide = Side(baseRun);
-          std::optional<TRunSide> side = Side(run);
+          std::optional<TRunSide> baseSide = Side(baseRun, calibration);
+          std::optional<TRunSide> side = Side(run, calibration);
           if (baseSide && side) {
             baseSides.push_back(std::move(*baseSide));
             currentSides.push_back(std::move(*side));
@@ -138,7 +155,8 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   comparison.HistorySweeps = static_cast<int32_t>(historyRates.size());
   TVerdictRules rules;
   rules.Tolerance = tolerancePercent / 100.0;
-  TComparisonVerdicts verdicts = JudgeComparison(baseSides, currentSides, historyRates, rules);
+  TComparisonVerdicts verdicts =
+      JudgeComparison(baseSides, currentSides, historyRates, calibration, rules);
   for (size_t k = 0; k < judged.size(); ++k) {
     comparison.SlowerCount += verdicts.Runs[k].Outcome == TOutcome::Slower ? 1 : 0;
     comparison.Runs[judged[k]].Verdict = verdicts.Runs[k];

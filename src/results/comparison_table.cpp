@@ -38,8 +38,7 @@ std::string SweepLine(const TComparison& comparison) {
   std::string line = "Geometric mean of the " + std::to_string(comparison.RatioCount) +
                      " ratios: " + FixedNumber(*comparison.GeometricMean, 3);
   if (const std::optional<TSweepVerdict>& sweep = comparison.Sweep) {
-    line += " (90% interval " + IntervalText(sweep->Interval, 3) +
-            "): " + VerdictText(sweep->Outcome, sweep->MachineExplains, sweep->MachineRatio);
+    line += " (90% interval " + IntervalText(sweep->Interval, 3) + "): " + SweepVerdictText(*sweep);
   }
   return line;
 }

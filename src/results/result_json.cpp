@@ -473,6 +473,7 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   }
   result.Program = fields.String("program");
   result.Version = fields.String("version");
+  result.Build = fields.OptionalString("build");
   result.Adapter = ReadAdapter(fields.Nested("adapter"), version);
   if (fields.Has("host")) {
     result.Host = ReadHost(fields.Nested("host"));
@@ -514,6 +515,7 @@ std::string ResultToJson(const TSweepResult& result) {
   if (result.StartTime) {
     json["startTime"] = Text(UtcText(*result.StartTime));
   }
+  Put(json, "build", result.Build);
   Put(json, "durationSeconds", result.DurationSeconds);
   Put(json, "sampleSeconds", result.SampleSeconds);
   Put(json, "verified", result.Verified);

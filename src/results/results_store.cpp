@@ -439,8 +439,8 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
       std::string(
           "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
           "program, version, status, error, start_time, duration_seconds, "
-          "frame_width, frame_height, sample_seconds, verified, schedule, uuid) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, ") +
+          "frame_width, frame_height, sample_seconds, verified, schedule, build, uuid) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, ") +
       kRandomUuidSql + "))";
   TStatement addSweep(database, insert.c_str());
   if (result.Host) {
@@ -456,7 +456,8 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(result.DurationSeconds).Bind(result.FrameWidth).Bind(result.FrameHeight);
   addSweep.Bind(result.SampleSeconds);
   addSweep.Bind(result.Verified ? std::optional<int64_t>(*result.Verified) : std::nullopt);
-  addSweep.Bind(ScheduleText(result.Plan.Schedule())).Bind(Optional(result.Id));
+  addSweep.Bind(ScheduleText(result.Plan.Schedule())).Bind(result.Build);
+  addSweep.Bind(Optional(result.Id));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
@@ -477,7 +478,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
                    "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
                    "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
                    "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
-                   "s.uuid FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+                   "s.uuid, s.build FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                    "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
   if (!sweep.Step()) {
@@ -511,6 +512,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   result.Id = sweep.OptionalText(26).value_or("");
   result.Program = sweep.Text(1);
   result.Version = sweep.Text(2);
+  result.Build = sweep.OptionalText(27);
   result.Status = *SweepStatusOf(status);
   if (start) {
     result.StartTime = ParseUtcText(*start);

@@ -186,8 +186,13 @@ constexpr const char* kVersion4 = R"sql(
 ALTER TABLE run ADD COLUMN calibration_filter_candidates_per_second REAL;
 )sql";
 
-constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {kVersion1, kVersion2,
-                                                                      kVersion3, kVersion4};
+// The build of the program that measured the sweep.
+constexpr const char* kVersion5 = R"sql(
+ALTER TABLE sweep ADD COLUMN build TEXT;
+)sql";
+
+constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5};
 
 }  // namespace
 

@@ -49,6 +49,20 @@ TNoise AtLeastFloor(double measured, double floor) {
                           : TNoise{floor, TNoiseSource::Floor};
 }
 
+// Values in the order the runs were measured, cut into kDriftBlocks blocks of neighbours
+// (fewer when there are fewer values).
+template <typename T>
+std::vector<std::span<T>> DriftBlocks(std::span<T> values) {
+  const size_t blocks = std::min(kDriftBlocks, values.size());
+  std::vector<std::span<T>> cut;
+  for (size_t block = 0; block < blocks; ++block) {
+    const size_t begin = block * values.size() / blocks;
+    const size_t end = (block + 1) * values.size() / blocks;
+    cut.push_back(values.subspan(begin, end - begin));
+  }
+  return cut;
+}
+
 }  // namespace
 
 double RatioSpread(std::span<const double> ratios) {
@@ -80,19 +94,30 @@ TNoise RunNoise(std::span<const double> historyRates, std::span<const double> ba
 }
 
 double BlockMeanError(std::span<const double> ratios) {
-  const size_t blocks = std::min(kDriftBlocks, ratios.size());
   const std::vector<double> logs = Logs(ratios);
   std::vector<double> means;
-  for (size_t block = 0; block < blocks; ++block) {
-    const size_t begin = block * logs.size() / blocks;
-    const size_t end = (block + 1) * logs.size() / blocks;
+  for (const std::span<const double> block : DriftBlocks<const double>(logs)) {
     double sum = 0.0;
-    for (size_t run = begin; run < end; ++run) {
-      sum += logs[run];
+    for (const double value : block) {
+      sum += value;
     }
-    means.push_back(sum / static_cast<double>(end - begin));
+    means.push_back(sum / static_cast<double>(block.size()));
   }
-  return StandardDeviation(means) / std::sqrt(static_cast<double>(blocks));
+  return StandardDeviation(means) / std::sqrt(static_cast<double>(means.size()));
+}
+
+std::vector<double> OverBlockMachineMedians(std::span<const double> ratios,
+                                            std::span<const double> machineRatios) {
+  std::vector<double> rest(ratios.begin(), ratios.end());
+  const std::vector<std::span<const double>> machineBlocks = DriftBlocks(machineRatios);
+  const std::vector<std::span<double>> restBlocks = DriftBlocks<double>(rest);
+  for (size_t block = 0; block < restBlocks.size(); ++block) {
+    const double machine = Median(machineBlocks[block]);
+    for (double& ratio : restBlocks[block]) {
+      ratio /= machine;
+    }
+  }
+  return rest;
 }
 
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,

@@ -53,6 +53,12 @@ std::string Percent(double fraction) {
   return std::to_string(static_cast<int>(std::lround(100.0 * fraction))) + "%";
 }
 
+// "the machine was 18% slower"
+std::string MachineText(double machineRatio) {
+  return "the machine was " + Percent(std::abs(1.0 - machineRatio)) +
+         (machineRatio < 1.0 ? " slower" : " faster");
+}
+
 }  // namespace
 
 TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
@@ -84,7 +90,8 @@ TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TN
 }
 
 TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
-                         const TNoise& noise, const TVerdictRules& rules) {
+                         const TNoise& noise, TCalibrationKind calibration,
+                         const TVerdictRules& rules) {
   TSweepVerdict verdict;
   verdict.Noise = noise;
   std::vector<std::vector<double>> baseRates;
@@ -111,6 +118,17 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
   if (!machineRatios.empty()) {
     verdict.MachineRatio = Median(machineRatios);
   }
+  if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {
+    const double machine = *verdict.MachineRatio;
+    const TOutcome raw = verdict.Outcome;
+    verdict.Outcome =
+        Direction(verdict.GeometricMean / machine,
+                  samples.High / machine<1.0, samples.Low / machine> 1.0, verdict.Detectable);
+    verdict.MachineTakenOut = true;
+    verdict.MachineExplains =
+        raw != TOutcome::WithinNoise && verdict.Outcome == TOutcome::WithinNoise;
+    return verdict;
+  }
   verdict.MachineExplains = MachineExplains(verdict.Outcome, verdict.GeometricMean,
                                             verdict.MachineRatio, verdict.Detectable);
   if (verdict.MachineExplains) {
@@ -122,7 +140,7 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current,
                                     std::span<const std::vector<double>> historySweepRates,
-                                    const TVerdictRules& rules) {
+                                    TCalibrationKind calibration, const TVerdictRules& rules) {
   std::vector<double> ratios;
   std::vector<double> machineRatios;
   for (size_t run = 0; run < baseline.size(); ++run) {
@@ -147,8 +165,20 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                   spread, sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
+  if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {
+    // The device's own work is read where it follows the rates block by block, so that
+    // taking it out leaves the sweep no noisier (up to rounding, for a calibration alike in
+    // every run). On a busy machine its short calibrations can read a quarter low or high
+    // while the rates stay, and then it is not.
+    const TNoise left =
+        SweepNoise(historySweepRates, OverBlockMachineMedians(ratios, machineRatios), 0.0);
+    if (left.Fraction <= sweepNoise.Fraction + 1e-12) {
+      verdicts.Sweep = JudgeSweep(baseline, current, left, TCalibrationKind::Device, rules);
+      return verdicts;
+    }
+  }
   if (followed) {
-    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, rules);
+    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, TCalibrationKind::Machine, rules);
     return verdicts;
   }
   // The calibrations' mean says nothing of the machine the rates ran on when the rates did
@@ -160,7 +190,8 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
     blindBaseline[run].Calibration.reset();
     blindCurrent[run].Calibration.reset();
   }
-  verdicts.Sweep = JudgeSweep(blindBaseline, blindCurrent, sweepNoise, rules);
+  verdicts.Sweep =
+      JudgeSweep(blindBaseline, blindCurrent, sweepNoise, TCalibrationKind::Machine, rules);
   return verdicts;
 }
 
@@ -180,8 +211,15 @@ std::string VerdictText(TOutcome outcome, bool machineExplains,
                         const std::optional<double>& machineRatio) {
   std::string text = OutcomeName(outcome);
   if (machineExplains && machineRatio) {
-    text += ": the machine was " + Percent(std::abs(1.0 - *machineRatio)) +
-            (*machineRatio < 1.0 ? " slower" : " faster") + ", not the device";
+    text += ": " + MachineText(*machineRatio) + ", not the device";
+  }
+  return text;
+}
+
+std::string SweepVerdictText(const TSweepVerdict& verdict) {
+  std::string text = VerdictText(verdict.Outcome, verdict.MachineExplains, verdict.MachineRatio);
+  if (verdict.MachineTakenOut && verdict.Outcome != TOutcome::WithinNoise) {
+    text += "; " + MachineText(*verdict.MachineRatio);
   }
   return text;
 }

@@ -31,6 +31,16 @@ struct TVerdictRules {
   TBootstrapSettings Bootstrap;
 };
 
+// What the calibrations measured.
+enum class TCalibrationKind {
+  // Fixed work apart from the device: the machine's speed, which the device's rates may or
+  // may not follow.
+  Machine,
+  // The device's own work, by the same build on both sides: the device's rates move with
+  // it as far, so the device's own change is the rates' change over the calibration's.
+  Device,
+};
+
 // One run on one side: its samples' rates, and the calibration taken before it.
 struct TRunSide {
   std::vector<double> SampleRates;
@@ -67,11 +77,18 @@ struct TSweepVerdict {
   // share instead of two (the short loops then read half) leave it where the machine was.
   std::optional<double> MachineRatio;
   bool MachineExplains = false;
+  // The outcome was judged on the geometric mean over the machine's ratio (the calibration
+  // was the device's own work): a slowdown a faster machine hid is found, and one a slower
+  // machine made is not.
+  bool MachineTakenOut = false;
 };
 
-// The runs measured on both sides, paired by position; at least one.
+// The runs measured on both sides, paired by position; at least one. With calibrations of
+// the device's own work on every run, the outcome is judged on the geometric mean over the
+// machine's ratio.
 TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
-                         const TNoise& noise, const TVerdictRules& rules = {});
+                         const TNoise& noise, TCalibrationKind calibration,
+                         const TVerdictRules& rules = {});
 
 struct TComparisonVerdicts {
   std::vector<TRunVerdict> Runs;  // in the order of the sides' runs
@@ -81,19 +98,26 @@ struct TComparisonVerdicts {
 // Both sides' measured runs paired by position (at least one), with the noise of each run
 // and of the sweep learned from `historySweepRates` (earlier sweeps of the same
 // configuration, each the rates of the same runs in the same order) when there are enough
-// of them, else from the two sides. The sweep's verdict names the machine's change only
-// where the calibrations follow the rates run by run (CalibrationFollowsRates); each run's
-// verdict weighs its own calibration.
+// of them, else from the two sides. A calibration of the machine is read by the sweep's
+// verdict only where it follows the rates run by run (CalibrationFollowsRates). One of the
+// device's own work is taken out of the sweep's verdict where that leaves the sweep's noise
+// no larger: the noise is then what is left of the drift once each block of neighbouring
+// runs is taken over its calibrations' median. Each run's verdict weighs its own
+// calibration.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current,
                                     std::span<const std::vector<double>> historySweepRates,
-                                    const TVerdictRules& rules = {});
+                                    TCalibrationKind calibration, const TVerdictRules& rules = {});
 
 const char* OutcomeName(TOutcome outcome);  // "faster", "slower", "within noise"
 
 // "slower", "within noise: the machine was 18% slower, not the device", ...
 std::string VerdictText(TOutcome outcome, bool machineExplains,
                         const std::optional<double>& machineRatio);
+
+// VerdictText, and for a verdict on the mean over the machine's ratio that is not within
+// noise, how the machine moved: "slower; the machine was 6% faster"
+std::string SweepVerdictText(const TSweepVerdict& verdict);
 
 // "on this machine a slowdown under 12% cannot be told from noise"
 std::string DetectableText(double detectable);

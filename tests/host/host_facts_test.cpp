@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <filesystem>
+
+#include "program_build.h"
+
 namespace {
 
 TEST(HostFacts, ParsesCpuinfoAndOsRelease) {
@@ -24,6 +29,18 @@ TEST(HostFacts, ReadsThisMachine) {
   EXPECT_GE(facts.LogicalCores, 1);
   EXPECT_GT(facts.MemoryBytes, 0);
   EXPECT_FALSE(facts.Kernel.value_or("").empty());
+}
+
+// The build ID as binutils reads it from this test's own executable.
+TEST(ProgramBuild, ReadsTheExecutablesBuildId) {
+  QProcess readelf;
+  readelf.start("readelf",
+                {"-n", QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe"))});
+  ASSERT_TRUE(readelf.waitForFinished());
+  const QString notes = QString::fromUtf8(readelf.readAllStandardOutput());
+  const qsizetype at = notes.indexOf("Build ID: ");
+  ASSERT_GE(at, 0) << "the test was linked without a build ID";
+  EXPECT_EQ(ProgramBuildId(), notes.mid(at + 10, 40).toStdString());
 }
 
 }  // namespace

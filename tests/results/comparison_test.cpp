@@ -136,6 +136,49 @@ TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
       << lines[lines.size() - 3];
 }
 
+// A fifth slower on a machine 25% faster at the CPU device's own filter, the integer loop
+// unmoved (the rates as they were): the filter's speed is the device's and is taken out only when
+// both sweeps are of the CPU device and of the same build (another build's filter may itself have
+// changed).
+TEST(Comparison, TheDevicesOwnSpeedIsTakenOutOnlyForTheSameBuild) {
+  struct Case {
+    const char* Name;
+    std::optional<std::string> BaselineBuild;
+    std::optional<std::string> Build;
+    const char* AdapterType;
+    bool Slower;
+  };
+  const Case cases[] = {
+      {"the same build", "b1", "b1", "processor", true},
+      {"another build", "b1", "b2", "processor", false},
+      {"builds unknown", std::nullopt, std::nullopt, "processor", false},
+      {"a Vulkan adapter", "b1", "b1", "cpu", false},
+  };
+  for (const Case& c : cases) {
+    TSweepResult baseline = RealSweep(real_sweeps::kFirst, 1.0, 1e8);
+    TSweepResult current = RealSweep(real_sweeps::kSecond, 0.8 * 1.25, 1e8);
+    for (TSweepResult* sweep : {&baseline, &current}) {
+      sweep->Adapter.Type = c.AdapterType;
+      for (TRunResult& run : sweep->Runs) {
+        if (run.Calibration) {
+          run.Calibration->FilterCandidatesPerSecond = sweep == &baseline ? 4e9 : 5e9;
+        }
+      }
+    }
+    baseline.Build = c.BaselineBuild;
+    current.Build = c.Build;
+    const TComparison comparison = Compare(baseline, current, 5.0);
+    ASSERT_TRUE(comparison.Sweep) << c.Name;
+    EXPECT_EQ(FoundSlowdown(comparison), c.Slower) << c.Name;
+    EXPECT_EQ(comparison.Sweep->MachineTakenOut, c.Slower) << c.Name;
+    if (c.Slower) {
+      const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
+      EXPECT_TRUE(lines[lines.size() - 3].ends_with("): slower; the machine was 25% faster"))
+          << lines[lines.size() - 3];
+    }
+  }
+}
+
 // With enough stored sweeps of the configuration the noise is theirs; a stored sweep that
 // lacks a run being judged cannot say how that run strays, and is passed over.
 TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {

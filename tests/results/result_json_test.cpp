@@ -181,10 +181,11 @@ TEST(ResultJson, SchemaThreeKeepsTheIdEvidenceCalibrationAndIntervals) {
   EXPECT_EQ(ResultToJson(*read.Result), written);
 }
 
-// A calibration's filter speed is written and read back where it was taken; a record
-// without one (above) is written as before.
-TEST(ResultJson, KeepsTheCalibrationsFilterSpeed) {
+// A calibration's filter speed and the program's build are written and read back where
+// they were taken; a record without them (above) is written as before.
+TEST(ResultJson, KeepsTheCalibrationsFilterSpeedAndTheBuild) {
   TSweepResult sweep = EvidenceSweep();
+  sweep.Build = "e3f1277bc2c6d09c5d6c181f1285011462f243b6";
   for (TRunResult& run : sweep.Runs) {
     if (run.Calibration) {
       run.Calibration->FilterCandidatesPerSecond = 2.5e9 + run.Calibration->StepsPerSecond;
@@ -193,6 +194,7 @@ TEST(ResultJson, KeepsTheCalibrationsFilterSpeed) {
   const std::string written = ResultToJson(sweep);
   EXPECT_EQ(Json(written)["tests"][0]["runs"][1]["calibration"]["filterCandidatesPerSecond"],
             2.5e9 + 1.49e9);
+  EXPECT_EQ(Json(written)["build"].toString(), "e3f1277bc2c6d09c5d6c181f1285011462f243b6");
   const TResultRead read = ResultFromJson(written);
   ASSERT_TRUE(read.Result) << read.Error;
   EXPECT_EQ(*read.Result, sweep);

@@ -31,22 +31,22 @@ int Count(const TComparisonVerdicts& verdicts, TOutcome outcome) {
 }
 
 TEST(Verdict, ARealAAPairIsNotSlower) {
-  const TComparisonVerdicts verdicts =
-      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
+  const TComparisonVerdicts verdicts = JudgeComparison(
+      Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {}, TCalibrationKind::Machine);
   EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::WithinNoise);
   EXPECT_TRUE(verdicts.Sweep.Interval.Contains(verdicts.Sweep.GeometricMean));
   EXPECT_EQ(Count(verdicts, TOutcome::Slower), 0);
 }
 
 TEST(Verdict, TheSamePairWithRatesScaledBy08IsSlower) {
-  const TComparisonVerdicts verdicts =
-      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond, 0.8), {});
+  const TComparisonVerdicts verdicts = JudgeComparison(
+      Side(real_sweeps::kFirst), Side(real_sweeps::kSecond, 0.8), {}, TCalibrationKind::Machine);
   EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::Slower);
   EXPECT_LT(verdicts.Sweep.Interval.High, 1.0);
   EXPECT_FALSE(verdicts.Sweep.MachineExplains);
   // Scaling moves every ratio alike: the noise seen across runs is the A/A pair's.
-  const TComparisonVerdicts same =
-      JudgeComparison(Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {});
+  const TComparisonVerdicts same = JudgeComparison(
+      Side(real_sweeps::kFirst), Side(real_sweeps::kSecond), {}, TCalibrationKind::Machine);
   EXPECT_NEAR(verdicts.Sweep.Noise.Fraction, same.Sweep.Noise.Fraction, 1e-12);
   EXPECT_EQ(Count(verdicts, TOutcome::Faster), 0);
 }
@@ -54,7 +54,8 @@ TEST(Verdict, TheSamePairWithRatesScaledBy08IsSlower) {
 TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   const TComparisonVerdicts verdicts =
       JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration),
-                      Side(real_sweeps::kLoaded, 1.0, real_sweeps::kLoadedCalibration), {});
+                      Side(real_sweeps::kLoaded, 1.0, real_sweeps::kLoadedCalibration), {},
+                      TCalibrationKind::Machine);
   EXPECT_LT(verdicts.Sweep.GeometricMean, 1.0 - verdicts.Sweep.Detectable);
   EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::WithinNoise);
   EXPECT_TRUE(verdicts.Sweep.MachineExplains);
@@ -63,8 +64,8 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
             "within noise: the machine was 50% slower, not the device");
 
   // Without its calibration the same pair is a slowdown: only the calibration tells.
-  const TComparisonVerdicts blind =
-      JudgeComparison(Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {});
+  const TComparisonVerdicts blind = JudgeComparison(
+      Side(real_sweeps::kSecond), Side(real_sweeps::kLoaded), {}, TCalibrationKind::Machine);
   EXPECT_EQ(blind.Sweep.Outcome, TOutcome::Slower);
   // Nor does a calibration the rates did not follow run by run (on a loaded machine the short
   // calibration jumps while the rates stay); but a machine that moved by half is no steadier
@@ -74,7 +75,8 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
     jumpy[run].Calibration = real_sweeps::kLoadedCalibration * (run % 2 == 0 ? 1.6 : 1.0 / 1.6);
   }
   const TComparisonVerdicts unfollowed =
-      JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {});
+      JudgeComparison(Side(real_sweeps::kSecond, 1.0, real_sweeps::kSecondCalibration), jumpy, {},
+                      TCalibrationKind::Machine);
   EXPECT_EQ(unfollowed.Sweep.Outcome, TOutcome::WithinNoise);
   EXPECT_FALSE(unfollowed.Sweep.MachineExplains);
   EXPECT_EQ(unfollowed.Sweep.Noise.Source, TNoiseSource::Calibration);
@@ -89,13 +91,14 @@ TEST(Verdict, AMachineThatSlowedWithTheRatesIsNamed) {
   }
   *burst[5].Calibration *= 0.4;
   const TComparisonVerdicts busyRun =
-      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), burst, {});
+      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), burst, {}, TCalibrationKind::Machine);
   EXPECT_TRUE(busyRun.Runs[5].MachineExplains);
   EXPECT_EQ(busyRun.Runs[5].Outcome, TOutcome::WithinNoise);
   EXPECT_FALSE(busyRun.Sweep.MachineRatio);
   // And a machine that moved much less than the rates explains nothing.
-  const TComparisonVerdicts partly = JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0),
-                                                     Side(real_sweeps::kLoaded, 1.0, 90.0), {});
+  const TComparisonVerdicts partly =
+      JudgeComparison(Side(real_sweeps::kSecond, 1.0, 100.0), Side(real_sweeps::kLoaded, 1.0, 90.0),
+                      {}, TCalibrationKind::Machine);
   EXPECT_EQ(partly.Sweep.Outcome, TOutcome::Slower);
   EXPECT_FALSE(partly.Sweep.MachineExplains);
 }
@@ -107,10 +110,53 @@ TEST(Verdict, AFewCalibrationsAtHalfHideNoSlowdown) {
   for (size_t run = 0; run < current.size(); run += 6) {
     *current[run].Calibration = 50.0;
   }
-  const TComparisonVerdicts verdicts =
-      JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0), current, {});
+  const TComparisonVerdicts verdicts = JudgeComparison(Side(real_sweeps::kFirst, 1.0, 100.0),
+                                                       current, {}, TCalibrationKind::Machine);
   EXPECT_EQ(verdicts.Sweep.Outcome, TOutcome::Slower);
   EXPECT_NE(verdicts.Sweep.Noise.Source, TNoiseSource::Calibration);
+}
+
+// Calibrations of the device's own work: its rates move with them, so the sweep is judged on
+// what is left once they are taken out, in both directions, wherever they follow the rates
+// block by block. Each calibration strays by a few percent, as 30 ms of filtering does.
+TEST(Verdict, TheDevicesOwnSpeedIsTakenOutWhereItFollows) {
+  auto withCalibrations = [](std::vector<TRunSide> sides, double machine,
+                             const std::vector<double>& blockShifts) {
+    for (size_t run = 0; run < sides.size(); ++run) {
+      sides[run].Calibration =
+          100.0 * machine * blockShifts[run / 2] * (run % 3 == 0 ? 1.04 : 0.98);
+    }
+    return sides;
+  };
+  const std::vector<double> steady(6, 1.0);
+  const std::vector<TRunSide> baseline = withCalibrations(Side(real_sweeps::kFirst), 1.0, steady);
+
+  // An A/A pair on a machine that became 30% slower: the machine's change, not the device's.
+  const TComparisonVerdicts drifted =
+      JudgeComparison(baseline, withCalibrations(Side(real_sweeps::kSecond, 0.7), 0.7, steady), {},
+                      TCalibrationKind::Device);
+  EXPECT_EQ(drifted.Sweep.Outcome, TOutcome::WithinNoise);
+  EXPECT_TRUE(drifted.Sweep.MachineExplains);
+  EXPECT_TRUE(drifted.Sweep.MachineTakenOut);
+
+  // A fifth slower on a machine 15% faster: found, though the rates fell by 8% only.
+  const std::vector<TRunSide> hidden =
+      withCalibrations(Side(real_sweeps::kSecond, 0.8 * 1.15), 1.15, steady);
+  const TComparisonVerdicts found = JudgeComparison(baseline, hidden, {}, TCalibrationKind::Device);
+  EXPECT_EQ(found.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_EQ(SweepVerdictText(found.Sweep), "slower; the machine was 15% faster");
+  // A calibration of the machine only clears a slowdown; it cannot find one.
+  EXPECT_EQ(JudgeComparison(baseline, hidden, {}, TCalibrationKind::Machine).Sweep.Outcome,
+            TOutcome::WithinNoise);
+
+  // On a busy machine the calibrations read a quarter high or low, block by block, while the
+  // rates stay: taken out, they would leave the sweep noisier, so they are not.
+  const TComparisonVerdicts busy = JudgeComparison(
+      baseline,
+      withCalibrations(Side(real_sweeps::kSecond, 0.8), 1.0, {1.25, 0.8, 1.25, 0.8, 1.25, 0.8}), {},
+      TCalibrationKind::Device);
+  EXPECT_FALSE(busy.Sweep.MachineTakenOut);
+  EXPECT_EQ(busy.Sweep.Outcome, TOutcome::Slower);
 }
 
 // A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
