@@ -63,18 +63,30 @@ std::optional<TRunSide> Side(const TRunResult& run, TCalibrationKind calibration
 }
 
 // Each history sweep's rates of the judged runs, in their order; a sweep that did not
-// measure one of them is left out.
+// measure one of them is left out. With `device`, of the sweeps whose calibrations are of
+// the device's own work as `device`'s are, each rate over its run's calibration; a sweep
+// without a calibration on one of them is left out.
 std::vector<std::vector<double>> HistoryRates(std::span<const TSweepResult> history,
-                                              std::span<const TRunComparison* const> judged) {
+                                              std::span<const TRunComparison* const> judged,
+                                              const TSweepResult* device = nullptr) {
   std::vector<std::vector<double>> rates;
   for (const TSweepResult& sweep : history) {
+    if (device != nullptr && CalibrationKind(sweep, *device) != TCalibrationKind::Device) {
+      continue;
+    }
     std::vector<double> sweepRates;
     for (const TRunComparison* row : judged) {
       const TRunResult* run = RunOf(sweep, *row);
       if (run == nullptr || run->Status != TRunStatus::Measured) {
         break;
       }
-      sweepRates.push_back(run->Rate);
+      if (device == nullptr) {
+        sweepRates.push_back(run->Rate);
+      } else if (run->Calibration && run->Calibration->FilterCandidatesPerSecond) {
+        sweepRates.push_back(run->Rate / *run->Calibration->FilterCandidatesPerSecond);
+      } else {
+        break;
+      }
     }
     if (sweepRates.size() == judged.size()) {
       rates.push_back(std::move(sweepRates));
@@ -151,12 +163,18 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   for (const size_t row : judged) {
     judgedRows.push_back(&comparison.Runs[row]);
   }
-  const std::vector<std::vector<double>> historyRates = HistoryRates(history, judgedRows);
-  comparison.HistorySweeps = static_cast<int32_t>(historyRates.size());
+  THistory judgedHistory{HistoryRates(history, judgedRows), {}};
+  if (calibration == TCalibrationKind::Device) {
+    judgedHistory.OverMachine = HistoryRates(history, judgedRows, &current);
+  }
   TVerdictRules rules;
   rules.Tolerance = tolerancePercent / 100.0;
   TComparisonVerdicts verdicts =
-      JudgeComparison(baseSides, currentSides, historyRates, calibration, rules);
+      JudgeComparison(baseSides, currentSides, judgedHistory, calibration, rules);
+  // The sweeps the sweep's noise was learned from.
+  comparison.HistorySweeps =
+      static_cast<int32_t>(verdicts.Sweep.MachineTakenOut ? judgedHistory.OverMachine.size()
+                                                          : judgedHistory.Rates.size());
   for (size_t k = 0; k < judged.size(); ++k) {
     comparison.SlowerCount += verdicts.Runs[k].Outcome == TOutcome::Slower ? 1 : 0;
     comparison.Runs[judged[k]].Verdict = verdicts.Runs[k];

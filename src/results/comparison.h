@@ -43,7 +43,7 @@ struct TComparison {
   int32_t SlowerCount = 0;  // runs whose verdict is slower
   // Over the runs measured in both, when every one of them has samples on both sides.
   std::optional<TSweepVerdict> Sweep;
-  int32_t HistorySweeps = 0;  // the stored sweeps the noise was learned from
+  int32_t HistorySweeps = 0;  // the stored sweeps the sweep's noise was learned from
 };
 
 // Why `current` cannot be compared with `baseline`, or empty when it can: their rates

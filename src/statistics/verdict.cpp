@@ -138,8 +138,7 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
 }
 
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
-                                    std::span<const TRunSide> current,
-                                    std::span<const std::vector<double>> historySweepRates,
+                                    std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules) {
   std::vector<double> ratios;
   std::vector<double> machineRatios;
@@ -153,15 +152,15 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
       machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios);
   const double spread = RatioSpread(ratios);
   const TNoise sweepNoise =
-      SweepNoise(historySweepRates, ratios, followed ? 0.0 : std::log(Median(machineRatios)));
+      SweepNoise(history.Rates, ratios, followed ? 0.0 : std::log(Median(machineRatios)));
   TComparisonVerdicts verdicts;
-  std::vector<double> history;
+  std::vector<double> runHistory;
   for (size_t run = 0; run < baseline.size(); ++run) {
-    history.clear();
-    for (const std::vector<double>& sweep : historySweepRates) {
-      history.push_back(sweep[run]);
+    runHistory.clear();
+    for (const std::vector<double>& sweep : history.Rates) {
+      runHistory.push_back(sweep[run]);
     }
-    const TNoise noise = RunNoise(history, baseline[run].SampleRates, current[run].SampleRates,
+    const TNoise noise = RunNoise(runHistory, baseline[run].SampleRates, current[run].SampleRates,
                                   spread, sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
@@ -171,7 +170,7 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
     // every run). On a busy machine its short calibrations can read a quarter low or high
     // while the rates stay, and then it is not.
     const TNoise left =
-        SweepNoise(historySweepRates, OverBlockMachineMedians(ratios, machineRatios), 0.0);
+        SweepNoise(history.OverMachine, OverBlockMachineMedians(ratios, machineRatios), 0.0);
     if (left.Fraction <= sweepNoise.Fraction + 1e-12) {
       verdicts.Sweep = JudgeSweep(baseline, current, left, TCalibrationKind::Device, rules);
       return verdicts;
@@ -218,7 +217,9 @@ std::string VerdictText(TOutcome outcome, bool machineExplains,
 
 std::string SweepVerdictText(const TSweepVerdict& verdict) {
   std::string text = VerdictText(verdict.Outcome, verdict.MachineExplains, verdict.MachineRatio);
-  if (verdict.MachineTakenOut && verdict.Outcome != TOutcome::WithinNoise) {
+  // A move under half a percent is not worth a word.
+  if (verdict.MachineTakenOut && verdict.Outcome != TOutcome::WithinNoise &&
+      std::abs(1.0 - *verdict.MachineRatio) >= 0.005) {
     text += "; " + MachineText(*verdict.MachineRatio);
   }
   return text;

@@ -95,18 +95,25 @@ struct TComparisonVerdicts {
   TSweepVerdict Sweep;
 };
 
+// Earlier sweeps of the configuration being compared, each the rates of the judged runs in
+// their order.
+struct THistory {
+  std::vector<std::vector<double>> Rates;
+  // For calibrations of the device's own work: those of the sweeps that have them by the
+  // same build, each rate over its run's calibration.
+  std::vector<std::vector<double>> OverMachine;
+};
+
 // Both sides' measured runs paired by position (at least one), with the noise of each run
-// and of the sweep learned from `historySweepRates` (earlier sweeps of the same
-// configuration, each the rates of the same runs in the same order) when there are enough
-// of them, else from the two sides. A calibration of the machine is read by the sweep's
-// verdict only where it follows the rates run by run (CalibrationFollowsRates). One of the
-// device's own work is taken out of the sweep's verdict where that leaves the sweep's noise
-// no larger: the noise is then what is left of the drift once each block of neighbouring
-// runs is taken over its calibrations' median. Each run's verdict weighs its own
-// calibration.
+// and of the sweep learned from the history when there are enough sweeps in it, else from
+// the two sides. A calibration of the machine is read by the sweep's verdict only where it
+// follows the rates run by run (CalibrationFollowsRates). One of the device's own work is
+// taken out of the sweep's verdict where that leaves the sweep's noise no larger: the noise
+// is then what is left of the drift once each block of neighbouring runs is taken over its
+// calibrations' median, or once each earlier sweep's rates are taken over theirs. Each
+// run's verdict weighs its own calibration.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
-                                    std::span<const TRunSide> current,
-                                    std::span<const std::vector<double>> historySweepRates,
+                                    std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules = {});
 
 const char* OutcomeName(TOutcome outcome);  // "faster", "slower", "within noise"
@@ -116,7 +123,7 @@ std::string VerdictText(TOutcome outcome, bool machineExplains,
                         const std::optional<double>& machineRatio);
 
 // VerdictText, and for a verdict on the mean over the machine's ratio that is not within
-// noise, how the machine moved: "slower; the machine was 6% faster"
+// noise, how the machine moved (by a percent or more): "slower; the machine was 6% faster"
 std::string SweepVerdictText(const TSweepVerdict& verdict);
 
 // "on this machine a slowdown under 12% cannot be told from noise"

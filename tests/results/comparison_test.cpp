@@ -207,6 +207,41 @@ TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {
   EXPECT_NE(Compare(first, second, 5.0, history).Sweep->Noise.Source, TNoiseSource::History);
 }
 
+// Stored sweeps of the CPU device whose rates drifted by up to 15% with the device's own
+// speed: the sweep's noise is what is left once each is taken over its calibrations, and a
+// fifth's loss on a steady machine stands out of it. Sweeps of another build teach nothing.
+TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
+  auto deviceSweep = [](const std::vector<std::vector<double>>& runs, double scale, double machine,
+                        const char* build) {
+    TSweepResult sweep = RealSweep(runs, scale, 1e8);
+    sweep.Adapter.Type = "processor";
+    sweep.Build = build;
+    for (TRunResult& run : sweep.Runs) {
+      run.Calibration->FilterCandidatesPerSecond = 4e9 * machine;
+    }
+    return sweep;
+  };
+  const TSweepResult baseline = deviceSweep(real_sweeps::kFirst, 1.0, 1.0, "b1");
+  const TSweepResult current = deviceSweep(real_sweeps::kSecond, 0.8, 1.0, "b1");
+  std::vector<TSweepResult> history;
+  for (const double machine : {0.85, 1.0, 1.12, 0.9, 1.08, 0.95}) {
+    history.push_back(deviceSweep(real_sweeps::kSecond, machine, machine, "b1"));
+  }
+  const TComparison learned = Compare(baseline, current, 5.0, history);
+  EXPECT_TRUE(learned.Sweep->MachineTakenOut);
+  EXPECT_EQ(learned.Sweep->Noise.Source, TNoiseSource::History);
+  EXPECT_LT(learned.Sweep->Noise.Fraction, 0.04);
+  EXPECT_EQ(learned.HistorySweeps, 6);
+  EXPECT_EQ(learned.Sweep->Outcome, TOutcome::Slower);
+
+  for (TSweepResult& sweep : history) {
+    sweep.Build = "b0";
+  }
+  const TComparison otherBuild = Compare(baseline, current, 5.0, history);
+  EXPECT_NE(otherBuild.Sweep->Noise.Source, TNoiseSource::History);
+  EXPECT_EQ(otherBuild.HistorySweeps, 0);
+}
+
 // The baseline of `--compare history`: per run the sweep whose rate is the median, with
 // that sweep's own samples.
 TEST(Comparison, AMedianSweepTakesEachRunFromItsMedianSweep) {

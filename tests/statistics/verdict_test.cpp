@@ -201,6 +201,11 @@ TEST(Verdict, Words) {
   EXPECT_EQ(VerdictText(TOutcome::Slower, false, 0.99), "slower");
   EXPECT_EQ(VerdictText(TOutcome::WithinNoise, true, 1.2),
             "within noise: the machine was 20% faster, not the device");
+  TSweepVerdict steadyMachine;
+  steadyMachine.Outcome = TOutcome::Slower;
+  steadyMachine.MachineTakenOut = true;
+  steadyMachine.MachineRatio = 1.004;
+  EXPECT_EQ(SweepVerdictText(steadyMachine), "slower");
 }
 
 }  // namespace
