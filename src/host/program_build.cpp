@@ -23,6 +23,8 @@ int FindBuildId(dl_phdr_info* info, size_t /*size*/, void* data) {
     if (header.p_type != PT_NOTE) {
       continue;
     }
+    // The loader gives the object's base as a number.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto* note = reinterpret_cast<const unsigned char*>(info->dlpi_addr + header.p_vaddr);
     const unsigned char* const end = note + header.p_memsz;
     while (note + sizeof(ElfW(Nhdr)) <= end) {
