@@ -113,17 +113,16 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
   const TInterval samples = GeometricMeanRatioInterval(baseRates, currentRates, settings);
   verdict.Interval = Widened(samples, verdict.GeometricMean, noise, rules.SweepNoiseWidths);
   verdict.Detectable = Threshold(noise, rules.SweepNoiseWidths, rules.Tolerance);
-  verdict.Outcome =
-      Direction(verdict.GeometricMean, samples.High<1.0, samples.Low> 1.0, verdict.Detectable);
+  verdict.Outcome = Direction(verdict.GeometricMean, (samples.High < 1.0), (samples.Low > 1.0),
+                              verdict.Detectable);
   if (!machineRatios.empty()) {
     verdict.MachineRatio = Median(machineRatios);
   }
   if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {
     const double machine = *verdict.MachineRatio;
     const TOutcome raw = verdict.Outcome;
-    verdict.Outcome =
-        Direction(verdict.GeometricMean / machine,
-                  samples.High / machine<1.0, samples.Low / machine> 1.0, verdict.Detectable);
+    verdict.Outcome = Direction(verdict.GeometricMean / machine, (samples.High / machine < 1.0),
+                                (samples.Low / machine > 1.0), verdict.Detectable);
     verdict.MachineTakenOut = true;
     verdict.MachineExplains =
         raw != TOutcome::WithinNoise && verdict.Outcome == TOutcome::WithinNoise;
