@@ -162,7 +162,12 @@ TInterval NextSweepInterval(double value, double noise) {
 }
 
 double StandaloneRunNoise(std::span<const double> sampleRates, double calibrationSpread) {
-  return std::max({kRunNoiseFloor, calibrationSpread, StandardDeviation(Logs(sampleRates))});
+  return std::hypot(kSweepNoiseFloor, std::max({kRunNoiseFloor, calibrationSpread,
+                                                StandardDeviation(Logs(sampleRates))}));
+}
+
+double SteadyRunBand() {
+  return NextSweepInterval(1.0, StandaloneRunNoise({}, 0.0)).High - 1.0;
 }
 
 const char* NoiseSourceName(TNoiseSource source) {

@@ -92,9 +92,16 @@ inline constexpr double kPredictionZ = 1.96;
 // the difference of two sweeps' logarithms has twice the variance of one.
 TInterval NextSweepInterval(double value, double noise);
 
-// A run's noise from sweep to sweep as its own sweep shows it: the largest of the floor,
-// the sweep's calibration spread and the standard deviation of its samples' logarithms.
+// A run's noise from sweep to sweep as its own sweep shows it: its own, the largest of the
+// floor, the sweep's calibration spread and the standard deviation of its samples'
+// logarithms, together with a shift of the whole sweep by the sweep floor (added as
+// independent variances). One sweep cannot see how far the machine will have moved by the
+// next: ten sweeps of this machine back to back moved as a whole by about 5%.
 double StandaloneRunNoise(std::span<const double> sampleRates, double calibrationSpread);
+
+// The half-width, as a part of the rate, of the narrowest interval a run of one sweep gets:
+// that of a run whose samples and calibrations strayed no further than the floors.
+double SteadyRunBand();
 
 // "history", "samples", "calibration", "floor"
 const char* NoiseSourceName(TNoiseSource source);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bootstrap.h"
+#include "noise.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string TrustSummary(std::span<const TRunTrust> runs) {
     const std::string within =
         "\u00b1" + std::to_string(std::max(1, static_cast<int>(std::ceil(100.0 * widest - 1e-9)))) +
         "%";
-    return widest <= kSteadyWithin + 1e-9
+    return widest <= SteadyRunBand() + 1e-9
                ? "steady: every rate within " + within
                : "unsteady: rates within " + within + " though no other process was busy";
   }

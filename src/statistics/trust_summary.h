@@ -18,12 +18,9 @@ struct TRunTrust {
 
 // Other processes using this much of the machine's processor time make a run busy.
 inline constexpr double kBusyShare = 0.10;
-// The widest interval, as a part of its rate, that is still called steady.
-inline constexpr double kSteadyWithin = 0.05;
-
-// "steady: every rate within ±2%" when no run was busy (the widest interval, as a part of
+// "steady: every rate within ±13%" when no run was busy (the widest interval, as a part of
 // its rate, rounded up), "unsteady: rates within ±43% though no other process was busy"
-// when that is wider than kSteadyWithin;
+// when that is wider than SteadyRunBand(), the interval every run gets from the floors;
 // "the machine was busy during 7 runs (other processes used 35% of the processor; its
 // speed fell 18%): these rates may be low", with the busy runs' mean share and how far
 // their median calibration lay below the other runs' (below the sweep's highest when every

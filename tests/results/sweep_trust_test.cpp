@@ -17,7 +17,7 @@ TEST(SweepTrust, NamesTheRunsTheMachineWasBusyDuring) {
   // Without it, the widest interval is the first run's: its samples fall by 12%.
   sweep.Runs[0].Evidence.clear();
   EXPECT_EQ(SweepTrustLine(sweep),
-            "unsteady: rates within \u00b117% though no other process was busy");
+            "unsteady: rates within \u00b119% though no other process was busy");
   // Runs without samples (of a first-version file) or not measured say nothing.
   for (TRunResult& run : sweep.Runs) {
     run.SamplesDone = 0;
