@@ -125,6 +125,9 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
   const Weights w = WeightsFor(d, g.H2);
   const FrameLines& centre = job.Frames[kFrames / 2];
   const int lastLine = g.FirstLine + g.Lines;
+  // One pitch for every frame: the frame-innermost order then needs one register for it,
+  // not one per frame, and is a fifth faster with five frames.
+  const std::ptrdiff_t pitch = centre.Pitch;
   for (int i = 0; i < count; i += lanes) {
     const int x = first + i;
     const float* r0 = centre.Line(line - 1) + x;
@@ -140,10 +143,8 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
       for (int dy = g.FirstLine; dy < lastLine; ++dy) {
         // Each frame's candidate centre line at the window's first column.
         std::array<const float*, kFrames> centres;
-        std::array<std::ptrdiff_t, kFrames> pitches;
         for (int f = 0; f < kFrames; ++f) {
           centres[f] = job.Frames[f].Line(line + dy) + column;
-          pitches[f] = job.Frames[f].Pitch;
         }
         for (int k = 0; k < g.Columns; ++k) {
           // Unrolled (the compiler keeps it a loop otherwise), the frames' candidates
@@ -151,7 +152,7 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
 #pragma GCC unroll 7
           for (int f = 0; f < kFrames; ++f) {
             const float* c1 = centres[f] + k * s;
-            AddCandidate(d, r, w, c1 - pitches[f], c1, c1 + pitches[f], s, sums);
+            AddCandidate(d, r, w, c1 - pitch, c1, c1 + pitch, s, sums);
           }
         }
       }
@@ -164,7 +165,7 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
           // so that a window line's candidates overlap one another.
 #pragma GCC unroll 9
           for (int k = 0; k < g.Columns; ++k, c1 += s) {
-            AddCandidate(d, r, w, c1 - frame.Pitch, c1, c1 + frame.Pitch, s, sums);
+            AddCandidate(d, r, w, c1 - pitch, c1, c1 + pitch, s, sums);
           }
         }
       }

@@ -26,7 +26,7 @@ struct FrameLines {
 };
 
 struct FilterJob {
-  const FrameLines* Frames;  // stages 0 to 2t
+  const FrameLines* Frames;  // stages 0 to 2t, all of one pitch
   int FrameCount;
   bool FrameInnermost;
   int Stride;  // stream positions from a sample to its neighbour in its plane
