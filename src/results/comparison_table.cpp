@@ -47,17 +47,19 @@ std::string SweepLine(const TComparison& comparison) {
 std::string NoiseLine(const TComparison& comparison, const TNoise& noise) {
   const std::string line =
       "Noise of this configuration: " + Percent(100.0 * noise.Fraction) + " from sweep to sweep, ";
+  // Taken over the device's own speed, only sweeps of the same build teach anything.
+  const std::string storedSweeps = comparison.Sweep && comparison.Sweep->MachineTakenOut
+                                       ? " stored sweeps of it by this build of the program"
+                                       : " stored sweeps of it";
   if (noise.Source == TNoiseSource::History) {
-    return line + "learned from " + std::to_string(comparison.HistorySweeps) +
-           " stored sweeps of it";
+    return line + "learned from " + std::to_string(comparison.HistorySweeps) + storedSweeps;
   }
   const char* source = noise.Source == TNoiseSource::Samples ? "from the samples"
                        : noise.Source == TNoiseSource::Calibration
                            ? "from the machine's calibration"
                            : "a floor";
-  return line + source + " (" + std::to_string(kMinHistorySweeps) +
-         " stored sweeps of it are needed to learn it, " +
-         std::to_string(comparison.HistorySweeps) + " are stored)";
+  return line + source + " (" + std::to_string(kMinHistorySweeps) + storedSweeps +
+         " are needed to learn it, " + std::to_string(comparison.HistorySweeps) + " are stored)";
 }
 
 }  // namespace

@@ -240,6 +240,12 @@ TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
   const TComparison otherBuild = Compare(baseline, current, 5.0, history);
   EXPECT_NE(otherBuild.Sweep->Noise.Source, TNoiseSource::History);
   EXPECT_EQ(otherBuild.HistorySweeps, 0);
+  // The noise line counts the sweeps of this build, not every stored sweep.
+  const std::vector<std::string> lines = ComparisonLines(otherBuild, "sweep 1", "sweep 2");
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(
+      "(5 stored sweeps of it by this build of the program are needed to learn it, 0 are "
+      "stored)"))
+      << lines[lines.size() - 2];
 }
 
 // The baseline of `--compare history`: per run the sweep whose rate is the median, with
