@@ -42,6 +42,9 @@ struct TSweepResult {
   // The executable's build ID: sweeps with the same one ran the same code. Absent from
   // results written before it was kept, or by an executable linked without one.
   std::optional<std::string> Build;
+  // TALUVIC_SLOWDOWN's percent when the CPU device measured the sweep under it: its rates
+  // are of that much more work than they count.
+  std::optional<double> SlowdownPercent;
   TSweepPlan Plan;
   int32_t FrameWidth;
   int32_t FrameHeight;

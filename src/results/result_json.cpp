@@ -474,6 +474,7 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   result.Program = fields.String("program");
   result.Version = fields.String("version");
   result.Build = fields.OptionalString("build");
+  result.SlowdownPercent = fields.OptionalNumber("slowdownPercent");
   result.Adapter = ReadAdapter(fields.Nested("adapter"), version);
   if (fields.Has("host")) {
     result.Host = ReadHost(fields.Nested("host"));
@@ -516,6 +517,7 @@ std::string ResultToJson(const TSweepResult& result) {
     json["startTime"] = Text(UtcText(*result.StartTime));
   }
   Put(json, "build", result.Build);
+  Put(json, "slowdownPercent", result.SlowdownPercent);
   Put(json, "durationSeconds", result.DurationSeconds);
   Put(json, "sampleSeconds", result.SampleSeconds);
   Put(json, "verified", result.Verified);

@@ -191,8 +191,13 @@ constexpr const char* kVersion5 = R"sql(
 ALTER TABLE sweep ADD COLUMN build TEXT;
 )sql";
 
+// TALUVIC_SLOWDOWN's percent, when the sweep was measured under it.
+constexpr const char* kVersion6 = R"sql(
+ALTER TABLE sweep ADD COLUMN slowdown_percent REAL;
+)sql";
+
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
-    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5};
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6};
 
 }  // namespace
 

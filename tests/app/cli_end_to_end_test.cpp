@@ -306,6 +306,26 @@ TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {
   EXPECT_NE(run.Errors.find("is the processor, not a GPU"), std::string::npos) << run.Errors;
 }
 
+// Under the test slowdown the CPU device names it and the sweep records it.
+TEST(CliEndToEnd, TheTestSlowdownIsNamedAndRecorded) {
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("slowed.json");
+  QProcess process;
+  QProcessEnvironment env = Environment("C");
+  env.insert("TALUVIC_SLOWDOWN", "20");
+  process.setProcessEnvironment(env);
+  process.start(TALUVIC_CLI, {"--size", "12x6", "--sample-seconds", "0.01", "--adapter",
+                              "74616c75-7669-632d-6370-752d64657600", "--tests", "1", "--json",
+                              jsonFile, "--no-store"});
+  const TCliRun run = Finish(process);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("taluvic-cli: note: TALUVIC_SLOWDOWN=20: the CPU device filters 20% "
+                            "of every pass's rows once more"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(ReadJson(jsonFile)["slowdownPercent"].toDouble(), 20.0);
+}
+
 TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
   const TCliRun run = RunCli(Quick() + QStringList{"--tests", "0,1,2,3"}, "de_DE.UTF-8");
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;

@@ -181,11 +181,12 @@ TEST(ResultJson, SchemaThreeKeepsTheIdEvidenceCalibrationAndIntervals) {
   EXPECT_EQ(ResultToJson(*read.Result), written);
 }
 
-// A calibration's filter speed and the program's build are written and read back where
-// they were taken; a record without them (above) is written as before.
-TEST(ResultJson, KeepsTheCalibrationsFilterSpeedAndTheBuild) {
+// A calibration's filter speed, the program's build and the test slowdown are written and
+// read back where they were taken; a record without them (above) is written as before.
+TEST(ResultJson, KeepsTheCalibrationsFilterSpeedTheBuildAndTheSlowdown) {
   TSweepResult sweep = EvidenceSweep();
   sweep.Build = "e3f1277bc2c6d09c5d6c181f1285011462f243b6";
+  sweep.SlowdownPercent = 20.0;
   for (TRunResult& run : sweep.Runs) {
     if (run.Calibration) {
       run.Calibration->FilterCandidatesPerSecond = 2.5e9 + run.Calibration->StepsPerSecond;
@@ -195,6 +196,7 @@ TEST(ResultJson, KeepsTheCalibrationsFilterSpeedAndTheBuild) {
   EXPECT_EQ(Json(written)["tests"][0]["runs"][1]["calibration"]["filterCandidatesPerSecond"],
             2.5e9 + 1.49e9);
   EXPECT_EQ(Json(written)["build"].toString(), "e3f1277bc2c6d09c5d6c181f1285011462f243b6");
+  EXPECT_EQ(Json(written)["slowdownPercent"].toDouble(), 20.0);
   const TResultRead read = ResultFromJson(written);
   ASSERT_TRUE(read.Result) << read.Error;
   EXPECT_EQ(*read.Result, sweep);

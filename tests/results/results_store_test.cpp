@@ -327,6 +327,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     ALTER TABLE run DROP COLUMN calibration_seconds;
     ALTER TABLE run DROP COLUMN calibration_filter_candidates_per_second;
     ALTER TABLE sweep DROP COLUMN build;
+    ALTER TABLE sweep DROP COLUMN slowdown_percent;
     DROP INDEX sweep_by_uuid;
     ALTER TABLE sweep DROP COLUMN uuid;
     PRAGMA user_version = 1;
@@ -344,6 +345,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
   EXPECT_EQ(leaders[0].Hosts, 1);
   TSweepResult withFilterSpeeds = Fixture("golden_v3.json");
   withFilterSpeeds.Build = "e3f1277bc2c6d09c5d6c181f1285011462f243b6";
+  withFilterSpeeds.SlowdownPercent = 20.0;
   for (TRunResult& run : withFilterSpeeds.Runs) {
     if (run.Calibration) {
       run.Calibration->FilterCandidatesPerSecond = 4.25e9;

@@ -15,6 +15,7 @@
 #include "benchmark.h"
 #include "cli_options.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/cpu/test_slowdown.h"
 #include "exit_status.h"
 #include "interrupt.h"
 #include "repeat_summary.h"
@@ -116,6 +117,13 @@ int main(int argc, char** argv) {
   const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
+  }
+  if (const std::optional<double> slowdown = TestSlowdownPercent();
+      slowdown && adapter.Kind == D3DADAPTERKIND::Processor) {
+    std::fprintf(stderr,
+                 "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
+                 "pass's rows once more; the sweep records it\n",
+                 *slowdown, *slowdown);
   }
 
   TStderrMessages messages("taluvic-cli: ");

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/pixel_shader.h"
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/test_slowdown.h"
 #include "d3d9/cpu/texture.h"
 #include "d3d9/cpu/vertex_buffer.h"
 
@@ -25,17 +25,6 @@ struct Vertex {
 bool IsPointSampled(const SamplerState& state) {
   return state.MagFilter == D3DTEXF_POINT && state.MinFilter == D3DTEXF_POINT &&
          state.MipFilter == D3DTEXF_NONE;
-}
-
-// A percentage as a share ("20" -> 0.2); 0 when unset, negative or not a number.
-double SlowdownShare(const char* percent) {
-  if (percent == nullptr) {
-    return 0.0;
-  }
-  char* end = nullptr;
-  const double value = std::strtod(percent, &end);
-  return end != percent && *end == '\0' && std::isfinite(value) && value > 0.0 ? value / 100.0
-                                                                               : 0.0;
 }
 
 }  // namespace
@@ -180,9 +169,8 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
                     4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
       }
     });
-    // TALUVIC_SLOWDOWN=PERCENT, for trying the verdicts against a known change: that share of
-    // the rows is filtered once more into the scratch lines, whose results are not stored.
-    static const double slowdownShare = SlowdownShare(std::getenv("TALUVIC_SLOWDOWN"));
+    // The test slowdown's share of the rows, filtered once more into the scratch lines.
+    const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
     const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
     workers_.Run(extraRows, [&](int thread, int extra) {
       filterRow(rect->Top + extra % rectRows, results_.data() + thread * threadFloats);
