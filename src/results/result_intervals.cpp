@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "result_intervals.h"
 
+#include <cmath>
 #include <vector>
 
 #include "noise.h"
@@ -27,11 +28,21 @@ double SweepCalibrationSpread(const TSweepResult& result) {
   return CalibrationSpread(calibrations);
 }
 
+// Samples or calibrations hundreds of orders of magnitude apart (only a damaged or made-up
+// file holds them) bound nothing: a file cannot write an infinite end, so none is stated.
+std::optional<TInterval> Stated(const TInterval& interval) {
+  if (!std::isfinite(interval.Low) || !std::isfinite(interval.High)) {
+    return std::nullopt;
+  }
+  return interval;
+}
+
 std::optional<TInterval> RunInterval(const TRunResult& run, double calibrationSpread) {
   if (run.Status != TRunStatus::Measured || run.SamplesDone == 0) {
     return std::nullopt;
   }
-  return NextSweepInterval(run.Rate, StandaloneRunNoise(SampleRates(run), calibrationSpread));
+  return Stated(
+      NextSweepInterval(run.Rate, StandaloneRunNoise(SampleRates(run), calibrationSpread)));
 }
 
 }  // namespace
@@ -59,5 +70,5 @@ std::optional<TInterval> TestTotalInterval(const TSweepResult& result, int32_t t
     total.Low += RunScore(run->Low, key.Radius, key.Temporal);
     total.High += RunScore(run->High, key.Radius, key.Temporal);
   }
-  return total;
+  return Stated(total);
 }

@@ -202,6 +202,22 @@ TEST(ResultJson, KeepsTheCalibrationsFilterSpeedTheBuildAndTheSlowdown) {
   EXPECT_EQ(*read.Result, sweep);
 }
 
+// Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total
+// are written without an interval (a JSON number cannot be infinite) and read back the same.
+TEST(ResultJson, SamplesThatBoundNothingGiveNoInterval) {
+  TSweepResult sweep = EvidenceSweep();
+  sweep.Runs[0].Samples[1].Seconds = 1e-290;
+  sweep.Runs[0].Samples[2].Seconds = 1e290;
+  const std::string written = ResultToJson(sweep);
+  const QJsonObject test = Json(written)["tests"][0].toObject();
+  EXPECT_FALSE(test["runs"][0].toObject().contains("interval"));
+  EXPECT_TRUE(test["runs"][1].toObject().contains("interval"));
+  EXPECT_FALSE(test["totalScore"].toObject().contains("interval"));
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+}
+
 // Each field of schema 3 is checked as the older ones are: the id, the evidence against
 // the samples, the calibration, the intervals.
 TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
