@@ -165,12 +165,14 @@ int main(int argc, char** argv) {
     }
     const TSweepVerdict& sweep = *comparison.Sweep;
     std::printf(
-        "trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s), machine "
-        "%.3f%s, load %.1f%s\n",
+        "trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s), over the "
+        "machine %.3f, machine %.3f%s, load %.1f%s\n",
         trial / 2 + 1, slowdown ? "20%" : "A/A", sweep.GeometricMean,
         SweepVerdictText(sweep).c_str(), comparison.SlowerCount, sweep.Noise.Fraction,
-        NoiseSourceName(sweep.Noise.Source), sweep.MachineRatio.value_or(0.0),
-        sweep.MachineRatio ? "" : " (calibration not followed)", loads.back(), learnedText.c_str());
+        NoiseSourceName(sweep.Noise.Source),
+        sweep.OverMachineNoise ? sweep.OverMachineNoise->Fraction : 0.0,
+        sweep.MachineRatio.value_or(0.0), sweep.MachineRatio ? "" : " (calibration not followed)",
+        loads.back(), learnedText.c_str());
     std::fflush(stdout);
   }
   PrintTally("A/A", same, "at most 1 of 20");

@@ -171,10 +171,8 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
   rules.Tolerance = tolerancePercent / 100.0;
   TComparisonVerdicts verdicts =
       JudgeComparison(baseSides, currentSides, judgedHistory, calibration, rules);
-  // The sweeps the sweep's noise was learned from.
-  comparison.HistorySweeps =
-      static_cast<int32_t>(verdicts.Sweep.MachineTakenOut ? judgedHistory.OverMachine.size()
-                                                          : judgedHistory.Rates.size());
+  comparison.HistorySweeps = static_cast<int32_t>(judgedHistory.Rates.size());
+  comparison.OverMachineHistorySweeps = static_cast<int32_t>(judgedHistory.OverMachine.size());
   for (size_t k = 0; k < judged.size(); ++k) {
     comparison.SlowerCount += verdicts.Runs[k].Outcome == TOutcome::Slower ? 1 : 0;
     comparison.Runs[judged[k]].Verdict = verdicts.Runs[k];

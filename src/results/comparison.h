@@ -44,6 +44,8 @@ struct TComparison {
   // Over the runs measured in both, when every one of them has samples on both sides.
   std::optional<TSweepVerdict> Sweep;
   int32_t HistorySweeps = 0;  // the stored sweeps the sweep's noise was learned from
+  // Those of them by the same build with the device's own speed, for the noise over it.
+  int32_t OverMachineHistorySweeps = 0;
 };
 
 // Why `current` cannot be compared with `baseline`, or empty when it can: their rates

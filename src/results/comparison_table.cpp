@@ -43,23 +43,20 @@ std::string SweepLine(const TComparison& comparison) {
   return line;
 }
 
-// Where the noise the verdicts allow for came from.
-std::string NoiseLine(const TComparison& comparison, const TNoise& noise) {
-  const std::string line =
-      "Noise of this configuration: " + Percent(100.0 * noise.Fraction) + " from sweep to sweep, ";
-  // Taken over the device's own speed, only sweeps of the same build teach anything.
-  const std::string storedSweeps = comparison.Sweep && comparison.Sweep->MachineTakenOut
-                                       ? " stored sweeps of it by this build of the program"
-                                       : " stored sweeps of it";
+// Where the noise the verdicts allow for came from: "Noise of this configuration: 3% from
+// sweep to sweep, a floor (5 stored sweeps of it are needed to learn it, 0 are stored)".
+std::string NoiseLine(const std::string& what, const TNoise& noise, int32_t historySweeps,
+                      const std::string& storedSweeps) {
+  const std::string line = what + ": " + Percent(100.0 * noise.Fraction) + " from sweep to sweep, ";
   if (noise.Source == TNoiseSource::History) {
-    return line + "learned from " + std::to_string(comparison.HistorySweeps) + storedSweeps;
+    return line + "learned from " + std::to_string(historySweeps) + storedSweeps;
   }
   const char* source = noise.Source == TNoiseSource::Samples ? "from the samples"
                        : noise.Source == TNoiseSource::Calibration
                            ? "from the machine's calibration"
                            : "a floor";
   return line + source + " (" + std::to_string(kMinHistorySweeps) + storedSweeps +
-         " are needed to learn it, " + std::to_string(comparison.HistorySweeps) + " are stored)";
+         " are needed to learn it, " + std::to_string(historySweeps) + " are stored)";
 }
 
 }  // namespace
@@ -94,7 +91,14 @@ std::vector<std::string> ComparisonLines(const TComparison& comparison, const st
   }
   lines.push_back(SweepLine(comparison));
   if (comparison.Sweep) {
-    lines.push_back(NoiseLine(comparison, comparison.Sweep->Noise));
+    lines.push_back(NoiseLine("Noise of this configuration", comparison.Sweep->Noise,
+                              comparison.HistorySweeps, " stored sweeps of it"));
+    // Taken over the device's own speed, only sweeps of the same build teach anything.
+    if (const std::optional<TNoise>& overMachine = comparison.Sweep->OverMachineNoise) {
+      lines.push_back(NoiseLine("Noise over the device's own speed", *overMachine,
+                                comparison.OverMachineHistorySweeps,
+                                " stored sweeps of it by this build of the program"));
+    }
     lines.push_back(DetectableText(comparison.Sweep->Detectable));
   } else if (comparison.GeometricMean) {
     lines.push_back(

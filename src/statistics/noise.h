@@ -33,6 +33,15 @@ inline constexpr size_t kMinHistorySweeps = 5;
 inline constexpr double kRunNoiseFloor = 0.03;
 inline constexpr double kSweepNoiseFloor = 0.03;
 
+// How far the device's own speed, measured before each run on fixed frames, and the rates of
+// a whole sweep part ways, one standard deviation of a sweep. On ten A/A pairs of short
+// sweeps of the CPU device on this 2-core machine, three pairs' calibrations moved by 9 to 13%
+// while their rates stayed within 4%; the pairs' geometric means over the calibrations
+// spread by 6.8% (4.8% a sweep), of which this is about what the sweep floor leaves. Neither
+// a sweep's blocks nor a robust spread over stored sweeps sees it: it moves a whole sweep,
+// and only a few sweeps.
+inline constexpr double kDeviceSpeedMismatch = 0.035;
+
 // The noise of a ratio of two sweeps' rates, seen across the runs of one comparison: the
 // robust spread (1.4826 times the median absolute deviation) of the runs' log ratios. A real
 // change moves many runs alike and leaves their spread about the median as it was, while the

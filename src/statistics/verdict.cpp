@@ -90,7 +90,7 @@ TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TN
 }
 
 TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
-                         const TNoise& noise, TCalibrationKind calibration,
+                         const TNoise& noise, const std::optional<TNoise>& overMachine,
                          const TVerdictRules& rules) {
   TSweepVerdict verdict;
   verdict.Noise = noise;
@@ -118,20 +118,22 @@ TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRu
   if (!machineRatios.empty()) {
     verdict.MachineRatio = Median(machineRatios);
   }
-  if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {
-    const double machine = *verdict.MachineRatio;
-    const TOutcome raw = verdict.Outcome;
-    verdict.Outcome = Direction(verdict.GeometricMean / machine, (samples.High / machine < 1.0),
-                                (samples.Low / machine > 1.0), verdict.Detectable);
-    verdict.MachineTakenOut = true;
-    verdict.MachineExplains =
-        raw != TOutcome::WithinNoise && verdict.Outcome == TOutcome::WithinNoise;
-    return verdict;
-  }
   verdict.MachineExplains = MachineExplains(verdict.Outcome, verdict.GeometricMean,
                                             verdict.MachineRatio, verdict.Detectable);
   if (verdict.MachineExplains) {
     verdict.Outcome = TOutcome::WithinNoise;
+  }
+  if (!overMachine || machineRatios.size() != ratios.size()) {
+    return verdict;
+  }
+  verdict.OverMachineNoise = overMachine;
+  // The device's own speed and its rates part ways as whole sweeps now and then, so the mean
+  // over it is the noisier of the two: it only finds what the rates alone hid.
+  if (verdict.Outcome == TOutcome::WithinNoise && !verdict.MachineExplains) {
+    const double machine = *verdict.MachineRatio;
+    verdict.Outcome = Direction(verdict.GeometricMean / machine, (samples.High / machine < 1.0),
+                                (samples.Low / machine > 1.0),
+                                Threshold(*overMachine, rules.SweepNoiseWidths, rules.Tolerance));
   }
   return verdict;
 }
@@ -165,18 +167,21 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
   }
   if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {
     // The device's own work is read where it follows the rates block by block, so that
-    // taking it out leaves the sweep no noisier (up to rounding, for a calibration alike in
-    // every run). On a busy machine its short calibrations can read a quarter low or high
-    // while the rates stay, and then it is not.
+    // taking it out leaves the sweep's drift no larger (up to rounding, for a calibration
+    // alike in every run). On a busy machine its short calibrations can read a quarter low
+    // or high while the rates stay, and then it is not. Where it is read, its move is the
+    // machine's, named or taken out, and not also noise of the rates.
+    const TNoise rates = SweepNoise(history.Rates, ratios, 0.0);
     const TNoise left =
         SweepNoise(history.OverMachine, OverBlockMachineMedians(ratios, machineRatios), 0.0);
-    if (left.Fraction <= sweepNoise.Fraction + 1e-12) {
-      verdicts.Sweep = JudgeSweep(baseline, current, left, TCalibrationKind::Device, rules);
+    if (left.Fraction <= rates.Fraction + 1e-12) {
+      const TNoise overMachine{std::hypot(left.Fraction, kDeviceSpeedMismatch), left.Source};
+      verdicts.Sweep = JudgeSweep(baseline, current, rates, overMachine, rules);
       return verdicts;
     }
   }
   if (followed) {
-    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, TCalibrationKind::Machine, rules);
+    verdicts.Sweep = JudgeSweep(baseline, current, sweepNoise, std::nullopt, rules);
     return verdicts;
   }
   // The calibrations' mean says nothing of the machine the rates ran on when the rates did
@@ -188,8 +193,7 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
     blindBaseline[run].Calibration.reset();
     blindCurrent[run].Calibration.reset();
   }
-  verdicts.Sweep =
-      JudgeSweep(blindBaseline, blindCurrent, sweepNoise, TCalibrationKind::Machine, rules);
+  verdicts.Sweep = JudgeSweep(blindBaseline, blindCurrent, sweepNoise, std::nullopt, rules);
   return verdicts;
 }
 
@@ -217,7 +221,7 @@ std::string VerdictText(TOutcome outcome, bool machineExplains,
 std::string SweepVerdictText(const TSweepVerdict& verdict) {
   std::string text = VerdictText(verdict.Outcome, verdict.MachineExplains, verdict.MachineRatio);
   // A move under half a percent is not worth a word.
-  if (verdict.MachineTakenOut && verdict.Outcome != TOutcome::WithinNoise &&
+  if (verdict.OverMachineNoise && verdict.Outcome != TOutcome::WithinNoise &&
       std::abs(1.0 - *verdict.MachineRatio) >= 0.005) {
     text += "; " + MachineText(*verdict.MachineRatio);
   }

@@ -77,17 +77,18 @@ struct TSweepVerdict {
   // share instead of two (the short loops then read half) leave it where the machine was.
   std::optional<double> MachineRatio;
   bool MachineExplains = false;
-  // The outcome was judged on the geometric mean over the machine's ratio (the calibration
-  // was the device's own work): a slowdown a faster machine hid is found, and one a slower
-  // machine made is not.
-  bool MachineTakenOut = false;
+  // Set when the calibration was the device's own work: the noise of the geometric mean
+  // over the machine's ratio, against which a change the rates alone do not show (a
+  // slowdown a faster machine hid) is found.
+  std::optional<TNoise> OverMachineNoise;
 };
 
-// The runs measured on both sides, paired by position; at least one. With calibrations of
-// the device's own work on every run, the outcome is judged on the geometric mean over the
-// machine's ratio.
+// The runs measured on both sides, paired by position; at least one. The geometric mean is
+// judged against `noise`, and a change the machine's ratio made as well is named as the
+// machine's. With `overMachine` (calibrations of the device's own work on every run), a
+// mean within noise is judged once more over the machine's ratio, against that noise.
 TSweepVerdict JudgeSweep(std::span<const TRunSide> baseline, std::span<const TRunSide> current,
-                         const TNoise& noise, TCalibrationKind calibration,
+                         const TNoise& noise, const std::optional<TNoise>& overMachine = {},
                          const TVerdictRules& rules = {});
 
 struct TComparisonVerdicts {
@@ -108,10 +109,10 @@ struct THistory {
 // and of the sweep learned from the history when there are enough sweeps in it, else from
 // the two sides. A calibration of the machine is read by the sweep's verdict only where it
 // follows the rates run by run (CalibrationFollowsRates). One of the device's own work is
-// taken out of the sweep's verdict where that leaves the sweep's noise no larger: the noise
-// is then what is left of the drift once each block of neighbouring runs is taken over its
-// calibrations' median, or once each earlier sweep's rates are taken over theirs. Each
-// run's verdict weighs its own calibration.
+// read as well where taking it out leaves the sweep's drift no larger: the mean over it is
+// then judged against what is left of the drift once each block of neighbouring runs is
+// taken over its calibrations' median (or once each earlier sweep's rates are taken over
+// theirs) together with kDeviceSpeedMismatch. Each run's verdict weighs its own calibration.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules = {});

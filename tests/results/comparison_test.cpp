@@ -136,7 +136,7 @@ TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
       << lines[lines.size() - 3];
 }
 
-// A fifth slower on a machine 25% faster at the CPU device's own filter, the integer loop
+// A quarter slower on a machine a third faster at the CPU device's own filter, the integer loop
 // unmoved (the rates as they were): the filter's speed is the device's and is taken out only when
 // both sweeps are of the CPU device and of the same build (another build's filter may itself have
 // changed).
@@ -156,12 +156,12 @@ TEST(Comparison, TheDevicesOwnSpeedIsTakenOutOnlyForTheSameBuild) {
   };
   for (const Case& c : cases) {
     TSweepResult baseline = RealSweep(real_sweeps::kFirst, 1.0, 1e8);
-    TSweepResult current = RealSweep(real_sweeps::kSecond, 0.8 * 1.25, 1e8);
+    TSweepResult current = RealSweep(real_sweeps::kSecond, 0.75 * 4.0 / 3.0, 1e8);
     for (TSweepResult* sweep : {&baseline, &current}) {
       sweep->Adapter.Type = c.AdapterType;
       for (TRunResult& run : sweep->Runs) {
         if (run.Calibration) {
-          run.Calibration->FilterCandidatesPerSecond = sweep == &baseline ? 4e9 : 5e9;
+          run.Calibration->FilterCandidatesPerSecond = sweep == &baseline ? 3e9 : 4e9;
         }
       }
     }
@@ -170,11 +170,11 @@ TEST(Comparison, TheDevicesOwnSpeedIsTakenOutOnlyForTheSameBuild) {
     const TComparison comparison = Compare(baseline, current, 5.0);
     ASSERT_TRUE(comparison.Sweep) << c.Name;
     EXPECT_EQ(FoundSlowdown(comparison), c.Slower) << c.Name;
-    EXPECT_EQ(comparison.Sweep->MachineTakenOut, c.Slower) << c.Name;
+    EXPECT_EQ(comparison.Sweep->OverMachineNoise.has_value(), c.Slower) << c.Name;
     if (c.Slower) {
       const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
-      EXPECT_TRUE(lines[lines.size() - 3].ends_with("): slower; the machine was 25% faster"))
-          << lines[lines.size() - 3];
+      EXPECT_TRUE(lines[lines.size() - 4].ends_with("): slower; the machine was 33% faster"))
+          << lines[lines.size() - 4];
     }
   }
 }
@@ -209,7 +209,7 @@ TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {
 
 // Stored sweeps of the CPU device whose rates drifted by up to 15% with the device's own
 // speed: the sweep's noise is what is left once each is taken over its calibrations, and a
-// fifth's loss on a steady machine stands out of it. Sweeps of another build teach nothing.
+// quarter's loss on a steady machine stands out of it. Sweeps of another build teach nothing.
 TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
   auto deviceSweep = [](const std::vector<std::vector<double>>& runs, double scale, double machine,
                         const char* build) {
@@ -222,25 +222,28 @@ TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
     return sweep;
   };
   const TSweepResult baseline = deviceSweep(real_sweeps::kFirst, 1.0, 1.0, "b1");
-  const TSweepResult current = deviceSweep(real_sweeps::kSecond, 0.8, 1.0, "b1");
+  const TSweepResult current = deviceSweep(real_sweeps::kSecond, 0.75, 1.0, "b1");
   std::vector<TSweepResult> history;
   for (const double machine : {0.85, 1.0, 1.12, 0.9, 1.08, 0.95}) {
     history.push_back(deviceSweep(real_sweeps::kSecond, machine, machine, "b1"));
   }
   const TComparison learned = Compare(baseline, current, 5.0, history);
-  EXPECT_TRUE(learned.Sweep->MachineTakenOut);
-  EXPECT_EQ(learned.Sweep->Noise.Source, TNoiseSource::History);
-  EXPECT_LT(learned.Sweep->Noise.Fraction, 0.04);
-  EXPECT_EQ(learned.HistorySweeps, 6);
+  const std::optional<TNoise> overMachine = learned.Sweep->OverMachineNoise;
+  ASSERT_TRUE(overMachine);
+  EXPECT_EQ(overMachine->Source, TNoiseSource::History);
+  EXPECT_LT(overMachine->Fraction, 0.06);
+  // The rates alone drifted too far to tell a quarter.
+  EXPECT_GT(learned.Sweep->Noise.Fraction, 0.08);
+  EXPECT_EQ(learned.OverMachineHistorySweeps, 6);
   EXPECT_EQ(learned.Sweep->Outcome, TOutcome::Slower);
 
   for (TSweepResult& sweep : history) {
     sweep.Build = "b0";
   }
   const TComparison otherBuild = Compare(baseline, current, 5.0, history);
-  EXPECT_NE(otherBuild.Sweep->Noise.Source, TNoiseSource::History);
-  EXPECT_EQ(otherBuild.HistorySweeps, 0);
-  // The noise line counts the sweeps of this build, not every stored sweep.
+  EXPECT_NE(otherBuild.Sweep->OverMachineNoise->Source, TNoiseSource::History);
+  EXPECT_EQ(otherBuild.OverMachineHistorySweeps, 0);
+  // The noise over the device's speed counts the sweeps of this build, not every stored one.
   const std::vector<std::string> lines = ComparisonLines(otherBuild, "sweep 1", "sweep 2");
   EXPECT_TRUE(lines[lines.size() - 2].ends_with(
       "(5 stored sweeps of it by this build of the program are needed to learn it, 0 are "

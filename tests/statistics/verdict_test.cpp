@@ -116,15 +116,16 @@ TEST(Verdict, AFewCalibrationsAtHalfHideNoSlowdown) {
   EXPECT_NE(verdicts.Sweep.Noise.Source, TNoiseSource::Calibration);
 }
 
-// Calibrations of the device's own work: its rates move with them, so the sweep is judged on
-// what is left once they are taken out, in both directions, wherever they follow the rates
-// block by block. Each calibration strays by a few percent, as 30 ms of filtering does.
+// Calibrations of the device's own work: its rates move with them, so a change they hid is
+// found once they are taken out, in both directions, wherever they follow the rates block by
+// block. Each calibration strays by a few percent, as 30 ms of filtering does.
 TEST(Verdict, TheDevicesOwnSpeedIsTakenOutWhereItFollows) {
+  // `phase` moves which runs' calibrations stray high: the other half of each pair of runs.
   auto withCalibrations = [](std::vector<TRunSide> sides, double machine,
-                             const std::vector<double>& blockShifts) {
+                             const std::vector<double>& blockShifts, size_t phase = 0) {
     for (size_t run = 0; run < sides.size(); ++run) {
       sides[run].Calibration =
-          100.0 * machine * blockShifts[run / 2] * (run % 3 == 0 ? 1.04 : 0.98);
+          100.0 * machine * blockShifts[run / 2] * ((run + phase) % 2 == 0 ? 1.04 : 0.98);
     }
     return sides;
   };
@@ -137,14 +138,27 @@ TEST(Verdict, TheDevicesOwnSpeedIsTakenOutWhereItFollows) {
                       TCalibrationKind::Device);
   EXPECT_EQ(drifted.Sweep.Outcome, TOutcome::WithinNoise);
   EXPECT_TRUE(drifted.Sweep.MachineExplains);
-  EXPECT_TRUE(drifted.Sweep.MachineTakenOut);
+  EXPECT_TRUE(drifted.Sweep.OverMachineNoise);
 
-  // A fifth slower on a machine 15% faster: found, though the rates fell by 8% only.
+  // A quarter slower on a machine 15% faster: found, though the rates fell by 14% only.
   const std::vector<TRunSide> hidden =
-      withCalibrations(Side(real_sweeps::kSecond, 0.8 * 1.15), 1.15, steady);
+      withCalibrations(Side(real_sweeps::kSecond, 0.75 * 1.15), 1.15, steady);
   const TComparisonVerdicts found = JudgeComparison(baseline, hidden, {}, TCalibrationKind::Device);
   EXPECT_EQ(found.Sweep.Outcome, TOutcome::Slower);
   EXPECT_EQ(SweepVerdictText(found.Sweep), "slower; the machine was 15% faster");
+  // A fifth slower on a machine 10% slower: the machine's move explains half of it, not all.
+  const TComparisonVerdicts both = JudgeComparison(
+      baseline, withCalibrations(Side(real_sweeps::kSecond, 0.8 * 0.9), 0.9, steady, 1), {},
+      TCalibrationKind::Device);
+  EXPECT_EQ(both.Sweep.Outcome, TOutcome::Slower);
+  EXPECT_FALSE(both.Sweep.MachineExplains);
+  // But whole sweeps' calibrations part from the rates now and then: an A/A pair whose
+  // calibrations read 11% faster while the rates stayed, as three of ten such pairs on this
+  // machine did, is no slowdown.
+  const TComparisonVerdicts parted =
+      JudgeComparison(baseline, withCalibrations(Side(real_sweeps::kSecond), 1.11, steady), {},
+                      TCalibrationKind::Device);
+  EXPECT_EQ(parted.Sweep.Outcome, TOutcome::WithinNoise);
   // A calibration of the machine only clears a slowdown; it cannot find one.
   EXPECT_EQ(JudgeComparison(baseline, hidden, {}, TCalibrationKind::Machine).Sweep.Outcome,
             TOutcome::WithinNoise);
@@ -155,7 +169,7 @@ TEST(Verdict, TheDevicesOwnSpeedIsTakenOutWhereItFollows) {
       baseline,
       withCalibrations(Side(real_sweeps::kSecond, 0.8), 1.0, {1.25, 0.8, 1.25, 0.8, 1.25, 0.8}), {},
       TCalibrationKind::Device);
-  EXPECT_FALSE(busy.Sweep.MachineTakenOut);
+  EXPECT_FALSE(busy.Sweep.OverMachineNoise);
   EXPECT_EQ(busy.Sweep.Outcome, TOutcome::Slower);
 }
 
@@ -203,7 +217,7 @@ TEST(Verdict, Words) {
             "within noise: the machine was 20% faster, not the device");
   TSweepVerdict steadyMachine;
   steadyMachine.Outcome = TOutcome::Slower;
-  steadyMachine.MachineTakenOut = true;
+  steadyMachine.OverMachineNoise = TNoise{0.05, TNoiseSource::Floor};
   steadyMachine.MachineRatio = 1.004;
   EXPECT_EQ(SweepVerdictText(steadyMachine), "slower");
 }
