@@ -106,18 +106,14 @@ double BlockMeanError(std::span<const double> ratios) {
   return StandardDeviation(means) / std::sqrt(static_cast<double>(means.size()));
 }
 
-std::vector<double> OverBlockMachineMedians(std::span<const double> ratios,
-                                            std::span<const double> machineRatios) {
-  std::vector<double> rest(ratios.begin(), ratios.end());
+std::vector<double> BlockMachineMedians(std::span<const double> machineRatios) {
+  std::vector<double> medians(machineRatios.size());
   const std::vector<std::span<const double>> machineBlocks = DriftBlocks(machineRatios);
-  const std::vector<std::span<double>> restBlocks = DriftBlocks<double>(rest);
-  for (size_t block = 0; block < restBlocks.size(); ++block) {
-    const double machine = Median(machineBlocks[block]);
-    for (double& ratio : restBlocks[block]) {
-      ratio /= machine;
-    }
+  const std::vector<std::span<double>> medianBlocks = DriftBlocks<double>(medians);
+  for (size_t block = 0; block < medianBlocks.size(); ++block) {
+    std::ranges::fill(medianBlocks[block], Median(machineBlocks[block]));
   }
-  return rest;
+  return medians;
 }
 
 TNoise SweepNoise(std::span<const std::vector<double>> historySweepRates,

@@ -72,11 +72,10 @@ inline constexpr size_t kDriftBlocks = 6;
 // of their count; 0 for a single block.
 double BlockMeanError(std::span<const double> ratios);
 
-// Each ratio over the median of the machine's ratios in its block of neighbouring runs (the
-// blocks of BlockMeanError): what is left of the rates' drift once the machine's, seen a
-// few runs at a time so that one calibration's stray reading weighs little, is taken out.
-std::vector<double> OverBlockMachineMedians(std::span<const double> ratios,
-                                            std::span<const double> machineRatios);
+// For each run, the median of the machine's ratios in its block of neighbouring runs (the
+// blocks of BlockMeanError): where the machine was while the run ran, seen a few runs at a
+// time so that one calibration's stray reading weighs little.
+std::vector<double> BlockMachineMedians(std::span<const double> machineRatios);
 
 // A sweep's noise, never below the floor nor the block-mean error of this comparison's ratios
 // (in the runs' measured order) over the square root of 2: from earlier sweeps when there are

@@ -43,6 +43,19 @@ bool MachineExplains(TOutcome outcome, double ratio, const std::optional<double>
                                      : *machineRatio > 1.0 && rest < 1.0 / (1.0 - threshold);
 }
 
+// A run's own calibration of the device's work strays by a few percent; the median of its
+// neighbours' is where the machine was while it ran. A change that either made as well is
+// the machine's.
+void ExplainByNeighbours(TRunVerdict& verdict, double neighbours, const TVerdictRules& rules) {
+  const double threshold = Threshold(verdict.Noise, rules.NoiseWidths, rules.Tolerance);
+  if (!verdict.MachineExplains &&
+      MachineExplains(verdict.Outcome, verdict.Ratio, neighbours, threshold)) {
+    verdict.Outcome = TOutcome::WithinNoise;
+    verdict.MachineRatio = neighbours;
+    verdict.MachineExplains = true;
+  }
+}
+
 // (best - worst) / best of a side's samples.
 double Spread(std::span<const double> rates) {
   const auto [worst, best] = std::minmax_element(rates.begin(), rates.end());
@@ -171,12 +184,19 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
     // alike in every run). On a busy machine its short calibrations can read a quarter low
     // or high while the rates stay, and then it is not. Where it is read, its move is the
     // machine's, named or taken out, and not also noise of the rates.
+    const std::vector<double> blockMachine = BlockMachineMedians(machineRatios);
+    std::vector<double> overMachine;
+    for (size_t run = 0; run < ratios.size(); ++run) {
+      overMachine.push_back(ratios[run] / blockMachine[run]);
+    }
     const TNoise rates = SweepNoise(history.Rates, ratios, 0.0);
-    const TNoise left =
-        SweepNoise(history.OverMachine, OverBlockMachineMedians(ratios, machineRatios), 0.0);
+    const TNoise left = SweepNoise(history.OverMachine, overMachine, 0.0);
     if (left.Fraction <= rates.Fraction + 1e-12) {
-      const TNoise overMachine{std::hypot(left.Fraction, kDeviceSpeedMismatch), left.Source};
-      verdicts.Sweep = JudgeSweep(baseline, current, rates, overMachine, rules);
+      for (size_t run = 0; run < ratios.size(); ++run) {
+        ExplainByNeighbours(verdicts.Runs[run], blockMachine[run], rules);
+      }
+      const TNoise overMachineNoise{std::hypot(left.Fraction, kDeviceSpeedMismatch), left.Source};
+      verdicts.Sweep = JudgeSweep(baseline, current, rates, overMachineNoise, rules);
       return verdicts;
     }
   }

@@ -112,7 +112,8 @@ struct THistory {
 // read as well where taking it out leaves the sweep's drift no larger: the mean over it is
 // then judged against what is left of the drift once each block of neighbouring runs is
 // taken over its calibrations' median (or once each earlier sweep's rates are taken over
-// theirs) together with kDeviceSpeedMismatch. Each run's verdict weighs its own calibration.
+// theirs) together with kDeviceSpeedMismatch. Each run's verdict weighs its own calibration,
+// and where the device's own work is read, the median of its block's as well.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules = {});

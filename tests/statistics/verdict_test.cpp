@@ -4,6 +4,8 @@
 // named as the machine's change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "real_sweeps.h"
 #include "verdict.h"
 
@@ -171,6 +173,32 @@ TEST(Verdict, TheDevicesOwnSpeedIsTakenOutWhereItFollows) {
       TCalibrationKind::Device);
   EXPECT_FALSE(busy.Sweep.OverMachineNoise);
   EXPECT_EQ(busy.Sweep.Outcome, TOutcome::Slower);
+}
+
+// A pair of the same rates on a machine 15% slower at the device's own work, judged with the
+// noise of five steady earlier sweeps, one of whose runs' calibrations (a run whose samples
+// are close) read the machine unmoved, as one 30 ms calibration can: that run is judged by where
+// its neighbours' calibrations put the machine, and is not slower.
+TEST(Verdict, ARunWhoseCalibrationStrayedIsJudgedByItsNeighbours) {
+  std::vector<TRunSide> baseline = Side(real_sweeps::kFirst, 1.0, 100.0);
+  std::vector<TRunSide> current = Side(real_sweeps::kFirst, 0.85, 85.0);
+  current[10].Calibration = 100.0;
+  THistory history;
+  for (const double scale : {0.99, 1.0, 1.01, 1.0, 0.995}) {
+    std::vector<double>& rates = history.Rates.emplace_back();
+    for (const std::vector<double>& samples : real_sweeps::kFirst) {
+      rates.push_back(scale * *std::max_element(samples.begin(), samples.end()));
+    }
+  }
+  const TComparisonVerdicts verdicts =
+      JudgeComparison(baseline, current, history, TCalibrationKind::Device);
+  EXPECT_EQ(verdicts.Runs[10].Outcome, TOutcome::WithinNoise);
+  EXPECT_TRUE(verdicts.Runs[10].MachineExplains);
+  EXPECT_EQ(Count(verdicts, TOutcome::Slower), 0);
+  // A calibration of the machine alone has no such neighbours: its runs keep their own.
+  const TComparisonVerdicts own =
+      JudgeComparison(baseline, current, history, TCalibrationKind::Machine);
+  EXPECT_EQ(Count(own, TOutcome::Slower), 1);
 }
 
 // A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
