@@ -228,6 +228,9 @@ void PrintSteadiness(TBenchmark& cpu) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The steadiness table takes half an hour: each line is kept as soon as it is measured,
+  // also when standard output is a file and the bench is stopped before its end.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int width = 720;
   int height = 480;
   if (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2) {
