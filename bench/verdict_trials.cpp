@@ -7,8 +7,14 @@
 // (judged as taluvic-cli's exit status 4 is), judged again with the noise learned from the
 // earlier trials' first sweeps once there are enough, how often a run's interval held
 // what the next sweep measured, the A/A geometric means' range, the load and the time.
-// Usage: bench_verdict_trials [TRIALS_OF_EACH_KIND [SAMPLE_SECONDS]]  (default 20 and 0.1)
+// With a DIR, each trial's two result files are kept there (NN-first.json, NN-second.json),
+// and --replay judges the trials kept in a DIR again without measuring: an hour of sweeps
+// on a shared machine serves every later change of the verdicts' rules.
+// Usage: bench_verdict_trials [TRIALS_OF_EACH_KIND [SAMPLE_SECONDS [DIR]]]  (20, 0.1)
+//        bench_verdict_trials --replay DIR
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -107,86 +113,148 @@ void PrintShare(const char* what, int part, int whole) {
               whole > 0 ? 100.0 * part / whole : 0.0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const int trials = argc > 1 ? std::atoi(argv[1]) : 20;
-  const QString seconds = argc > 2 ? argv[2] : "0.1";
-  const std::optional<UINT> adapter = CpuAdapter();
-  QTemporaryDir dir;
-  if (!adapter || !dir.isValid() || trials < 1) {
-    std::fprintf(stderr,
-                 "usage: bench_verdict_trials [TRIALS [SAMPLE_SECONDS]]; needs the CPU "
-                 "device and a temporary directory\n");
-    return 2;
-  }
-  TTally same;
-  TTally slowed;
-  TTally sameLearned;
-  TTally slowedLearned;
-  TCoverage coverage;
-  std::vector<TSweepResult> history;  // the trials' first sweeps, newest first
-  std::vector<double> sameMeans;      // the A/A trials' geometric means
-  std::vector<double> loads;          // the load average after each trial
-  const auto start = std::chrono::steady_clock::now();
-  for (int trial = 0; trial < 2 * trials; ++trial) {
-    const bool slowdown = trial % 2 == 1;
-    const std::optional<TSweepResult> first =
-        Sweep(dir.filePath("first.json"), *adapter, seconds, false);
-    const std::optional<TSweepResult> second =
-        Sweep(dir.filePath("second.json"), *adapter, seconds, slowdown);
-    if (!first || !second) {
-      return 1;
-    }
-    const TComparison comparison = Compare(*first, *second, kDefaultTolerancePercent);
+// The trials' tallies, trial by trial.
+class TTrials {
+ public:
+  // Judges a trial whose second sweep is slowed or not; `load` is the load average after it
+  // when it was measured now.
+  void Judge(const TSweepResult& first, const TSweepResult& second, bool slowdown,
+             std::optional<double> load) {
+    const TComparison comparison = Compare(first, second, kDefaultTolerancePercent);
     const bool slower = FoundSlowdown(comparison);
-    (slowdown ? slowed : same).Trials += 1;
-    (slowdown ? slowed : same).Slower += slower ? 1 : 0;
+    TTally& tally = slowdown ? slowed_ : same_;
+    tally.Trials += 1;
+    tally.Slower += slower ? 1 : 0;
     if (!slowdown) {
-      Count(comparison, *first, *second, coverage);
-      sameMeans.push_back(comparison.Sweep->GeometricMean);
+      Count(comparison, first, second, coverage_);
+      sameMeans_.push_back(comparison.Sweep->GeometricMean);
     }
-    loads.push_back(LoadAverage());
     std::string learnedText;
-    if (history.size() >= kMinHistorySweeps) {
-      const TComparison learned = Compare(*first, *second, kDefaultTolerancePercent, history);
+    if (history_.size() >= kMinHistorySweeps) {
+      const TComparison learned = Compare(first, second, kDefaultTolerancePercent, history_);
       const bool learnedSlower = FoundSlowdown(learned);
-      (slowdown ? slowedLearned : sameLearned).Trials += 1;
-      (slowdown ? slowedLearned : sameLearned).Slower += learnedSlower ? 1 : 0;
+      TTally& learnedTally = slowdown ? slowedLearned_ : sameLearned_;
+      learnedTally.Trials += 1;
+      learnedTally.Slower += learnedSlower ? 1 : 0;
       std::array<char, 80> text{};
       std::snprintf(text.data(), text.size(), ", with history: %s (sweep noise %.3f)",
                     learnedSlower ? "slower" : "not slower", learned.Sweep->Noise.Fraction);
       learnedText = text.data();
     }
-    history.insert(history.begin(), *first);
-    if (history.size() > 10) {
-      history.pop_back();
+    history_.insert(history_.begin(), first);
+    if (history_.size() > 10) {
+      history_.pop_back();
+    }
+    std::array<char, 32> loadText{};
+    if (load) {
+      loads_.push_back(*load);
+      std::snprintf(loadText.data(), loadText.size(), ", load %.1f", *load);
     }
     const TSweepVerdict& sweep = *comparison.Sweep;
     std::printf(
         "trial %2d %s: geometric mean %.3f, %s, %d runs slower, sweep noise %.3f (%s), over the "
-        "machine %.3f, machine %.3f%s, load %.1f%s\n",
-        trial / 2 + 1, slowdown ? "20%" : "A/A", sweep.GeometricMean,
+        "machine %.3f, machine %.3f%s%s%s\n",
+        tally.Trials, slowdown ? "20%" : "A/A", sweep.GeometricMean,
         SweepVerdictText(sweep).c_str(), comparison.SlowerCount, sweep.Noise.Fraction,
         NoiseSourceName(sweep.Noise.Source),
         sweep.OverMachineNoise ? sweep.OverMachineNoise->Fraction : 0.0,
         sweep.MachineRatio.value_or(0.0), sweep.MachineRatio ? "" : " (calibration not followed)",
-        loads.back(), learnedText.c_str());
+        loadText.data(), learnedText.c_str());
     std::fflush(stdout);
   }
-  PrintTally("A/A", same, "at most 1 of 20");
-  PrintTally("20%", slowed, "at least 19 of 20");
-  PrintTally("A/A, noise learned from the earlier sweeps,", sameLearned, "at most 1 of 20");
-  PrintTally("20%, noise learned from the earlier sweeps,", slowedLearned, "at least 19 of 20");
-  PrintShare("coverage, the A/A ratio interval held 1", coverage.RatioHeldOne, coverage.Runs);
-  PrintShare("coverage, the rate interval of one sweep held the next sweep's rate",
-             coverage.RateHeldNext, coverage.Runs);
-  const auto [lowMean, highMean] = std::minmax_element(sameMeans.begin(), sameMeans.end());
-  std::printf("A/A geometric means: %.3f to %.3f\n", *lowMean, *highMean);
-  const auto [lowLoad, highLoad] = std::minmax_element(loads.begin(), loads.end());
-  std::printf("load average after each trial: %.1f to %.1f, mean %.1f\n", *lowLoad, *highLoad,
-              std::accumulate(loads.begin(), loads.end(), 0.0) / static_cast<double>(loads.size()));
+
+  void PrintSummary() const {
+    PrintTally("A/A", same_, "at most 1 of 20");
+    PrintTally("20%", slowed_, "at least 19 of 20");
+    PrintTally("A/A, noise learned from the earlier sweeps,", sameLearned_, "at most 1 of 20");
+    PrintTally("20%, noise learned from the earlier sweeps,", slowedLearned_, "at least 19 of 20");
+    PrintShare("coverage, the A/A ratio interval held 1", coverage_.RatioHeldOne, coverage_.Runs);
+    PrintShare("coverage, the rate interval of one sweep held the next sweep's rate",
+               coverage_.RateHeldNext, coverage_.Runs);
+    if (!sameMeans_.empty()) {
+      const auto [low, high] = std::minmax_element(sameMeans_.begin(), sameMeans_.end());
+      std::printf("A/A geometric means: %.3f to %.3f\n", *low, *high);
+    }
+    if (!loads_.empty()) {
+      const auto [low, high] = std::minmax_element(loads_.begin(), loads_.end());
+      std::printf(
+          "load average after each trial: %.1f to %.1f, mean %.1f\n", *low, *high,
+          std::accumulate(loads_.begin(), loads_.end(), 0.0) / static_cast<double>(loads_.size()));
+    }
+  }
+
+ private:
+  TTally same_;
+  TTally slowed_;
+  TTally sameLearned_;
+  TTally slowedLearned_;
+  TCoverage coverage_;
+  std::vector<TSweepResult> history_;  // the trials' first sweeps, newest first
+  std::vector<double> sameMeans_;      // the A/A trials' geometric means
+  std::vector<double> loads_;          // the load average after each trial measured now
+};
+
+// Where trial `trial` (from 0) keeps its sweep: "01-first.json", "01-second.json", ...
+QString TrialFile(const QDir& dir, int trial, const char* which) {
+  return dir.filePath(QString("%1-%2.json").arg(trial + 1, 2, 10, QChar('0')).arg(which));
+}
+
+// Judges the trials kept in `dir` again, in their order, until the first pair missing.
+int Replay(const QDir& dir) {
+  TTrials trials;
+  int trial = 0;
+  for (; QFileInfo::exists(TrialFile(dir, trial, "first")); ++trial) {
+    TResultRead first = ReadResultFile(TrialFile(dir, trial, "first").toStdString());
+    TResultRead second = ReadResultFile(TrialFile(dir, trial, "second").toStdString());
+    if (!first.Result || !second.Result) {
+      std::fprintf(stderr, "trial %d: %s\n", trial + 1,
+                   (first.Result ? second : first).Error.c_str());
+      return 1;
+    }
+    trials.Judge(*first.Result, *second.Result, second.Result->SlowdownPercent.has_value(),
+                 std::nullopt);
+  }
+  if (trial == 0) {
+    std::fprintf(stderr, "no trials kept in %s\n", dir.path().toLocal8Bit().constData());
+    return 1;
+  }
+  trials.PrintSummary();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--replay") {
+    return Replay(QDir(argv[2]));
+  }
+  const int count = argc > 1 ? std::atoi(argv[1]) : 20;
+  const QString seconds = argc > 2 ? argv[2] : "0.1";
+  const std::optional<UINT> adapter = CpuAdapter();
+  QTemporaryDir temporary;
+  const QDir dir(argc > 3 ? QString(argv[3]) : temporary.path());
+  if (!adapter || !temporary.isValid() || count < 1 || argc > 4 ||
+      (argc > 3 && !QDir().mkpath(argv[3]))) {
+    std::fprintf(stderr,
+                 "usage: bench_verdict_trials [TRIALS [SAMPLE_SECONDS [DIR]]] or --replay DIR; "
+                 "needs the CPU device and a directory to write\n");
+    return 2;
+  }
+  TTrials trials;
+  const auto start = std::chrono::steady_clock::now();
+  for (int trial = 0; trial < 2 * count; ++trial) {
+    const bool slowdown = trial % 2 == 1;
+    const std::optional<TSweepResult> first =
+        Sweep(TrialFile(dir, trial, "first"), *adapter, seconds, false);
+    const std::optional<TSweepResult> second =
+        Sweep(TrialFile(dir, trial, "second"), *adapter, seconds, slowdown);
+    if (!first || !second) {
+      return 1;
+    }
+    trials.Judge(*first, *second, slowdown, LoadAverage());
+  }
+  trials.PrintSummary();
   std::printf(
       "time: %.1f minutes\n",
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0);
