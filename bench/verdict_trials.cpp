@@ -55,6 +55,15 @@ std::optional<UINT> CpuAdapter() {
   return FirstAdapterOfKind(*d3d, D3DADAPTERKIND::Processor);
 }
 
+// A result file's sweep; none, said on standard error, when it cannot be read.
+std::optional<TSweepResult> ReadSweep(const QString& file) {
+  TResultRead read = ReadResultFile(file.toStdString());
+  if (!read.Result) {
+    std::fprintf(stderr, "%s\n", read.Error.c_str());
+  }
+  return std::move(read.Result);
+}
+
 // One sweep by taluvic-cli, read back from its result file; none when it failed.
 std::optional<TSweepResult> Sweep(const QString& file, UINT adapter, const QString& seconds,
                                   bool slowed) {
@@ -73,11 +82,7 @@ std::optional<TSweepResult> Sweep(const QString& file, UINT adapter, const QStri
     std::fprintf(stderr, "taluvic-cli failed: %s\n", cli.readAllStandardError().constData());
     return std::nullopt;
   }
-  TResultRead read = ReadResultFile(file.toStdString());
-  if (!read.Result) {
-    std::fprintf(stderr, "%s\n", read.Error.c_str());
-  }
-  return std::move(read.Result);
+  return ReadSweep(file);
 }
 
 void Count(const TComparison& comparison, const TSweepResult& first, const TSweepResult& second,
@@ -204,15 +209,12 @@ int Replay(const QDir& dir) {
   TTrials trials;
   int trial = 0;
   for (; QFileInfo::exists(TrialFile(dir, trial, "first")); ++trial) {
-    TResultRead first = ReadResultFile(TrialFile(dir, trial, "first").toStdString());
-    TResultRead second = ReadResultFile(TrialFile(dir, trial, "second").toStdString());
-    if (!first.Result || !second.Result) {
-      std::fprintf(stderr, "trial %d: %s\n", trial + 1,
-                   (first.Result ? second : first).Error.c_str());
+    const std::optional<TSweepResult> first = ReadSweep(TrialFile(dir, trial, "first"));
+    const std::optional<TSweepResult> second = ReadSweep(TrialFile(dir, trial, "second"));
+    if (!first || !second) {
       return 1;
     }
-    trials.Judge(*first.Result, *second.Result, second.Result->SlowdownPercent.has_value(),
-                 std::nullopt);
+    trials.Judge(*first, *second, second->SlowdownPercent.has_value(), std::nullopt);
   }
   if (trial == 0) {
     std::fprintf(stderr, "no trials kept in %s\n", dir.path().toLocal8Bit().constData());
