@@ -59,6 +59,7 @@ std::optional<TRunSide> Side(const TRunResult& run, TCalibrationKind calibration
                            ? run.Calibration->FilterCandidatesPerSecond
                            : run.Calibration->StepsPerSecond;
   }
+  side.OtherShare = OtherShare(run.Evidence);
   return side;
 }
 

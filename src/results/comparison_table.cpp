@@ -23,10 +23,9 @@ std::string Percent(double percent) {
   return text + "%";
 }
 
-std::string RunVerdictText(const TRunComparison& run) {
+std::string VerdictCell(const TRunComparison& run) {
   if (run.Verdict) {
-    return VerdictText(run.Verdict->Outcome, run.Verdict->MachineExplains,
-                       run.Verdict->MachineRatio);
+    return RunVerdictText(*run.Verdict);
   }
   return run.Ratio ? "no samples" : "";
 }
@@ -72,7 +71,7 @@ std::vector<std::string> ComparisonLines(const TComparison& comparison, const st
       rows.push_back({run.Test, RunName(run), Number(run.BaselineFps, 2), Number(run.Fps, 2),
                       Number(run.Ratio, 3),
                       run.Verdict ? IntervalText(run.Verdict->RatioInterval, 3) : "",
-                      RunVerdictText(run)});
+                      VerdictCell(run)});
     }
     std::optional<double> ratio;
     if (test.BaselineTotal && test.Total && *test.BaselineTotal > 0.0) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trust_summary.h"
+
 namespace {
 
 // The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
@@ -41,6 +43,21 @@ bool MachineExplains(TOutcome outcome, double ratio, const std::optional<double>
   const double rest = ratio / *machineRatio;
   return outcome == TOutcome::Slower ? *machineRatio < 1.0 && rest > 1.0 - threshold
                                      : *machineRatio > 1.0 && rest < 1.0 / (1.0 - threshold);
+}
+
+// The share of the machine other processes took on the side that measured low, when it
+// exceeds the other side's by kBusyShare (a side without the evidence counts as quiet).
+std::optional<double> BusyExplains(TOutcome outcome, const TRunSide& baseline,
+                                   const TRunSide& current) {
+  if (outcome == TOutcome::WithinNoise) {
+    return std::nullopt;
+  }
+  const TRunSide& low = outcome == TOutcome::Slower ? current : baseline;
+  const TRunSide& high = outcome == TOutcome::Slower ? baseline : current;
+  if (!low.OtherShare || *low.OtherShare < high.OtherShare.value_or(0.0) + kBusyShare) {
+    return std::nullopt;
+  }
+  return low.OtherShare;
 }
 
 // A run's own calibration of the device's work strays by a few percent; the median of its
@@ -96,7 +113,10 @@ TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TN
   }
   verdict.MachineExplains =
       MachineExplains(verdict.Outcome, verdict.Ratio, verdict.MachineRatio, threshold);
-  if (verdict.MachineExplains) {
+  if (!verdict.MachineExplains) {
+    verdict.BusyShare = BusyExplains(verdict.Outcome, baseline, current);
+  }
+  if (verdict.MachineExplains || verdict.BusyShare) {
     verdict.Outcome = TOutcome::WithinNoise;
   }
   return verdict;
@@ -236,6 +256,15 @@ std::string VerdictText(TOutcome outcome, bool machineExplains,
     text += ": " + MachineText(*machineRatio) + ", not the device";
   }
   return text;
+}
+
+std::string RunVerdictText(const TRunVerdict& verdict) {
+  if (verdict.BusyShare) {
+    return std::string(OutcomeName(verdict.Outcome)) +
+           ": the machine was busy (other processes used " + Percent(*verdict.BusyShare) +
+           " of the processor)";
+  }
+  return VerdictText(verdict.Outcome, verdict.MachineExplains, verdict.MachineRatio);
 }
 
 std::string SweepVerdictText(const TSweepVerdict& verdict) {

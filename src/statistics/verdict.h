@@ -41,10 +41,12 @@ enum class TCalibrationKind {
   Device,
 };
 
-// One run on one side: its samples' rates, and the calibration taken before it.
+// One run on one side: its samples' rates, the calibration taken before it, and the share
+// of the machine's processor time other processes used during its samples.
 struct TRunSide {
   std::vector<double> SampleRates;
   std::optional<double> Calibration;  // steps per second
+  std::optional<double> OtherShare;   // 0..1
 };
 
 struct TRunVerdict {
@@ -62,6 +64,11 @@ struct TRunVerdict {
   // The rates changed beyond noise, but the machine's calibration changed by as much: the
   // outcome is WithinNoise and MachineRatio says how the machine moved.
   bool MachineExplains = false;
+  // The rates changed beyond noise, but other processes took at least kBusyShare more of
+  // the machine on the side that measured low: the outcome is WithinNoise and this is
+  // their share there. A pass on every thread loses far more than that share when a few
+  // of its threads wait for a processor, so no size of the change is read from it.
+  std::optional<double> BusyShare;
 };
 
 TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
@@ -123,6 +130,10 @@ const char* OutcomeName(TOutcome outcome);  // "faster", "slower", "within noise
 // "slower", "within noise: the machine was 18% slower, not the device", ...
 std::string VerdictText(TOutcome outcome, bool machineExplains,
                         const std::optional<double>& machineRatio);
+
+// VerdictText, or with a busy side "within noise: the machine was busy (other processes
+// used 14% of the processor)".
+std::string RunVerdictText(const TRunVerdict& verdict);
 
 // VerdictText, and for a verdict on the mean over the machine's ratio that is not within
 // noise, how the machine moved (by a percent or more): "slower; the machine was 6% faster"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "comparison_table.h"
@@ -134,6 +135,31 @@ TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
   EXPECT_TRUE(lines[lines.size() - 3].ends_with(
       "): within noise: the machine was 50% slower, not the device"))
       << lines[lines.size() - 3];
+}
+
+// One run's samples fell by 40% while other processes used a tenth of the machine: its
+// verdict says so and no slowdown is found; without that evidence the same fall is one.
+TEST(Comparison, ARunSlowerWhileOthersWereBusyIsTheMachines) {
+  const TSweepResult first = RealSweep(real_sweeps::kFirst);
+  TSweepResult current = RealSweep(real_sweeps::kSecond);
+  TRunResult& run = current.Runs[7];
+  for (TSample& sample : run.Samples) {
+    sample.Seconds /= 0.6;
+  }
+  run.Rate *= 0.6;
+  EXPECT_EQ(Compare(first, current, 5.0).SlowerCount, 1);
+  TSampleEvidence evidence;
+  evidence.WallSeconds = 0.2;
+  evidence.OtherCpuSeconds = 0.36;
+  evidence.MachineCpuSeconds = 3.0;
+  run.Evidence.assign(kSamplesPerRun, evidence);
+  const TComparison busy = Compare(first, current, 5.0);
+  EXPECT_FALSE(FoundSlowdown(busy));
+  const std::vector<std::string> lines = ComparisonLines(busy, "sweep 1", "sweep 2");
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
+    return line.ends_with(
+        "within noise: the machine was busy (other processes used 12% of the processor)");
+  }));
 }
 
 // A quarter slower on a machine a third faster at the CPU device's own filter, the integer loop

@@ -15,7 +15,7 @@ std::vector<TRunSide> Side(const std::vector<std::vector<double>>& runs, double 
                            std::optional<double> calibration = std::nullopt) {
   std::vector<TRunSide> sides;
   for (const std::vector<double>& samples : runs) {
-    TRunSide side{samples, calibration};
+    TRunSide side{samples, calibration, std::nullopt};
     for (double& rate : side.SampleRates) {
       rate *= scale;
     }
@@ -203,7 +203,7 @@ TEST(Verdict, ARunWhoseCalibrationStrayedIsJudgedByItsNeighbours) {
 
 // A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
 TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
-  const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt};
+  const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt, std::nullopt};
   const TNoise quiet{0.01, TNoiseSource::Floor};
   struct Case {
     const char* Name;
@@ -227,14 +227,44 @@ TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
   for (const Case& c : cases) {
     TVerdictRules rules;
     rules.Tolerance = c.Tolerance;
-    const TRunVerdict verdict = JudgeRun(base, {c.Current, std::nullopt}, c.Noise, rules);
+    const TRunVerdict verdict =
+        JudgeRun(base, {c.Current, std::nullopt, std::nullopt}, c.Noise, rules);
     EXPECT_EQ(verdict.Outcome, c.Outcome) << c.Name;
     EXPECT_TRUE(verdict.RatioInterval.Contains(verdict.Ratio)) << c.Name;
   }
   // Two samples a side never reach significance: nothing could have been told.
-  const TRunVerdict few = JudgeRun({{100.0, 101.0}, {}}, {{50.0, 51.0}, {}}, quiet);
+  const TRunVerdict few = JudgeRun({{100.0, 101.0}, {}, {}}, {{50.0, 51.0}, {}, {}}, quiet);
   EXPECT_EQ(few.Outcome, TOutcome::WithinNoise);
   EXPECT_FALSE(few.Detectable);
+}
+
+// Other processes that took a few of the device's processors on one side only: a quarter
+// of one run's rate can go with a tenth of the machine (from a real A/A pair).
+TEST(Verdict, AChangeOnTheBusierSideIsTheMachines) {
+  const std::vector<double> quiet{580.0, 593.0, 591.0, 586.0};
+  const std::vector<double> low{327.0, 326.0, 369.0, 325.0};
+  const TNoise floor{0.03, TNoiseSource::Floor};
+  struct Case {
+    const char* Name;
+    std::vector<double> Baseline, Current;
+    std::optional<double> BaselineShare, CurrentShare;
+    TOutcome Outcome;
+  };
+  const Case cases[] = {
+      {"slower while busy", quiet, low, 0.005, 0.11, TOutcome::WithinNoise},
+      {"slower, no evidence for the baseline", quiet, low, std::nullopt, 0.11,
+       TOutcome::WithinNoise},
+      {"slower, busy alike", quiet, low, 0.25, 0.3, TOutcome::Slower},
+      {"slower, the baseline busy", quiet, low, 0.2, 0.005, TOutcome::Slower},
+      {"slower, a little busy", quiet, low, 0.0, 0.05, TOutcome::Slower},
+      {"faster, the baseline busy", low, quiet, 0.15, 0.0, TOutcome::WithinNoise},
+  };
+  for (const Case& c : cases) {
+    const TRunVerdict verdict = JudgeRun({c.Baseline, std::nullopt, c.BaselineShare},
+                                         {c.Current, std::nullopt, c.CurrentShare}, floor);
+    EXPECT_EQ(verdict.Outcome, c.Outcome) << c.Name;
+    EXPECT_EQ(verdict.BusyShare.has_value(), c.Outcome == TOutcome::WithinNoise) << c.Name;
+  }
 }
 
 TEST(Verdict, Words) {
@@ -248,6 +278,10 @@ TEST(Verdict, Words) {
   steadyMachine.OverMachineNoise = TNoise{0.05, TNoiseSource::Floor};
   steadyMachine.MachineRatio = 1.004;
   EXPECT_EQ(SweepVerdictText(steadyMachine), "slower");
+  TRunVerdict busy;
+  busy.BusyShare = 0.114;
+  EXPECT_EQ(RunVerdictText(busy),
+            "within noise: the machine was busy (other processes used 11% of the processor)");
 }
 
 }  // namespace
