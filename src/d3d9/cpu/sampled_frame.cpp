@@ -31,6 +31,19 @@ int FloorDivide(int a, int b) {
 
 void SampledFrame::Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
                           WorkerPool& workers) {
+  Build(source, address, margins, workers, nullptr);
+}
+
+bool SampledFrame::Replace(const Source& source, WorkerPool& workers, std::uint16_t* copy) {
+  if (storage_.empty()) {
+    return false;
+  }
+  Build(source, address_, margins_, workers, copy);
+  return true;
+}
+
+void SampledFrame::Build(const Source& source, SamplerAddress address, const FrameMargins& margins,
+                         WorkerPool& workers, std::uint16_t* copy) {
   // The samples' floats do not depend on the address modes, only the margins do: a frame
   // that moves to a stage with other modes (the next pass's sliding window) keeps them.
   const bool samplesCurrent = source.Version == version_ && margins == margins_;
@@ -56,8 +69,12 @@ void SampledFrame::Update(const Source& source, SamplerAddress address, const Fr
   const int samples = source.Width * source.Channels;
   workers.Run(source.Height, [&](int, int y) {
     float* const line = line0 + y * pitch_ + margins.Left;
+    const std::uint16_t* const from = source.Samples + static_cast<std::size_t>(y) * samples;
+    if (copy != nullptr) {
+      std::memcpy(copy + (from - source.Samples), from, samples * sizeof(std::uint16_t));
+    }
     if (!samplesCurrent) {
-      cpu_simd::ToFloat(source.Samples + static_cast<std::size_t>(y) * samples, samples, line);
+      cpu_simd::ToFloat(from, samples, line);
     }
     FillSideMargins(samples, line);
   });

@@ -47,9 +47,17 @@ class SampledFrame {
   void Update(const Source& source, SamplerAddress address, const FrameMargins& margins,
               WorkerPool& workers);
 
+  // New samples uploaded into the texture, made into lines as the last Update made the old
+  // ones and copied to `copy` (the texture's own samples) in the same pass over them: an
+  // upload costs one read of the samples, not one for the copy and one for the draw. False,
+  // with nothing done, before the first Update.
+  bool Replace(const Source& source, WorkerPool& workers, std::uint16_t* copy);
+
   cpu_simd::FrameLines Lines() const;
 
  private:
+  void Build(const Source& source, SamplerAddress address, const FrameMargins& margins,
+             WorkerPool& workers, std::uint16_t* copy);
   // Where each side margin position of a line reads from, left margin first, for the
   // horizontal address mode: a line's margins are then copies, with no mode to resolve.
   void FindMarginSources(const Source& source, DWORD addressU);
