@@ -137,6 +137,7 @@ TComparison Compare(const TSweepResult& baseline, const TSweepResult& current,
           std::optional<TRunSide> baseSide = Side(baseRun, calibration);
           std::optional<TRunSide> side = Side(run, calibration);
           if (baseSide && side) {
+            baseSide->Group = side->Group = t;
             baseSides.push_back(std::move(*baseSide));
             currentSides.push_back(std::move(*side));
             judged.push_back(comparison.Runs.size());

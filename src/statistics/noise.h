@@ -48,6 +48,9 @@ inline constexpr double kDeviceSpeedMismatch = 0.035;
 // machine's drift between and within the sweeps shows in it.
 double RatioSpread(std::span<const double> ratios);
 
+// The fewest runs whose ratio spread is read as their group's own.
+inline constexpr size_t kMinGroupRuns = 6;
+
 // Whether the calibrations follow the rates, run by run: each run's rate ratio, once its
 // calibration ratio is taken out, scatters no more across the runs (by RatioSpread) than
 // before. On a loaded machine the short calibration can move by half while the rates stay;

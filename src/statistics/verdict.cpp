@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trust_summary.h"
-
 namespace {
 
 // The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
@@ -46,7 +44,7 @@ bool MachineExplains(TOutcome outcome, double ratio, const std::optional<double>
 }
 
 // The share of the machine other processes took on the side that measured low, when it
-// exceeds the other side's by kBusyShare (a side without the evidence counts as quiet).
+// exceeds the other side's by kBusierShare (a side without the evidence counts as quiet).
 std::optional<double> BusyExplains(TOutcome outcome, const TRunSide& baseline,
                                    const TRunSide& current) {
   if (outcome == TOutcome::WithinNoise) {
@@ -54,7 +52,7 @@ std::optional<double> BusyExplains(TOutcome outcome, const TRunSide& baseline,
   }
   const TRunSide& low = outcome == TOutcome::Slower ? current : baseline;
   const TRunSide& high = outcome == TOutcome::Slower ? baseline : current;
-  if (!low.OtherShare || *low.OtherShare < high.OtherShare.value_or(0.0) + kBusyShare) {
+  if (!low.OtherShare || *low.OtherShare < high.OtherShare.value_or(0.0) + kBusierShare) {
     return std::nullopt;
   }
   return low.OtherShare;
@@ -71,6 +69,28 @@ void ExplainByNeighbours(TRunVerdict& verdict, double neighbours, const TVerdict
     verdict.MachineRatio = neighbours;
     verdict.MachineExplains = true;
   }
+}
+
+// Each run's ratio spread: over every run, or over its group's where that is wider and the
+// group has kMinGroupRuns runs. Some groups stray further than the rest between sweeps (on
+// the CPU device the passes of t = 0, which upload a frame for each frame of work, by twice
+// as much as the longest), and the spread over every run is mostly the others'.
+std::vector<double> GroupSpreads(std::span<const TRunSide> sides, std::span<const double> ratios) {
+  const double all = RatioSpread(ratios);
+  std::vector<double> spreads(ratios.size(), all);
+  std::vector<double> members;
+  for (size_t run = 0; run < ratios.size(); ++run) {
+    members.clear();
+    for (size_t other = 0; other < ratios.size(); ++other) {
+      if (sides[other].Group == sides[run].Group) {
+        members.push_back(ratios[other]);
+      }
+    }
+    if (members.size() >= kMinGroupRuns) {
+      spreads[run] = std::max(all, RatioSpread(members));
+    }
+  }
+  return spreads;
 }
 
 // (best - worst) / best of a side's samples.
@@ -184,7 +204,7 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
   }
   const bool followed =
       machineRatios.size() < ratios.size() || CalibrationFollowsRates(ratios, machineRatios);
-  const double spread = RatioSpread(ratios);
+  const std::vector<double> spreads = GroupSpreads(baseline, ratios);
   const TNoise sweepNoise =
       SweepNoise(history.Rates, ratios, followed ? 0.0 : std::log(Median(machineRatios)));
   TComparisonVerdicts verdicts;
@@ -195,7 +215,7 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
       runHistory.push_back(sweep[run]);
     }
     const TNoise noise = RunNoise(runHistory, baseline[run].SampleRates, current[run].SampleRates,
-                                  spread, sweepNoise.Fraction);
+                                  spreads[run], sweepNoise.Fraction);
     verdicts.Runs.push_back(JudgeRun(baseline[run], current[run], noise, rules));
   }
   if (calibration == TCalibrationKind::Device && machineRatios.size() == ratios.size()) {

@@ -41,13 +41,22 @@ enum class TCalibrationKind {
   Device,
 };
 
-// One run on one side: its samples' rates, the calibration taken before it, and the share
-// of the machine's processor time other processes used during its samples.
+// One run on one side: its samples' rates, the calibration taken before it, the share of
+// the machine's processor time other processes used during its samples, and its group:
+// runs of one group have passes alike in what they do besides the kernel's work (the
+// runs of one temporal radius upload one frame for as many frames of work).
 struct TRunSide {
   std::vector<double> SampleRates;
   std::optional<double> Calibration;  // steps per second
   std::optional<double> OtherShare;   // 0..1
+  int Group = 0;
 };
+
+// Other processes taking this much more of the machine's processor time on one side than on
+// the other account for a run's change. A pass on every processor loses far more than that
+// share when a few of its threads wait for one (a fifth of a run's rate went while other
+// processes kept one of 15 processors busy), so no size of the change is read from it.
+inline constexpr double kBusierShare = 0.05;
 
 struct TRunVerdict {
   TOutcome Outcome = TOutcome::WithinNoise;
@@ -64,10 +73,9 @@ struct TRunVerdict {
   // The rates changed beyond noise, but the machine's calibration changed by as much: the
   // outcome is WithinNoise and MachineRatio says how the machine moved.
   bool MachineExplains = false;
-  // The rates changed beyond noise, but other processes took at least kBusyShare more of
+  // The rates changed beyond noise, but other processes took at least kBusierShare more of
   // the machine on the side that measured low: the outcome is WithinNoise and this is
-  // their share there. A pass on every thread loses far more than that share when a few
-  // of its threads wait for a processor, so no size of the change is read from it.
+  // their share there.
   std::optional<double> BusyShare;
 };
 
@@ -114,13 +122,14 @@ struct THistory {
 
 // Both sides' measured runs paired by position (at least one), with the noise of each run
 // and of the sweep learned from the history when there are enough sweeps in it, else from
-// the two sides. A calibration of the machine is read by the sweep's verdict only where it
-// follows the rates run by run (CalibrationFollowsRates). One of the device's own work is
-// read as well where taking it out leaves the sweep's drift no larger: the mean over it is
-// then judged against what is left of the drift once each block of neighbouring runs is
-// taken over its calibrations' median (or once each earlier sweep's rates are taken over
-// theirs) together with kDeviceSpeedMismatch. Each run's verdict weighs its own calibration,
-// and where the device's own work is read, the median of its block's as well.
+// the two sides: a run's noise then allows for the spread of the ratios over every run and
+// over the runs of its group when there are kMinGroupRuns of them. A calibration of the machine is
+// read by the sweep's verdict only where it follows the rates run by run (CalibrationFollowsRates).
+// One of the device's own work is read as well where taking it out leaves the sweep's drift no
+// larger: the mean over it is then judged against what is left of the drift once each block of
+// neighbouring runs is taken over its calibrations' median (or once each earlier sweep's rates are
+// taken over theirs) together with kDeviceSpeedMismatch. Each run's verdict weighs its own
+// calibration, and where the device's own work is read, the median of its block's as well.
 TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules = {});

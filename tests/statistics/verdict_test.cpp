@@ -15,7 +15,7 @@ std::vector<TRunSide> Side(const std::vector<std::vector<double>>& runs, double 
                            std::optional<double> calibration = std::nullopt) {
   std::vector<TRunSide> sides;
   for (const std::vector<double>& samples : runs) {
-    TRunSide side{samples, calibration, std::nullopt};
+    TRunSide side{samples, calibration, std::nullopt, 0};
     for (double& rate : side.SampleRates) {
       rate *= scale;
     }
@@ -203,7 +203,7 @@ TEST(Verdict, ARunWhoseCalibrationStrayedIsJudgedByItsNeighbours) {
 
 // A run's verdict needs the rank test, the noise band and the tolerance, each on its own.
 TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
-  const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt, std::nullopt};
+  const TRunSide base{{100.0, 101.0, 99.5, 100.5}, std::nullopt, std::nullopt, 0};
   const TNoise quiet{0.01, TNoiseSource::Floor};
   struct Case {
     const char* Name;
@@ -228,21 +228,22 @@ TEST(Verdict, ARunIsSlowerOnlyPastEveryHurdle) {
     TVerdictRules rules;
     rules.Tolerance = c.Tolerance;
     const TRunVerdict verdict =
-        JudgeRun(base, {c.Current, std::nullopt, std::nullopt}, c.Noise, rules);
+        JudgeRun(base, {c.Current, std::nullopt, std::nullopt, 0}, c.Noise, rules);
     EXPECT_EQ(verdict.Outcome, c.Outcome) << c.Name;
     EXPECT_TRUE(verdict.RatioInterval.Contains(verdict.Ratio)) << c.Name;
   }
   // Two samples a side never reach significance: nothing could have been told.
-  const TRunVerdict few = JudgeRun({{100.0, 101.0}, {}, {}}, {{50.0, 51.0}, {}, {}}, quiet);
+  const TRunVerdict few = JudgeRun({{100.0, 101.0}, {}, {}, 0}, {{50.0, 51.0}, {}, {}, 0}, quiet);
   EXPECT_EQ(few.Outcome, TOutcome::WithinNoise);
   EXPECT_FALSE(few.Detectable);
 }
 
-// Other processes that took a few of the device's processors on one side only: a quarter
-// of one run's rate can go with a tenth of the machine (from a real A/A pair).
+// Other processes that took a processor or so of the device's on one side only: a fifth of
+// one run's rate went with a fourteenth of the machine (from a real A/A pair on 15
+// processors).
 TEST(Verdict, AChangeOnTheBusierSideIsTheMachines) {
-  const std::vector<double> quiet{580.0, 593.0, 591.0, 586.0};
-  const std::vector<double> low{327.0, 326.0, 369.0, 325.0};
+  const std::vector<double> quiet{971.0, 997.0, 994.0, 1004.0};
+  const std::vector<double> low{740.0, 786.0, 782.0, 753.0};
   const TNoise floor{0.03, TNoiseSource::Floor};
   struct Case {
     const char* Name;
@@ -251,19 +252,63 @@ TEST(Verdict, AChangeOnTheBusierSideIsTheMachines) {
     TOutcome Outcome;
   };
   const Case cases[] = {
-      {"slower while busy", quiet, low, 0.005, 0.11, TOutcome::WithinNoise},
-      {"slower, no evidence for the baseline", quiet, low, std::nullopt, 0.11,
+      {"slower while busy", quiet, low, 0.01, 0.073, TOutcome::WithinNoise},
+      {"slower, no evidence for the baseline", quiet, low, std::nullopt, 0.073,
        TOutcome::WithinNoise},
-      {"slower, busy alike", quiet, low, 0.25, 0.3, TOutcome::Slower},
+      {"slower, busy alike", quiet, low, 0.25, 0.28, TOutcome::Slower},
       {"slower, the baseline busy", quiet, low, 0.2, 0.005, TOutcome::Slower},
-      {"slower, a little busy", quiet, low, 0.0, 0.05, TOutcome::Slower},
+      {"slower, a little busy", quiet, low, 0.0, 0.03, TOutcome::Slower},
       {"faster, the baseline busy", low, quiet, 0.15, 0.0, TOutcome::WithinNoise},
   };
   for (const Case& c : cases) {
-    const TRunVerdict verdict = JudgeRun({c.Baseline, std::nullopt, c.BaselineShare},
-                                         {c.Current, std::nullopt, c.CurrentShare}, floor);
+    const TRunVerdict verdict = JudgeRun({c.Baseline, std::nullopt, c.BaselineShare, 0},
+                                         {c.Current, std::nullopt, c.CurrentShare, 0}, floor);
     EXPECT_EQ(verdict.Outcome, c.Outcome) << c.Name;
     EXPECT_EQ(verdict.BusyShare.has_value(), c.Outcome == TOutcome::WithinNoise) << c.Name;
+  }
+}
+
+// A sweep whose first group of twelve runs strays by 8% either way between the sweeps while
+// the others stay within 1%, as the CPU device's passes of t = 0 do: a run of the wide
+// group 18% down is within its group's noise; the same fall in a steady group, or with no
+// groups told apart, is a slowdown.
+TEST(Verdict, ARunIsJudgedAgainstTheSpreadOfItsGroup) {
+  const auto sides = [](std::vector<double> ratios, bool grouped) {
+    std::vector<TRunSide> baseline;
+    std::vector<TRunSide> current;
+    for (size_t run = 0; run < ratios.size(); ++run) {
+      const int group = grouped ? static_cast<int>(run / 12) : 0;
+      const std::vector<double> samples{1000.0, 1003.0, 997.0, 1001.0};
+      TRunSide now{samples, std::nullopt, std::nullopt, group};
+      for (double& rate : now.SampleRates) {
+        rate *= ratios[run];
+      }
+      baseline.push_back({samples, std::nullopt, std::nullopt, group});
+      current.push_back(std::move(now));
+    }
+    return std::pair{baseline, current};
+  };
+  std::vector<double> ratios;
+  for (size_t run = 0; run < 36; ++run) {
+    ratios.push_back(run < 12 ? (run % 2 == 0 ? 1.08 : 0.925) : (run % 2 == 0 ? 1.01 : 0.99));
+  }
+  struct Case {
+    const char* Name;
+    size_t Run;
+    bool Grouped;
+    TOutcome Outcome;
+  };
+  const Case cases[] = {{"in the wide group", 3, true, TOutcome::WithinNoise},
+                        {"in a steady group", 20, true, TOutcome::Slower},
+                        {"no groups", 3, false, TOutcome::Slower}};
+  for (const Case& c : cases) {
+    std::vector<double> fallen = ratios;
+    fallen[c.Run] = 0.82;
+    const auto [baseline, current] = sides(fallen, c.Grouped);
+    const TComparisonVerdicts verdicts =
+        JudgeComparison(baseline, current, {}, TCalibrationKind::Machine);
+    EXPECT_EQ(verdicts.Runs[c.Run].Outcome, c.Outcome) << c.Name;
+    EXPECT_EQ(Count(verdicts, TOutcome::Slower), c.Outcome == TOutcome::Slower ? 1 : 0) << c.Name;
   }
 }
 
@@ -279,9 +324,9 @@ TEST(Verdict, Words) {
   steadyMachine.MachineRatio = 1.004;
   EXPECT_EQ(SweepVerdictText(steadyMachine), "slower");
   TRunVerdict busy;
-  busy.BusyShare = 0.114;
+  busy.BusyShare = 0.073;
   EXPECT_EQ(RunVerdictText(busy),
-            "within noise: the machine was busy (other processes used 11% of the processor)");
+            "within noise: the machine was busy (other processes used 7% of the processor)");
 }
 
 }  // namespace
