@@ -44,7 +44,7 @@ enum class TCalibrationKind {
 // One run on one side: its samples' rates, the calibration taken before it, the share of
 // the machine's processor time other processes used during its samples, and its group:
 // runs of one group have passes alike in what they do besides the kernel's work (the
-// runs of one temporal radius upload one frame for as many frames of work).
+// runs of one temporal radius t upload a frame a pass for 2t + 1 frames of work).
 struct TRunSide {
   std::vector<double> SampleRates;
   std::optional<double> Calibration;  // steps per second
