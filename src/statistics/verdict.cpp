@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -76,19 +77,19 @@ void ExplainByNeighbours(TRunVerdict& verdict, double neighbours, const TVerdict
 // the CPU device the passes of t = 0, which upload a frame for each frame of work, by twice
 // as much as the longest), and the spread over every run is mostly the others'.
 std::vector<double> GroupSpreads(std::span<const TRunSide> sides, std::span<const double> ratios) {
-  const double all = RatioSpread(ratios);
-  std::vector<double> spreads(ratios.size(), all);
-  std::vector<double> members;
+  std::map<int, std::vector<double>> groups;
   for (size_t run = 0; run < ratios.size(); ++run) {
-    members.clear();
-    for (size_t other = 0; other < ratios.size(); ++other) {
-      if (sides[other].Group == sides[run].Group) {
-        members.push_back(ratios[other]);
-      }
-    }
-    if (members.size() >= kMinGroupRuns) {
-      spreads[run] = std::max(all, RatioSpread(members));
-    }
+    groups[sides[run].Group].push_back(ratios[run]);
+  }
+  const double all = RatioSpread(ratios);
+  std::map<int, double> groupSpreads;
+  for (const auto& [group, members] : groups) {
+    groupSpreads[group] =
+        members.size() >= kMinGroupRuns ? std::max(all, RatioSpread(members)) : all;
+  }
+  std::vector<double> spreads;
+  for (size_t run = 0; run < ratios.size(); ++run) {
+    spreads.push_back(groupSpreads[sides[run].Group]);
   }
   return spreads;
 }

@@ -390,64 +390,28 @@ TEST(CpuSampledFrame, AnUploadIntoAReadFrameReadsAsBuiltAfresh) {
 
 // Every timed pass of a run uploads into frame textures the last pass read: its output is
 // that of textures made afresh for the same samples.
-TEST(CpuDeviceUpload, AFrameUploadedAgainGivesTheOutputOfANewOne) {
-  const int width = 24, height = 3, outputWidth = 6;
-  const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-  ASSERT_TRUE(d3d);
-  ComPtr<IDirect3DDevice9> device;
-  ASSERT_EQ(d3d->CreateDevice(CpuDeviceAdapter(*d3d), D3DDEVTYPE_HAL, nullptr, 0, nullptr,
-                              device.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  const KernelResource* kernel = FindResource("PS2T0", kPixelShaderType);
-  ComPtr<IDirect3DPixelShader9> shader;
-  ASSERT_EQ(device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},
-                                      shader.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  std::vector<reference::Frame> contents(2, {width, height, 1, {}});
+TEST_F(CpuDrawTest, AFrameUploadedAgainGivesTheOutputOfANewOne) {
+  const reference::FamilyLayout layout =
+      reference::LayoutFor(TKernelFamily::Test2, kFrameWidth, kFrameHeight);
+  const int samples = layout.InputWidth * layout.InputHeight;
+  std::vector<reference::Frame> contents(2, {layout.InputWidth, layout.InputHeight, 1, {}});
   for (int k = 0; k < 2; ++k) {
-    for (int i = 0; i < width * height; ++i) {
+    for (int i = 0; i < samples; ++i) {
       contents[k].Samples.push_back(static_cast<std::uint16_t>(((i + 97 * k) * 2654435761U) >> 16));
     }
   }
-  const reference::Parameters parameters{1, 1.0f, 0.0f};
-  reference::KernelOutput expected;
-  const KernelJob fresh{shader.Get(), TKernelFamily::Test2, {&contents[1], 1},
-                        parameters,   outputWidth,          height};
-  ASSERT_EQ(RunKernel(*device, fresh, expected), "");
-
-  ComPtr<IDirect3DTexture9> staging, frame, target, readback;
-  ASSERT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, 0, D3DFMT_L16, D3DPOOL_SYSTEMMEM,
-                              staging.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  ASSERT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, 0, D3DFMT_L16, D3DPOOL_DEFAULT,
-                              frame.ReleaseAndGetAddressOf()),
+  ComPtr<IDirect3DTexture9> staging, readback;
+  ASSERT_EQ(device->CreateTexture(layout.InputWidth, layout.InputHeight, 1, 0, D3DFMT_L16,
+                                  D3DPOOL_SYSTEMMEM, staging.ReleaseAndGetAddressOf()),
             D3D_OK);
   ASSERT_EQ(
-      D3DXCreateTexture(device.Get(), outputWidth, height, 1, D3DUSAGE_RENDERTARGET,
-                        D3DFMT_A16B16G16R16, D3DPOOL_DEFAULT, target.ReleaseAndGetAddressOf()),
+      device->CreateTexture(layout.OutputWidth, layout.OutputHeight, 1, 0, D3DFMT_A16B16G16R16,
+                            D3DPOOL_SYSTEMMEM, readback.ReleaseAndGetAddressOf()),
       D3D_OK);
-  ASSERT_EQ(D3DXCreateTexture(device.Get(), outputWidth, height, 1, 0, D3DFMT_A16B16G16R16,
-                              D3DPOOL_SYSTEMMEM, readback.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  ComPtr<IDirect3DSurface9> stagingSurface, frameSurface, targetSurface, readbackSurface;
+  ComPtr<IDirect3DSurface9> stagingSurface, frameSurface, readbackSurface;
   staging->GetSurfaceLevel(0, stagingSurface.ReleaseAndGetAddressOf());
-  frame->GetSurfaceLevel(0, frameSurface.ReleaseAndGetAddressOf());
-  target->GetSurfaceLevel(0, targetSurface.ReleaseAndGetAddressOf());
+  frames[0]->GetSurfaceLevel(0, frameSurface.ReleaseAndGetAddressOf());
   readback->GetSurfaceLevel(0, readbackSurface.ReleaseAndGetAddressOf());
-  ComPtr<IDirect3DVertexBuffer9> quad;
-  ASSERT_EQ(CreateQuad(*device, static_cast<float>(outputWidth), static_cast<float>(height), quad),
-            D3D_OK);
-  ASSERT_FALSE(SetFixedDeviceState(*device).Failed());
-  TKernelConstants constants;
-  FillConstants(constants, 0, {width, height}, parameters.SpaceRadius, parameters.H2,
-                parameters.Offset);
-  const TRegisterCounts registers = ModeRegisters(0);
-  device->SetRenderTarget(0, targetSurface.Get());
-  device->SetStreamSource(0, quad.Get(), 0, kQuadVertexStride);
-  device->SetPixelShader(shader.Get());
-  device->SetPixelShaderConstantF(0, constants.F[0].data(), registers.Float);
-  device->SetPixelShaderConstantI(0, constants.I[0].data(), registers.Int);
-  device->SetTexture(0, frame.Get());
   for (const reference::Frame& content : contents) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(staging->LockRect(0, &locked, nullptr, 0), D3D_OK);
@@ -455,15 +419,21 @@ TEST(CpuDeviceUpload, AFrameUploadedAgainGivesTheOutputOfANewOne) {
     staging->UnlockRect(0);
     ASSERT_EQ(device->UpdateSurface(stagingSurface.Get(), nullptr, frameSurface.Get(), nullptr),
               D3D_OK);
-    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(Draw(), D3D_OK);
   }
   ASSERT_EQ(device->GetRenderTargetData(targetSurface.Get(), readbackSurface.Get()), D3D_OK);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(readback->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  const auto* output = static_cast<const std::uint16_t*>(locked.pBits);
-  EXPECT_TRUE(std::equal(expected.Samples.begin(), expected.Samples.end(), output));
+  const auto* first = static_cast<const std::uint16_t*>(locked.pBits);
+  const std::vector<std::uint16_t> output(first,
+                                          first + 4 * layout.OutputWidth * layout.OutputHeight);
   readback->UnlockRect(0);
-  device->SetTexture(0, nullptr);
+
+  reference::KernelOutput expected;
+  const KernelJob fresh{shaders[0].Get(), TKernelFamily::Test2, {&contents[1], 1},
+                        {1, 1.0f, 0.0f},  layout.OutputWidth,   layout.OutputHeight};
+  ASSERT_EQ(RunKernel(*device, fresh, expected), "");
+  EXPECT_EQ(output, expected.Samples);
 }
 
 // Objects keep what they were made from: the device its Direct3D object, a texture or a
