@@ -49,9 +49,10 @@ HWY_INLINE VF Exp2(DF d, VF x) {
   const VF magic = hn::Set(d, 12582912.0f);
   const VF shifted = hn::Add(x, magic);
   const VF n = hn::Sub(shifted, magic);
-  // 2^n from n + 127 in the exponent field.
-  const auto biased = hn::Add(hn::BitCast(di, shifted), hn::Set(di, 127 - 0x4B400000));
-  return hn::Mul(Exp2Fraction(d, hn::Sub(x, n)), hn::BitCast(d, hn::ShiftLeft<23>(biased)));
+  // Times 2^n by adding n to the exponent field: shifted left, the sum's bits are n's alone,
+  // and the result stays normal, as 2^f >= 2^-0.5 and n >= kSmallestExponent.
+  const auto exponent = hn::ShiftLeft<23>(hn::BitCast(di, shifted));
+  return hn::BitCast(d, hn::Add(hn::BitCast(di, Exp2Fraction(d, hn::Sub(x, n))), exponent));
 #endif
 }
 
