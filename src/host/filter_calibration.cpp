@@ -38,7 +38,7 @@ TFilterCalibration::TFilterCalibration() : FFrames(kFrames * kFrameFloats) {
 double TFilterCalibration::CandidatesPerSecond(std::chrono::nanoseconds duration) const {
   std::array<cpu_simd::FrameLines, kFrames> frames;
   for (int f = 0; f < kFrames; ++f) {
-    frames[f] = {FFrames.data() + f * kFrameFloats + kMarginLines * kPitch + kMarginSamples,
+    frames[f] = {FFrames.data() + f * kFrameFloats + kMarginLines * kPitch + kMarginSamples, 0,
                  kPitch};
   }
   const cpu_simd::FilterJob job{frames.data(),

@@ -20,8 +20,8 @@
 #include "app/kernel_tool/kernel_run.h"
 #include "benchmark.h"
 #include "d3d9/adapter_choice.h"
-#include "d3d9/cpu/sampled_frame.h"
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/stage_lines.h"
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
 #include "recorded_messages.h"
@@ -327,63 +327,38 @@ TEST(CpuDeviceSampling, EachStageFollowsItsOwnAddressModes) {
   }
 }
 
-// A frame read with other address modes than last time (a texture that moves to another
-// stage) keeps its samples' floats and rebuilds only its margins: it reads as a frame
-// built afresh in the new modes, margins included.
-TEST(CpuSampledFrame, ReadsAsBuiltAfreshWhenTheModesChange) {
+// A thread's window of a stage's lines, moved down a line at a time, past the room it has,
+// back up and far down: every line it gives holds, margins and lines beyond the frame
+// included, the sample its address modes read there.
+TEST(CpuStageLines, AWindowGivesTheSamplesTheAddressModesRead) {
   const int width = 5, height = 3, channels = 2;
   std::vector<std::uint16_t> samples(width * height * channels);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = static_cast<std::uint16_t>(997 * i);
   }
-  const SampledFrame::Source source{samples.data(), width, height, channels, 1};
-  const FrameMargins margins{7, 6, 2, 4};
-  const SamplerAddress modes[] = {{D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
-                                  {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR},
-                                  {D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP},
-                                  {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP}};
-  WorkerPool workers(2);
-  SampledFrame moved;
+  const FrameMargins margins{7, 6};
+  const int lines = 4;
+  const SamplerAddress modes[] = {{D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP},
+                                  {D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR}};
   for (const SamplerAddress address : modes) {
-    moved.Update(source, address, margins, workers);
-    SampledFrame fresh;
-    fresh.Update(source, address, margins, workers);
-    for (int y = -margins.Above; y < height + margins.Below; ++y) {
-      for (int p = -margins.Left; p < width * channels + margins.Right; ++p) {
-        ASSERT_EQ(moved.Lines().Line(y)[p], fresh.Lines().Line(y)[p])
-            << "modes " << address.U << "," << address.V << " line " << y << " position " << p;
+    StageLines stage;
+    stage.Set({samples.data(), width, height, channels}, address, margins);
+    LineWindow window;
+    window.Prepare(lines, stage.Pitch());
+    for (const int first : {-2, -1, 0, 1, 2, 3, 4, 5, 6, -3, 12, 13}) {
+      const cpu_simd::FrameLines reached = window.Reach(stage, first, first + lines - 1);
+      for (int y = first; y < first + lines; ++y) {
+        for (int p = -margins.Left; p < width * channels + margins.Right; ++p) {
+          const int texel = (p + channels * width) / channels - width;
+          const int sample =
+              (ResolveTexel(y, height, address.V) * width + ResolveTexel(texel, width, address.U)) *
+                  channels +
+              p - texel * channels;
+          ASSERT_EQ(reached.Line(y)[p], samples[sample] / 65535.0f)
+              << "modes " << address.U << "," << address.V << " window from " << first << " line "
+              << y << " position " << p;
+        }
       }
-    }
-  }
-}
-
-// Samples uploaded into a frame that was read before are made into its lines as it was
-// laid out, margins included, and copied to the texture in the same pass; a frame not yet
-// read is left to the copy.
-TEST(CpuSampledFrame, AnUploadIntoAReadFrameReadsAsBuiltAfresh) {
-  const int width = 5, height = 3, channels = 2;
-  const std::size_t count = width * height * channels;
-  std::vector<std::uint16_t> first(count);
-  std::vector<std::uint16_t> second(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    first[i] = static_cast<std::uint16_t>(997 * i);
-    second[i] = static_cast<std::uint16_t>(65535 - 331 * i);
-  }
-  const FrameMargins margins{7, 6, 2, 4};
-  const SamplerAddress address{D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP};
-  WorkerPool workers(2);
-  SampledFrame frame;
-  std::vector<std::uint16_t> copy(count);
-  EXPECT_FALSE(frame.Replace({second.data(), width, height, channels, 2}, workers, copy.data()));
-  EXPECT_EQ(copy, std::vector<std::uint16_t>(count));
-  frame.Update({first.data(), width, height, channels, 1}, address, margins, workers);
-  ASSERT_TRUE(frame.Replace({second.data(), width, height, channels, 2}, workers, copy.data()));
-  EXPECT_EQ(copy, second);
-  SampledFrame fresh;
-  fresh.Update({second.data(), width, height, channels, 2}, address, margins, workers);
-  for (int y = -margins.Above; y < height + margins.Below; ++y) {
-    for (int p = -margins.Left; p < width * channels + margins.Right; ++p) {
-      ASSERT_EQ(frame.Lines().Line(y)[p], fresh.Lines().Line(y)[p]) << y << " " << p;
     }
   }
 }

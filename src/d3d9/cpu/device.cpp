@@ -66,15 +66,7 @@ UINT CpuDevice::MaxTextureSide() const {
 }
 
 HRESULT CpuDevice::Upload(TextureCore& from, TextureCore& to) {
-  const auto& source = static_cast<CpuTexture&>(from);
-  auto& destination = static_cast<CpuTexture&>(to);
-  destination.Changed();
-  const SampledFrame::Source samples{source.Samples(), static_cast<int>(source.Desc().Width),
-                                     static_cast<int>(source.Desc().Height), source.Channels(),
-                                     destination.Version()};
-  if (!destination.Sampled().Replace(samples, workers_, destination.Samples())) {
-    CopySamples(workers_, from, to);
-  }
+  CopySamples(workers_, from, to);
   return D3D_OK;
 }
 

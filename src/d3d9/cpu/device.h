@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "d3d9/com_ptr.h"
-#include "d3d9/cpu/sampled_frame.h"
+#include "d3d9/cpu/stage_lines.h"
 #include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/device_core.h"
@@ -36,10 +36,10 @@ class CpuDevice final : public DeviceCore {
   };
   std::optional<TargetRect> DrawnRectangle(UINT startVertex) const;
 
-  // Kept between draws so that frame passes allocate nothing: a stage's frame when its
-  // texture is bound to an earlier stage with other address modes too, and each
-  // thread's result lines.
-  std::array<SampledFrame, D3DMAXSAMPLERSTAGES> stageFrames_;
+  // Kept between draws so that frame passes allocate nothing: how each stage reads its
+  // texture, each thread's window of each stage's lines and each thread's result lines.
+  std::array<StageLines, D3DMAXSAMPLERSTAGES> stages_;
+  std::vector<LineWindow> windows_;  // thread by thread, stage by stage
   std::vector<float> results_;
   std::vector<std::uint16_t> rowScratch_;  // each thread's output row, for a part of a row
   WorkerPool workers_{ProcessorThreads()};

@@ -98,7 +98,6 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
   const int channels = first->Channels();
   const int stride = kernel.SampleColumns ? 1 : channels;
   const int linesPerRow = kernel.LinesPerRow;
-  const int rows = static_cast<int>(renderTarget.Desc().Height);
   const int span = 4 * static_cast<int>(renderTarget.Desc().Width) / linesPerRow;
   const int spanStart = geometry.Shift * channels;
 
@@ -108,31 +107,26 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
   const int leftmost = spanStart + (std::min(geometry.FirstColumn, 0) - 1) * stride;
   const int rightmost =
       spanStart + span - 1 + cpu_simd::kMaxLanes + (std::max(lastColumn, 0) + 1) * stride;
+  const FrameMargins margins{std::max(0, -leftmost), std::max(0, rightmost - width * channels + 1)};
+  // The frame lines an output row reads, from `top` lines above its first on.
   const int top = std::min(geometry.FirstLine, 0) - 1;
-  const int bottom = rows * linesPerRow - 1 + std::max(lastLine, 0) + 1;
-  const FrameMargins margins{std::max(0, -leftmost), std::max(0, rightmost - width * channels + 1),
-                             std::max(0, -top), std::max(0, bottom - height + 1)};
+  const int rowLines = linesPerRow - 1 + std::max(lastLine, 0) + 1 - top + 1;
 
-  std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
   try {
     for (int stage = 0; stage < kernel.Frames; ++stage) {
-      auto& texture = static_cast<CpuTexture&>(*textures[stage]);
-      const SamplerAddress address{bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV};
-      // A texture bound to an earlier stage that reads it otherwise keeps that stage's form.
-      bool shared = false;
-      for (int earlier = 0; earlier < stage; ++earlier) {
-        shared = shared ||
-                 (textures[earlier] == &texture && (bound.Samplers[earlier].AddressU != address.U ||
-                                                    bound.Samplers[earlier].AddressV != address.V));
+      const auto& texture = static_cast<const CpuTexture&>(*textures[stage]);
+      stages_[stage].Set({texture.Samples(), width, height, channels},
+                         {bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV}, margins);
+    }
+    const std::size_t threads = workers_.Threads();
+    windows_.resize(threads * D3DMAXSAMPLERSTAGES);
+    for (std::size_t thread = 0; thread < threads; ++thread) {
+      for (int stage = 0; stage < kernel.Frames; ++stage) {
+        windows_[thread * D3DMAXSAMPLERSTAGES + stage].Prepare(rowLines, stages_[0].Pitch());
       }
-      SampledFrame& frame = shared ? stageFrames_[stage] : texture.Sampled();
-      frame.Update({texture.Samples(), width, height, channels, texture.Version()}, address,
-                   margins, workers_);
-      frames[stage] = frame.Lines();
     }
     const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
     const std::size_t threadFloats = lineFloats * linesPerRow;
-    const std::size_t threads = workers_.Threads();
     if (results_.size() < threads * threadFloats) {
       results_.resize(threads * threadFloats);
     }
@@ -144,19 +138,26 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
       rowScratch_.resize(threads * rowSamples);
     }
 
-    const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
-                                  geometry};
-    auto filterRow = [&](int row, float* results) {
+    auto filterRow = [&](int thread, int row) {
+      const int firstLine = linesPerRow * row + top;
+      std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
+      for (int stage = 0; stage < kernel.Frames; ++stage) {
+        frames[stage] = windows_[thread * D3DMAXSAMPLERSTAGES + stage].Reach(
+            stages_[stage], firstLine, firstLine + rowLines - 1);
+      }
+      const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
+                                    geometry};
+      float* const results = results_.data() + thread * threadFloats;
       for (int b = 0; b < linesPerRow; ++b) {
         cpu_simd::FilterSpan(job, linesPerRow * row + b, spanStart, span, results + b * lineFloats);
       }
+      return results;
     };
     std::uint16_t* const target = renderTarget.Samples();
     const int rectRows = rect->Bottom - rect->Top;
     workers_.Run(rectRows, [&](int thread, int item) {
       const int row = rect->Top + item;
-      float* const results = results_.data() + thread * threadFloats;
-      filterRow(row, results);
+      const float* const results = filterRow(thread, row);
       const std::array<const float*, 2> lines{results, results + lineFloats};
       std::uint16_t* const out = target + row * rowSamples;
       if (wholeRows) {
@@ -172,12 +173,10 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
     // The test slowdown's share of the rows, filtered once more into the scratch lines.
     const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
     const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
-    workers_.Run(extraRows, [&](int thread, int extra) {
-      filterRow(rect->Top + extra % rectRows, results_.data() + thread * threadFloats);
-    });
+    workers_.Run(extraRows,
+                 [&](int thread, int extra) { filterRow(thread, rect->Top + extra % rectRows); });
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  renderTarget.Changed();
   return D3D_OK;
 }

@@ -18,11 +18,13 @@ inline constexpr int kMaxLanes = 64;
 // Samples n as n / 65535.
 void ToFloat(const std::uint16_t* samples, std::size_t count, float* out);
 
-// One frame as the filter reads it: Line(y)[p] is stream position p of line y.
+// Lines of one frame as the filter reads them: Line(y)[p] is stream position p of line y,
+// for the lines from FirstLine on that the frame holds.
 struct FrameLines {
-  const float* Line0;
+  const float* First;  // stream position 0 of line FirstLine
+  int FirstLine;
   std::ptrdiff_t Pitch;  // floats from one line to the next
-  const float* Line(int y) const { return Line0 + y * Pitch; }
+  const float* Line(int y) const { return First + (y - FirstLine) * Pitch; }
 };
 
 struct FilterJob {

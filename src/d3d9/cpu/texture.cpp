@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/texture.h"
 
-#include <atomic>
 #include <new>
 
 namespace {
@@ -19,19 +18,10 @@ int ChannelsOf(D3DFORMAT format) {
   }
 }
 
-// Versions of all textures come from one counter, so a frame cached from one texture is
-// never mistaken for another's.
-std::uint64_t NextVersion() {
-  static std::atomic<std::uint64_t> counter{0};
-  return ++counter;
-}
-
 }  // namespace
 
 CpuTexture::CpuTexture(CpuDevice& device, const D3DSURFACE_DESC& desc, int channels)
-    : TextureCore(device, desc, sizeof(std::uint16_t) * channels),
-      channels_(channels),
-      version_(NextVersion()) {}
+    : TextureCore(device, desc, sizeof(std::uint16_t) * channels), channels_(channels) {}
 
 HRESULT CpuTexture::Create(CpuDevice& device, const D3DSURFACE_DESC& desc,
                            IDirect3DTexture9** texture) {
@@ -50,8 +40,4 @@ HRESULT CpuTexture::Create(CpuDevice& device, const D3DSURFACE_DESC& desc,
   }
   *texture = result.Detach();
   return D3D_OK;
-}
-
-void CpuTexture::Changed() {
-  version_ = NextVersion();
 }

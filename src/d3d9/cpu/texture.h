@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "d3d9/cpu/device.h"
-#include "d3d9/cpu/sampled_frame.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/texture_core.h"
 
@@ -25,11 +24,6 @@ class CpuTexture final : public TextureCore {
   const std::uint16_t* Samples() const { return samples_.data(); }
   std::uint16_t* Samples() { return samples_.data(); }
   std::size_t SampleCount() const { return samples_.size(); }
-  // Changes whenever the samples may have: a copy or a draw into it.
-  std::uint64_t Version() const { return version_; }
-  void Changed();
-  // The texture as a draw samples it, kept between draws (with the device locked).
-  SampledFrame& Sampled() { return sampled_; }
 
  private:
   CpuTexture(CpuDevice& device, const D3DSURFACE_DESC& desc, int channels);
@@ -37,6 +31,4 @@ class CpuTexture final : public TextureCore {
 
   int channels_;
   std::vector<std::uint16_t> samples_;
-  std::uint64_t version_ = 0;
-  SampledFrame sampled_;
 };
