@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // A frame as one sampler stage reads it: every line's samples in memory order (texel by
 // texel, channel by channel) as floats n / 65535, with margins on either side, and lines
-// above and below the frame, that hold what the stage's address modes give there. The filter so
-// reads any window position at its borders as it does inside, with no test per fetch.
-// Lines are made where they are read: each thread converts the lines its rows reach into
-// a window of its own, in its processor's caches, which slides down with its rows. No
+// above and below the frame, that hold what the stage's address modes give there. The
+// filter so reads any window position at its borders as it does inside, with no test per
+// fetch. Lines are made where they are read: each thread converts the lines its rows reach
+// into a window of its own, in its processor's caches, which slides down with its rows. No
 // whole frame of floats is written and read back, and a frame kept for the next passes
 // (the sliding window of frames) is kept as its texture's 16-bit samples.
 #pragma once
