@@ -55,7 +55,8 @@ std::string NoiseLine(const std::string& what, const TNoise& noise, int32_t hist
                            ? "from the machine's calibration"
                            : "a floor";
   return line + source + " (" + std::to_string(kMinHistorySweeps) + storedSweeps +
-         " are needed to learn it, " + std::to_string(historySweeps) + " are stored)";
+         " are needed to learn it, " + std::to_string(historySweeps) +
+         (historySweeps == 1 ? " is stored)" : " are stored)");
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ TEST(Comparison, RealSweepsBackToBackAreNotSlowerAndA20PercentLossIs) {
                                         "0 are stored)"))
       << lines[lines.size() - 2];
   EXPECT_EQ(lines.back(), DetectableText(same.Sweep->Detectable));
+  TComparison oneStored = same;
+  oneStored.HistorySweeps = 1;
+  const std::vector<std::string> oneLines = ComparisonLines(oneStored, "'a.json'", "'b.json'");
+  EXPECT_TRUE(oneLines[oneLines.size() - 2].ends_with("learn it, 1 is stored)"))
+      << oneLines[oneLines.size() - 2];
 
   const TComparison slower = Compare(first, RealSweep(real_sweeps::kSecond, 0.8), 5.0);
   EXPECT_TRUE(FoundSlowdown(slower));
