@@ -110,7 +110,7 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
   const FrameMargins margins{std::max(0, -leftmost), std::max(0, rightmost - width * channels + 1)};
   // The frame lines an output row reads, from `top` lines above its first on.
   const int top = std::min(geometry.FirstLine, 0) - 1;
-  const int rowLines = linesPerRow - 1 + std::max(lastLine, 0) + 1 - top + 1;
+  const int rowLines = linesPerRow + std::max(lastLine, 0) - top + 1;
 
   try {
     for (int stage = 0; stage < kernel.Frames; ++stage) {
@@ -120,9 +120,12 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
     }
     const std::size_t threads = workers_.Threads();
     windows_.resize(threads * D3DMAXSAMPLERSTAGES);
+    auto window = [&](std::size_t thread, int stage) -> LineWindow& {
+      return windows_[thread * D3DMAXSAMPLERSTAGES + stage];
+    };
     for (std::size_t thread = 0; thread < threads; ++thread) {
       for (int stage = 0; stage < kernel.Frames; ++stage) {
-        windows_[thread * D3DMAXSAMPLERSTAGES + stage].Prepare(rowLines, stages_[0].Pitch());
+        window(thread, stage).Prepare(rowLines, stages_[0].Pitch());
       }
     }
     const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
@@ -142,8 +145,8 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
       const int firstLine = linesPerRow * row + top;
       std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
       for (int stage = 0; stage < kernel.Frames; ++stage) {
-        frames[stage] = windows_[thread * D3DMAXSAMPLERSTAGES + stage].Reach(
-            stages_[stage], firstLine, firstLine + rowLines - 1);
+        frames[stage] =
+            window(thread, stage).Reach(stages_[stage], firstLine, firstLine + rowLines - 1);
       }
       const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
                                     geometry};

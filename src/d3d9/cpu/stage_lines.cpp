@@ -31,7 +31,7 @@ int FloorDivide(int a, int b) {
 
 void StageLines::Set(const Source& source, SamplerAddress address, const FrameMargins& margins) {
   source_ = source;
-  address_ = address;
+  addressV_ = address.V;
   margins_ = margins;
   const int channels = source.Channels;
   const int samples = source.Width * channels;
@@ -53,7 +53,7 @@ void StageLines::Set(const Source& source, SamplerAddress address, const FrameMa
 
 void StageLines::Form(int y, float* line) const {
   const int samples = source_.Width * source_.Channels;
-  const int row = ResolveTexel(y, source_.Height, address_.V);
+  const int row = ResolveTexel(y, source_.Height, addressV_);
   float* const first = line + margins_.Left;
   cpu_simd::ToFloat(source_.Samples + static_cast<std::size_t>(row) * samples, samples, first);
   const int* from = marginSources_.data();

@@ -52,7 +52,7 @@ class StageLines {
 
  private:
   Source source_{};
-  SamplerAddress address_;
+  DWORD addressV_ = D3DTADDRESS_WRAP;  // the horizontal mode is in marginSources_
   FrameMargins margins_;
   std::ptrdiff_t pitch_ = 0;
   // Where each side margin position of a line reads from, left margin first: a line's
