@@ -12,19 +12,27 @@
 
 namespace {
 
-// Samples a thread copies at a time.
+// The most samples a thread copies at a time.
 constexpr std::size_t kCopyPiece = 16384;
 
-// On every thread: one alone would not reach the memory's speed.
+// On every thread: one alone would not reach the memory's speed. The pieces are as many
+// for each thread, so that each thread copies the share of the image whose lines it draws
+// (the pool's blocks), which its caches hold.
 void CopySamples(WorkerPool& workers, TextureCore& from, TextureCore& to) {
   const auto& source = static_cast<CpuTexture&>(from);
   std::uint16_t* const destination = static_cast<CpuTexture&>(to).Samples();
   const std::size_t count = source.SampleCount();
-  const int pieces = static_cast<int>((count + kCopyPiece - 1) / kCopyPiece);
-  workers.Run(pieces, [&](int, int piece) {
-    const std::size_t first = piece * kCopyPiece;
+  if (count == 0) {
+    return;
+  }
+  const auto threads = static_cast<std::size_t>(workers.Threads());
+  const std::size_t pieces =
+      threads * ((count + threads * kCopyPiece - 1) / (threads * kCopyPiece));
+  const std::size_t piece = (count + pieces - 1) / pieces;
+  workers.Run(static_cast<int>(pieces), [&](int, int k) {
+    const std::size_t first = std::min(count, k * piece);
     std::memcpy(destination + first, source.Samples() + first,
-                std::min(kCopyPiece, count - first) * sizeof(std::uint16_t));
+                std::min(piece, count - first) * sizeof(std::uint16_t));
   });
 }
 

@@ -34,7 +34,7 @@ int ProcessorThreads() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-WorkerPool::WorkerPool(int threads) {
+WorkerPool::WorkerPool(int threads) : blocks_(std::max(1, threads)) {
   try {
     for (int thread = 1; thread < threads; ++thread) {
       workers_.emplace_back([this, thread] { Serve(thread); });
@@ -73,8 +73,11 @@ void WorkerPool::RunJob(int items, const void* context, Call call) {
   }
   context_ = context;
   call_ = call;
-  items_ = items;
-  next_.store(0, std::memory_order_relaxed);
+  const auto threads = static_cast<std::int64_t>(blocks_.size());
+  for (std::int64_t block = 0; block < threads; ++block) {
+    blocks_[block].Next.store(static_cast<int>(items * block / threads), std::memory_order_relaxed);
+    blocks_[block].End = static_cast<int>(items * (block + 1) / threads);
+  }
   done_.store(0, std::memory_order_relaxed);
   generation_.fetch_add(1, std::memory_order_release);
   // Costs nothing unless a worker sleeps.
@@ -90,21 +93,24 @@ void WorkerPool::RunJob(int items, const void* context, Call call) {
 }
 
 void WorkerPool::Work(int thread) {
-  // Each take is a share of what is left, down to one item: few takes while much is left,
-  // which costs two shared counters' round trips between processors each, and small ones
-  // at the end, where the threads must finish together.
-  const int share = 2 * Threads();
-  int first = next_.load(std::memory_order_relaxed);
-  while (first < items_) {
-    const int count = std::max(1, (items_ - first) / share);
-    if (!next_.compare_exchange_weak(first, first + count, std::memory_order_relaxed)) {
-      continue;
-    }
-    for (int item = first; item < first + count; ++item) {
+  const int threads = Threads();
+  int finished = 0;
+  // The blocks after its own in turn: a thread that comes late finds its own taken.
+  for (int k = 0; k < threads; ++k) {
+    Block& block = blocks_[(thread + k) % threads];
+    // Read before the take: a done block's line is then shared, not pulled from thread to
+    // thread by every take that finds it done.
+    while (block.Next.load(std::memory_order_relaxed) < block.End) {
+      const int item = block.Next.fetch_add(1, std::memory_order_relaxed);
+      if (item >= block.End) {
+        break;
+      }
       call_(context_, thread, item);
+      ++finished;
     }
-    done_.fetch_add(count, std::memory_order_release);
-    first = next_.load(std::memory_order_relaxed);
+  }
+  if (finished != 0) {
+    done_.fetch_add(finished, std::memory_order_release);
   }
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The CPU device's threads: one per processor the process may run on, the calling thread
-// being one of them. A job is a count of items that every thread takes from, a share of
-// what is left at a time, until none is left. Between jobs the workers spin for a few
+// being one of them. A job is a count of items cut into one block per thread, in order:
+// each thread runs the items of its own block, then helps with the blocks of the others.
+// Thread k's block is the same share of every job, so that the jobs of a frame pass over
+// one image (its copies, the draw over its lines) find a block's lines in the caches of
+// the thread that touched them last. Between jobs the workers spin for a few
 // milliseconds before they sleep, so that a job that follows shortly (the next pass after
 // a short pause) finds them running: how fast a sleeping thread wakes is no part of a pass.
 #pragma once
@@ -50,15 +53,21 @@ class WorkerPool {
   // entered, read by the workers that entered while it is even.
   const void* context_ = nullptr;
   Call call_ = nullptr;
-  int items_ = 0;
 
   // Even while a job is open to the workers, odd while there is none; the stop is one more
   // change that the workers see.
   static constexpr std::uint32_t kFirstGeneration = 1;
   std::atomic<std::uint32_t> generation_{kFirstGeneration};
   std::atomic<int> entered_{0};  // workers that may be reading the job
-  std::atomic<int> next_{0};     // the next item to take
   std::atomic<int> done_{0};     // items whose call has returned
   std::atomic<bool> stopping_{false};
+
+  // A thread's items of the job: Next is the next to take, any take at or past End finds
+  // the block done. On a line of its own, as its owner takes from it at every item.
+  struct alignas(64) Block {
+    std::atomic<int> Next{0};
+    int End = 0;
+  };
+  std::vector<Block> blocks_;         // one per thread
   std::vector<std::thread> workers_;  // last: they start once every field above is set
 };
