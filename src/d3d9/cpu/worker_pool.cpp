@@ -34,7 +34,7 @@ int ProcessorThreads() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-WorkerPool::WorkerPool(int threads) : blocks_(std::max(1, threads)) {
+WorkerPool::WorkerPool(int threads) : slots_(std::max(1, threads)) {
   try {
     for (int thread = 1; thread < threads; ++thread) {
       workers_.emplace_back([this, thread] { Serve(thread); });
@@ -67,50 +67,43 @@ void WorkerPool::RunJob(int items, const void* context, Call call) {
     }
     return;
   }
-  // A worker that entered the last job after its end may still read it.
-  while (entered_.load() != 0) {
-    Pause();
-  }
   context_ = context;
   call_ = call;
-  const auto threads = static_cast<std::int64_t>(blocks_.size());
-  for (std::int64_t block = 0; block < threads; ++block) {
-    blocks_[block].Next.store(static_cast<int>(items * block / threads), std::memory_order_relaxed);
-    blocks_[block].End = static_cast<int>(items * (block + 1) / threads);
+  const auto threads = static_cast<std::int64_t>(slots_.size());
+  for (std::int64_t thread = 0; thread < threads; ++thread) {
+    Slot& slot = slots_[thread];
+    slot.Next.store(static_cast<int>(items * thread / threads), std::memory_order_relaxed);
+    slot.End = static_cast<int>(items * (thread + 1) / threads);
   }
-  done_.store(0, std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
+  const std::uint32_t job = generation_.fetch_add(1, std::memory_order_release) + 1;
   // Costs nothing unless a worker sleeps.
   generation_.notify_all();
   Work(0);
-  while (done_.load(std::memory_order_acquire) != items) {
-    Pause();
-  }
-  // Closed before RunJob returns, so that no worker starts on a body that is gone; a
-  // worker that enters from now on sees the odd generation and leaves the job alone
-  // (both sides are sequentially consistent).
+  // Every item is taken. Closed, so that a worker that comes from now on leaves the job
+  // alone, and then every worker that came in time waited for: once none is inside, every
+  // call has returned, and the job may be rewritten (both sides sequentially consistent).
   generation_.fetch_add(1);
+  for (std::size_t worker = 1; worker < slots_.size(); ++worker) {
+    while (slots_[worker].Inside.load() == job) {
+      Pause();
+    }
+  }
 }
 
 void WorkerPool::Work(int thread) {
   const int threads = Threads();
-  int finished = 0;
   // The blocks after its own in turn: a thread that comes late finds its own taken.
   for (int k = 0; k < threads; ++k) {
-    Block& block = blocks_[(thread + k) % threads];
+    Slot& slot = slots_[(thread + k) % threads];
     // Read before the take: a done block's line is then shared, not pulled from thread to
     // thread by every take that finds it done.
-    while (block.Next.load(std::memory_order_relaxed) < block.End) {
-      const int item = block.Next.fetch_add(1, std::memory_order_relaxed);
-      if (item >= block.End) {
+    while (slot.Next.load(std::memory_order_relaxed) < slot.End) {
+      const int item = slot.Next.fetch_add(1, std::memory_order_relaxed);
+      if (item >= slot.End) {
         break;
       }
       call_(context_, thread, item);
-      ++finished;
     }
-  }
-  if (finished != 0) {
-    done_.fetch_add(finished, std::memory_order_release);
   }
 }
 
@@ -125,12 +118,14 @@ void WorkerPool::Serve(int thread) {
     if (seen % 2 != 0) {
       continue;
     }
-    entered_.fetch_add(1);
+    Slot& slot = slots_[thread];
+    slot.Inside.store(seen);
     // The job may have closed since it was seen open, and its body be gone.
     if (generation_.load() == seen) {
       Work(thread);
     }
-    entered_.fetch_sub(1, std::memory_order_release);
+    // Odd: never a job's generation.
+    slot.Inside.store(seen + 1, std::memory_order_release);
   }
 }
 

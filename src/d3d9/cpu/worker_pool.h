@@ -58,16 +58,15 @@ class WorkerPool {
   // change that the workers see.
   static constexpr std::uint32_t kFirstGeneration = 1;
   std::atomic<std::uint32_t> generation_{kFirstGeneration};
-  std::atomic<int> entered_{0};  // workers that may be reading the job
-  std::atomic<int> done_{0};     // items whose call has returned
   std::atomic<bool> stopping_{false};
 
-  // A thread's items of the job: Next is the next to take, any take at or past End finds
-  // the block done. On a line of its own, as its owner takes from it at every item.
-  struct alignas(64) Block {
-    std::atomic<int> Next{0};
+  // Each thread's share of the job, and where its worker is. On a line of its own: its
+  // owner takes from it at every item, the others only once their own shares are done.
+  struct alignas(64) Slot {
+    std::atomic<int> Next{0};  // the block's next item; a take at or past End finds it done
     int End = 0;
+    std::atomic<std::uint32_t> Inside{kFirstGeneration};  // the job its worker may be in; odd: none
   };
-  std::vector<Block> blocks_;         // one per thread
+  std::vector<Slot> slots_;           // one per thread, the caller's first
   std::vector<std::thread> workers_;  // last: they start once every field above is set
 };
