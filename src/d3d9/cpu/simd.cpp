@@ -162,9 +162,8 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
         const FrameLines& frame = job.Frames[f];
         for (int dy = g.FirstLine; dy < lastLine; ++dy) {
           const float* c1 = frame.Line(line + dy) + column;
-          // Unrolled as wide as the widest window (the compiler keeps it a loop otherwise),
-          // so that a window line's candidates overlap one another.
-#pragma GCC unroll 9
+          // Not unrolled: as the instructions are scheduled (CMakeLists.txt), a body of
+          // one candidate runs as fast as longer ones, which spill the patch.
           for (int k = 0; k < g.Columns; ++k, c1 += s) {
             AddCandidate(d, r, w, c1 - pitch, c1, c1 + pitch, s, sums);
           }
