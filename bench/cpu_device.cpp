@@ -3,8 +3,9 @@
 // every family at (t, r) = (0, 1), (0, 4), (2, 1) and (2, 4): candidate samples per second of
 // the frame pass (upload, draw, read-back) on the CPU device and on the first Vulkan CPU
 // implementation, each the best of several turns of passes; and the ceiling, the CPU
-// device's own per-candidate arithmetic held in registers on every thread (no loads, no
-// loop over a window). Candidates = output samples x (2t + 1)(2r + 1)^2.
+// device's own per-candidate arithmetic held in registers on every thread, three
+// independent candidates at a time (no loads, no loop over a window). Candidates = output
+// samples x (2t + 1)(2r + 1)^2.
 //
 // The three take turns of 0.1 s, round after round (ceiling, CPU device, lavapipe): the
 // rates given are the best turns, and each ratio is the median over rounds of the ratio of

@@ -275,7 +275,7 @@ float CeilingLoopAny(std::int64_t iterations) {
      c8 = base;
   const Weights w = WeightsFor(d, 1.0f);
   Sums sums{hn::Zero(d), hn::Zero(d)};
-  for (std::int64_t i = 0; i < iterations; ++i) {
+  auto fresh = [&] {
     Opaque(c0);
     Opaque(c1);
     Opaque(c2);
@@ -285,6 +285,19 @@ float CeilingLoopAny(std::int64_t iterations) {
     Opaque(c6);
     Opaque(c7);
     Opaque(c8);
+  };
+  // Three candidates at a time, of the same registers in three orders: their chains of
+  // dependent steps are independent, as a window's candidates are, and the processor
+  // overlaps them. One at a time, a candidate's chain binds it, a fifth below the limit.
+  std::int64_t i = 0;
+  for (; i + 3 <= iterations; i += 3) {
+    fresh();
+    Accumulate(d, r, w, c0, c1, c2, c3, c4, c5, c6, c7, c8, sums);
+    Accumulate(d, r, w, c8, c7, c6, c5, c4, c3, c2, c1, c0, sums);
+    Accumulate(d, r, w, c4, c5, c6, c7, c8, c0, c1, c2, c3, sums);
+  }
+  for (; i < iterations; ++i) {
+    fresh();
     Accumulate(d, r, w, c0, c1, c2, c3, c4, c5, c6, c7, c8, sums);
   }
   return hn::GetLane(hn::SumOfLanes(d, hn::Add(sums.Weight, sums.Weighted)));
