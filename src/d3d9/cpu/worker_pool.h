@@ -49,8 +49,8 @@ class WorkerPool {
   // Waits for the generation to differ from `seen`: spins a while, then sleeps.
   std::uint32_t AwaitChange(std::uint32_t seen) const;
 
-  // The job: written by the caller only while the generation is odd and no worker has
-  // entered, read by the workers that entered while it is even.
+  // The job (with the slots' blocks): written by the caller only while the generation is
+  // odd and no worker is inside, read by the workers that came in while it is even.
   const void* context_ = nullptr;
   Call call_ = nullptr;
 
