@@ -38,6 +38,7 @@
 #include "bootstrap.h"
 #include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/cpu/ceiling.h"
 #include "d3d9/cpu/simd.h"
 #include "d3d9/cpu/worker_pool.h"
 #include "stderr_messages.h"

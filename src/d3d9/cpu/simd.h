@@ -44,9 +44,6 @@ void FilterSpan(const FilterJob& job, int line, int first, int count, float* out
 // j < count, so two lines are woven sample by sample.
 void StoreSamples(const float* const* lines, int lineCount, int count, std::uint16_t* out);
 
-// The candidate arithmetic of FilterSpan held in registers, `iterations` candidates per
-// lane: the processor's ceiling. Returns a value that depends on every candidate.
-float CeilingLoop(std::int64_t iterations);
 // The filter's 2^x for each x <= 0, in whole vectors: count a multiple of kMaxLanes.
 void Exp2(const float* exponents, std::size_t count, float* out);
 // Lanes of a float vector on the target in use.
