@@ -106,6 +106,7 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
     windows[f] = job.Frames[f].Line(line + g.FirstLine) + g.FirstColumn * s;
   }
   const float* const reference = centre.Line(line);
+  const std::ptrdiff_t columnSpan = g.Columns * s;
   for (int i = 0; i < count; i += lanes) {
     const int x = first + i;
     const float* r0 = reference - pitch + x;
@@ -128,14 +129,17 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
         }
       }
     } else {
-      int firstColumn = 1;
+      // Pointers that step from line to line and from candidate to candidate: with the
+      // window's indices multiplied out at every line, the filter was 2 to 6% slower.
+      std::ptrdiff_t skip = s;
       for (int f = 0; f < kFrames; ++f) {
-        for (int dy = 0; dy < g.Lines; ++dy) {
-          const float* c1 = windows[f] + dy * pitch + x + firstColumn * s;
-          for (int k = firstColumn; k < g.Columns; ++k, c1 += s) {
+        const float* lineStart = windows[f] + x;
+        for (int dy = 0; dy < g.Lines; ++dy, lineStart += pitch) {
+          const float* const lineEnd = lineStart + columnSpan;
+          for (const float* c1 = lineStart + skip; c1 < lineEnd; c1 += s) {
             candidates.Take(c1);
           }
-          firstColumn = 0;
+          skip = 0;
         }
       }
     }
