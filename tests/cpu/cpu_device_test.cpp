@@ -14,6 +14,7 @@
 #include <functional>
 #include <new>
 #include <regex>
+#include <span>
 #include <vector>
 
 #include "app/kernel_tool/frame_patterns.h"
@@ -25,6 +26,7 @@
 #include "device_state.h"
 #include "kernels/shipped_kernels.h"
 #include "recorded_messages.h"
+#include "reference/arithmetic.h"
 #include "run_geometry.h"
 #include "validation.h"
 
@@ -120,6 +122,78 @@ TEST(CpuDeviceArithmetic, SamplesConvertAsTheirQuotient) {
       wrong += floats[i] != static_cast<float>(samples[i]) / 65535.0f;
     }
     EXPECT_EQ(wrong, 0) << cpu_simd::TargetName();
+  }
+}
+
+// Windows of every shape the device accepts, down to the sample alone, in both orders of
+// frames, on every SIMD target: each candidate counts once, against the reference model's
+// arithmetic taken candidate by candidate (the sums in another order, so within rounding).
+TEST(CpuDeviceArithmetic, WindowsOfAnyShapeTakeEachCandidateOnce) {
+  constexpr int kSpan = 24;  // samples filtered: whole vectors, and a part of one
+  constexpr int kMargin = 8;
+  constexpr int kPitch = kSpan + 2 * kMargin + cpu_simd::kMaxLanes;
+  constexpr int kLines = 9;
+  constexpr int kLine = 4;      // the filtered line
+  constexpr float kH2 = 2e-3f;  // every candidate of the noise below gets a weight that shows
+  std::vector<std::vector<float>> frames(5, std::vector<float>(kPitch * kLines));
+  std::srand(3);
+  for (auto& frame : frames) {
+    std::generate(frame.begin(), frame.end(),
+                  [] { return 0.5f + 0.02f * static_cast<float>(std::rand() % 1000) / 999.0f; });
+  }
+  std::vector<cpu_simd::FrameLines> lines;
+  for (auto& frame : frames) {
+    lines.push_back({frame.data() + kMargin, 0, kPitch});
+  }
+  struct Window {
+    int Frames, FirstColumn, Columns, FirstLine, Lines;
+    bool FrameInnermost;
+  };
+  const Window windows[] = {{1, 0, 1, 0, 1, false},  {1, 0, 1, -1, 3, false},
+                            {1, -2, 5, 0, 1, false}, {3, 0, 1, 0, 1, true},
+                            {3, 0, 2, -1, 2, true},  {5, 0, 1, -2, 5, false},
+                            {3, -1, 3, -1, 3, true}, {5, -1, 3, -1, 3, true}};
+  struct BestTargetAfterwards {
+    ~BestTargetAfterwards() { hwy::SetSupportedTargetsForTest(0); }
+  } restore;
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (const Window& window : windows) {
+      const NativeGeometry geometry{
+          window.FirstColumn, window.Columns, window.FirstLine, window.Lines, 0, kH2};
+      const cpu_simd::FilterJob job{lines.data(), window.Frames, window.FrameInnermost, 1,
+                                    geometry};
+      std::vector<float> out(kSpan + cpu_simd::kMaxLanes);
+      cpu_simd::FilterSpan(job, kLine, 0, kSpan, out.data());
+      const cpu_simd::FrameLines& centre = lines[window.Frames / 2];
+      auto patchAt = [](const cpu_simd::FrameLines& frame, int y, int x) {
+        reference::Patch patch;
+        for (int row = 0; row < 3; ++row) {
+          for (int column = 0; column < 3; ++column) {
+            patch[row][column] = frame.Line(y + row - 1)[x + column - 1];
+          }
+        }
+        return patch;
+      };
+      for (int x = 0; x < kSpan; ++x) {
+        const reference::Patch own = patchAt(centre, kLine, x);
+        float weightSum = 0.0f;
+        float weightedSum = 0.0f;
+        for (const cpu_simd::FrameLines& frame : std::span(lines).first(window.Frames)) {
+          for (int dy = window.FirstLine; dy < window.FirstLine + window.Lines; ++dy) {
+            for (int dx = window.FirstColumn; dx < window.FirstColumn + window.Columns; ++dx) {
+              const float weight = reference::SimilarityWeight(
+                  reference::PatchDistance(own, patchAt(frame, kLine + dy, x + dx)), kH2);
+              weightSum += weight;
+              weightedSum += weight * frame.Line(kLine + dy)[x + dx];
+            }
+          }
+        }
+        EXPECT_NEAR(out[x], reference::Normalise(weightedSum, weightSum), 2e-6f)
+            << hwy::TargetName(target) << ", window of " << window.Frames << " x " << window.Lines
+            << " x " << window.Columns << ", sample " << x;
+      }
+    }
   }
 }
 
