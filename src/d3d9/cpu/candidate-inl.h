@@ -102,11 +102,6 @@ HWY_INLINE void AddWeighted(VF weight, VF centre, Sums& sums) {
   sums.Weighted = hn::MulAdd(weight, centre, sums.Weighted);
 }
 
-HWY_INLINE void Accumulate(DF d, const Patch& r, const Weights& w, VF c00, VF c01, VF c02, VF c10,
-                           VF c11, VF c12, VF c20, VF c21, VF c22, Sums& sums) {
-  AddWeighted(Exp2(d, Exponent(r, w, c00, c01, c02, c10, c11, c12, c20, c21, c22)), c11, sums);
-}
-
 HWY_INLINE Weights WeightsFor(DF d, float h2) {
   // `patchWeights` 0.07, 0.12 and 0.2, and -2^24 * log2(e), the exponent factor.
   return {hn::Set(d, 0.07f / 0.2f), hn::Set(d, 0.12f / 0.2f), hn::Set(d, 0.2f * h2 * -24204406.0f)};

@@ -25,6 +25,12 @@ HWY_INLINE void Opaque(VF& v) {
 #endif
 }
 
+// One candidate's whole arithmetic, its values in registers.
+HWY_INLINE void Accumulate(DF d, const Patch& r, const Weights& w, VF c00, VF c01, VF c02, VF c10,
+                           VF c11, VF c12, VF c20, VF c21, VF c22, Sums& sums) {
+  AddWeighted(Exp2(d, Exponent(r, w, c00, c01, c02, c10, c11, c12, c20, c21, c22)), c11, sums);
+}
+
 float CeilingLoopAny(std::int64_t iterations) {
   const DF d;
   const VF step = hn::Set(d, 1.0f / 65535.0f);

@@ -97,8 +97,7 @@ void FilterSpanFor(const FilterJob& job, int line, int first, int count, float* 
   const NativeGeometry g = job.Geometry;
   const FrameLines centre = job.Frames[kFrames / 2];
   const Weights w = WeightsFor(d, g.H2);
-  // One pitch for every frame: the frame-innermost order then needs one register for it,
-  // not one per frame, and is a fifth faster with five frames.
+  // One pitch for every frame: a candidate's rows are one register apart in any frame.
   const std::ptrdiff_t pitch = centre.Pitch;
   // Each frame's window: its first candidate line at the window's first column.
   std::array<const float*, kFrames> windows;
