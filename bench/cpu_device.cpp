@@ -17,8 +17,8 @@
 // Then the steadiness of the shortest passes (r = 1, t = 0) on the CPU device: 20 samples
 // of a run taken as the host takes them (its bench thread: a pause of 1 ms between
 // frames), at 720x480 and at 180x120, and their spread: how far the worst falls below
-// the best. The ceiling's arithmetic in passes of as many candidates, sampled alike, gives
-// the spread of the machine itself beside them.
+// the best. The ceiling's arithmetic in passes of as many candidates, row by row as the
+// CPU device takes them, sampled alike, gives the spread of the machine itself beside them.
 // The load average is given before and after, as the machine may be shared.
 // Usage: bench_cpu_device [WxH]   (default 720x480, for the first table)
 #include <oneapi/tbb/parallel_for.h>
@@ -194,8 +194,10 @@ void PrintSpread(const std::string& what, const std::string& frames,
 }
 
 // The spread of the shortest passes' samples at each size, every family; and beside them
-// the ceiling's arithmetic taken as frame passes of as many candidates, on threads that
-// wait between passes as the CPU device's do: the spread the machine itself gives.
+// the ceiling's arithmetic taken as frame passes of as many candidates, a row's at a time,
+// on threads that wait between passes as the CPU device's do: the spread the machine itself
+// gives. Not one share per thread: a thread a little late, and another takes its share
+// after its own, a pass twice as long (such passes spread by 20 to 40% here).
 void PrintSteadiness(TBenchmark& cpu) {
   const int kSamples = 20;
   struct Size {
@@ -207,12 +209,10 @@ void PrintSteadiness(TBenchmark& cpu) {
   std::vector<float> sinks(pool.Threads());
   for (const Size size : {Size{720, 480}, Size{180, 120}}) {
     const std::string frames = std::to_string(size.Width) + "x" + std::to_string(size.Height);
-    const double candidates = 3.0 * size.Width * size.Height * 9;
-    const auto iterations =
-        static_cast<std::int64_t>(candidates / (pool.Threads() * cpu_simd::Lanes()));
+    const auto rowIterations = static_cast<std::int64_t>(3.0 * size.Width * 9 / cpu_simd::Lanes());
     const TFramePass ceilingPass = [&](int32_t) {
-      pool.Run(pool.Threads(),
-               [&](int thread, int) { sinks[thread] += cpu_simd::CeilingLoop(iterations); });
+      pool.Run(size.Height,
+               [&](int thread, int) { sinks[thread] += cpu_simd::CeilingLoop(rowIterations); });
       return TCallResult{};
     };
     PrintSpread("ceiling", frames, HostSamples(ceilingPass, kSamples));
