@@ -437,52 +437,121 @@ TEST(CpuStageLines, AWindowGivesTheSamplesTheAddressModesRead) {
   }
 }
 
-// Every timed pass of a run uploads into frame textures the last pass read: its output is
-// that of textures made afresh for the same samples.
-TEST_F(CpuDrawTest, AFrameUploadedAgainGivesTheOutputOfANewOne) {
+// Uploads, a draw and its read-back are recorded and run together. Whatever the order of
+// the calls, and whatever happens to a staging texture after its upload, the output is
+// that of a draw made afresh over the samples last uploaded before the draw.
+TEST_F(CpuDrawTest, RecordedWorkGivesTheOutputOfTheCallsInTheirOrder) {
   const reference::FamilyLayout layout =
       reference::LayoutFor(TKernelFamily::Test2, kFrameWidth, kFrameHeight);
   const int samples = layout.InputWidth * layout.InputHeight;
-  std::vector<reference::Frame> contents(2, {layout.InputWidth, layout.InputHeight, 1, {}});
-  for (int k = 0; k < 2; ++k) {
+  std::vector<reference::Frame> contents(3, {layout.InputWidth, layout.InputHeight, 1, {}});
+  std::vector<std::vector<std::uint16_t>> expected;
+  for (int k = 0; k < 3; ++k) {
     for (int i = 0; i < samples; ++i) {
       contents[k].Samples.push_back(static_cast<std::uint16_t>(((i + 97 * k) * 2654435761U) >> 16));
     }
-  }
-  ComPtr<IDirect3DTexture9> staging, readback;
-  ASSERT_EQ(device->CreateTexture(layout.InputWidth, layout.InputHeight, 1, 0, D3DFMT_L16,
-                                  D3DPOOL_SYSTEMMEM, staging.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  ASSERT_EQ(
-      device->CreateTexture(layout.OutputWidth, layout.OutputHeight, 1, 0, D3DFMT_A16B16G16R16,
-                            D3DPOOL_SYSTEMMEM, readback.ReleaseAndGetAddressOf()),
-      D3D_OK);
-  ComPtr<IDirect3DSurface9> stagingSurface, frameSurface, readbackSurface;
-  staging->GetSurfaceLevel(0, stagingSurface.ReleaseAndGetAddressOf());
-  frames[0]->GetSurfaceLevel(0, frameSurface.ReleaseAndGetAddressOf());
-  readback->GetSurfaceLevel(0, readbackSurface.ReleaseAndGetAddressOf());
-  for (const reference::Frame& content : contents) {
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(staging->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    std::memcpy(locked.pBits, content.Samples.data(), content.Samples.size() * 2);
-    staging->UnlockRect(0);
-    ASSERT_EQ(device->UpdateSurface(stagingSurface.Get(), nullptr, frameSurface.Get(), nullptr),
-              D3D_OK);
-    ASSERT_EQ(Draw(), D3D_OK);
-  }
-  ASSERT_EQ(device->GetRenderTargetData(targetSurface.Get(), readbackSurface.Get()), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  ASSERT_EQ(readback->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  const auto* first = static_cast<const std::uint16_t*>(locked.pBits);
-  const std::vector<std::uint16_t> output(first,
-                                          first + 4 * layout.OutputWidth * layout.OutputHeight);
-  readback->UnlockRect(0);
-
-  reference::KernelOutput expected;
-  const KernelJob fresh{shaders[0].Get(), TKernelFamily::Test2, {&contents[1], 1},
+    reference::KernelOutput fresh;
+    const KernelJob job{shaders[0].Get(), TKernelFamily::Test2, {&contents[k], 1},
                         {1, 1.0f, 0.0f},  layout.OutputWidth,   layout.OutputHeight};
-  ASSERT_EQ(RunKernel(*device, fresh, expected), "");
-  EXPECT_EQ(output, expected.Samples);
+    ASSERT_EQ(RunKernel(*device, job, fresh), "");
+    expected.push_back(fresh.Samples);
+  }
+  ASSERT_NE(expected[0], expected[1]);
+
+  std::vector<ComPtr<IDirect3DTexture9>> staging(2);
+  ComPtr<IDirect3DSurface9> frameSurface;
+  auto write = [&](int texture, int content) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(staging[texture]->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.pBits, contents[content].Samples.data(), samples * sizeof(std::uint16_t));
+    staging[texture]->UnlockRect(0);
+  };
+  auto upload = [&](int texture) {
+    ComPtr<IDirect3DSurface9> surface;
+    staging[texture]->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf());
+    ASSERT_EQ(device->UpdateSurface(surface.Get(), nullptr, frameSurface.Get(), nullptr), D3D_OK);
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Calls;
+    int Expected;  // the content the draw reads
+  };
+  const Case cases[] = {
+      {"the frame uploaded again after a draw, as every timed pass does",
+       [&] {
+         write(0, 0);
+         upload(0);
+         ASSERT_EQ(Draw(), D3D_OK);
+         write(0, 1);
+         upload(0);
+         ASSERT_EQ(Draw(), D3D_OK);
+       },
+       1},
+      {"the staging texture rewritten between the upload and the draw",
+       [&] {
+         write(0, 0);
+         upload(0);
+         write(0, 1);
+         ASSERT_EQ(Draw(), D3D_OK);
+       },
+       0},
+      {"the staging texture released between the upload and the draw",
+       [&] {
+         write(0, 2);
+         upload(0);
+         staging[0].Reset();
+         ASSERT_EQ(Draw(), D3D_OK);
+       },
+       2},
+      {"two uploads into the frame before the draw",
+       [&] {
+         write(0, 0);
+         upload(0);
+         write(1, 1);
+         upload(1);
+         ASSERT_EQ(Draw(), D3D_OK);
+       },
+       1},
+      {"an upload into the frame between a draw of it and the draw's read-back",
+       [&] {
+         write(0, 0);
+         upload(0);
+         ASSERT_EQ(Draw(), D3D_OK);
+         ASSERT_EQ(Draw(), D3D_OK);  // of the frame, the upload's copy having landed
+         write(1, 1);
+         upload(1);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    for (ComPtr<IDirect3DTexture9>& texture : staging) {
+      ASSERT_EQ(device->CreateTexture(layout.InputWidth, layout.InputHeight, 1, 0, D3DFMT_L16,
+                                      D3DPOOL_SYSTEMMEM, texture.ReleaseAndGetAddressOf()),
+                D3D_OK);
+    }
+    frames[0]->GetSurfaceLevel(0, frameSurface.ReleaseAndGetAddressOf());
+    ComPtr<IDirect3DTexture9> readback;
+    ASSERT_EQ(
+        device->CreateTexture(layout.OutputWidth, layout.OutputHeight, 1, 0, D3DFMT_A16B16G16R16,
+                              D3DPOOL_SYSTEMMEM, readback.ReleaseAndGetAddressOf()),
+        D3D_OK);
+    ComPtr<IDirect3DSurface9> readbackSurface;
+    readback->GetSurfaceLevel(0, readbackSurface.ReleaseAndGetAddressOf());
+
+    c.Calls();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(device->GetRenderTargetData(targetSurface.Get(), readbackSurface.Get()), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(readback->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* first = static_cast<const std::uint16_t*>(locked.pBits);
+    const std::vector<std::uint16_t> output(first,
+                                            first + 4 * layout.OutputWidth * layout.OutputHeight);
+    readback->UnlockRect(0);
+    EXPECT_EQ(output, expected[c.Expected]);
+  }
 }
 
 // Objects keep what they were made from: the device its Direct3D object, a texture or a

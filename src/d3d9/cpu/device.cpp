@@ -18,22 +18,12 @@ constexpr std::size_t kCopyPiece = 16384;
 // On every thread: one alone would not reach the memory's speed. The pieces are as many
 // for each thread, so that each thread copies the share of the image whose lines it draws
 // (the pool's blocks), which its caches hold.
-void CopySamples(WorkerPool& workers, TextureCore& from, TextureCore& to) {
-  const auto& source = static_cast<CpuTexture&>(from);
-  std::uint16_t* const destination = static_cast<CpuTexture&>(to).Samples();
-  const std::size_t count = source.SampleCount();
-  if (count == 0) {
-    return;
-  }
+void CopySamples(WorkerPool& workers, const CpuTexture& from, CpuTexture& to) {
+  const std::size_t count = from.SampleCount();
   const auto threads = static_cast<std::size_t>(workers.Threads());
   const std::size_t pieces =
       threads * ((count + threads * kCopyPiece - 1) / (threads * kCopyPiece));
-  const std::size_t piece = (count + pieces - 1) / pieces;
-  workers.Run(static_cast<int>(pieces), [&](int, int k) {
-    const std::size_t first = std::min(count, k * piece);
-    std::memcpy(destination + first, source.Samples() + first,
-                std::min(piece, count - first) * sizeof(std::uint16_t));
-  });
+  workers.Run(static_cast<int>(pieces), [&](int, int k) { from.CopyShareTo(to, k, pieces); });
 }
 
 }  // namespace
@@ -74,11 +64,80 @@ UINT CpuDevice::MaxTextureSide() const {
 }
 
 HRESULT CpuDevice::Upload(TextureCore& from, TextureCore& to) {
-  CopySamples(workers_, from, to);
+  auto& destination = static_cast<CpuTexture&>(to);
+  // The recorded draw may read the destination's samples as they were.
+  if (draw_) {
+    RunRecorded();
+  }
+  auto same = std::find_if(uploads_.begin(), uploads_.end(),
+                           [&](const Copy& upload) { return upload.To == &destination; });
+  // A second upload into a texture before it is read replaces the first whole.
+  if (same == uploads_.end()) {
+    uploads_.push_back({nullptr, &destination});
+    same = uploads_.end() - 1;
+  }
+  same->From = &static_cast<CpuTexture&>(from);
+  Mark(*same->From);
+  Mark(destination);
   return D3D_OK;
 }
 
 HRESULT CpuDevice::ReadBack(TextureCore& from, TextureCore& to) {
-  CopySamples(workers_, from, to);
+  auto& source = static_cast<CpuTexture&>(from);
+  auto& destination = static_cast<CpuTexture&>(to);
+  // Folded into the draw when each of its rows is a row of the target, which the row's
+  // own item writes before it reads it back, and when no stage reads the destination.
+  const bool wholeTarget = draw_ && draw_->Target == &source && draw_->Rect.Top == 0 &&
+                           draw_->Rect.Left == 0 &&
+                           draw_->Rect.Bottom == static_cast<int>(source.Desc().Height) &&
+                           draw_->Rect.Right == static_cast<int>(source.Desc().Width);
+  if (wholeTarget && !readBack_ &&
+      std::none_of(uploads_.begin(), uploads_.end(),
+                   [&](const Copy& upload) { return upload.From == &destination; })) {
+    readBack_ = Copy{&source, &destination};
+    Mark(destination);
+    return D3D_OK;
+  }
+  RunRecorded();
+  CopySamples(workers_, source, destination);
   return D3D_OK;
+}
+
+HRESULT CpuDevice::Settle(std::uint64_t lastUse) {
+  if (lastUse == batch_) {
+    RunRecorded();
+  }
+  return D3D_OK;
+}
+
+HRESULT CpuDevice::Finish() {
+  RunRecorded();
+  return D3D_OK;
+}
+
+void CpuDevice::Mark(CpuTexture& texture) const {
+  texture.lastUse = batch_;
+}
+
+const CpuTexture& CpuDevice::Uploaded(const CpuTexture& texture) const {
+  for (const Copy& upload : uploads_) {
+    if (upload.To == &texture) {
+      return *upload.From;
+    }
+  }
+  return texture;
+}
+
+void CpuDevice::RunRecorded() {
+  if (draw_) {
+    RunDraw(*draw_);
+  } else {
+    for (const Copy& upload : uploads_) {
+      CopySamples(workers_, *upload.From, *upload.To);
+    }
+  }
+  uploads_.clear();
+  draw_.reset();
+  readBack_.reset();
+  ++batch_;
 }

@@ -2,18 +2,26 @@
 // The CPU device: the layer's pixel pipeline on the processor. A draw of a quad over a
 // rectangle of whole target texels runs the bound kernel's native form for each of them,
 // SIMD across neighbouring samples and threads across rows; the sampler stages' address
-// modes are resolved exactly. Calls run at once: a draw has finished when it returns.
+// modes are resolved exactly. Uploads, a draw and the read-back of its target are recorded
+// and run together, as one job of the threads, when their results are first needed: each
+// row of the draw also copies its share of the uploads and reads its own row back. A
+// frame pass so hands out and gathers the threads once, not three times: at short frames
+// the two rounds saved were a seventh of the pass.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "d3d9/com_ptr.h"
+#include "d3d9/cpu/native_kernel.h"
 #include "d3d9/cpu/stage_lines.h"
 #include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/device_core.h"
+
+class CpuTexture;
 
 class CpuDevice final : public DeviceCore {
  public:
@@ -29,12 +37,48 @@ class CpuDevice final : public DeviceCore {
   HRESULT Draw(UINT startVertex, UINT primitiveCount) override;
   HRESULT Upload(TextureCore& from, TextureCore& to) override;
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
+  HRESULT Settle(std::uint64_t lastUse) override;
+  HRESULT Finish() override;
 
   // The target texels a quad covers, left, top, right, bottom (exclusive).
   struct TargetRect {
     int Left, Top, Right, Bottom;
   };
   std::optional<TargetRect> DrawnRectangle(UINT startVertex) const;
+
+  struct Copy {
+    CpuTexture* From;
+    CpuTexture* To;
+  };
+  // A draw checked and set up (its stages' lines, each thread's room), to run later.
+  struct RecordedDraw {
+    const D3DNATIVEPIXELSHADER* Kernel;
+    NativeGeometry Geometry;
+    TargetRect Rect;
+    CpuTexture* Target;
+    int Stride;                // stream positions from a sample to its neighbour in its plane
+    int Span;                  // stream positions of one frame line in an output row
+    int SpanStart;             // the first of them
+    int Top;                   // the first frame line an output row reads, from its own first
+    int RowLines;              // frame lines an output row reads
+    std::size_t LineFloats;    // of each line's results
+    std::size_t ThreadFloats;  // of each thread's results
+  };
+
+  // Runs what is recorded, the draw's rows and the copies as one job.
+  void RunRecorded();
+  void RunDraw(const RecordedDraw& draw);
+  void Mark(CpuTexture& texture) const;
+  // The texture whose samples a stage reads once the recorded uploads have run.
+  const CpuTexture& Uploaded(const CpuTexture& texture) const;
+
+  // The work recorded since the last run, in the order it runs: uploads, at most one draw,
+  // and at most the read-back of the whole of its target.
+  std::vector<Copy> uploads_;
+  std::optional<RecordedDraw> draw_;
+  std::optional<Copy> readBack_;
+  // The number of the recorded batch, which the objects it uses keep as their last use.
+  std::uint64_t batch_ = 1;
 
   // Kept between draws so that frame passes allocate nothing: how each stage reads its
   // texture, each thread's window of each stage's lines and each thread's result lines.

@@ -91,6 +91,13 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
     return D3DERR_INVALIDCALL;
   }
 
+  // A draw reads what the uploads recorded before it give its stages, and writes no
+  // texture that one of them is still to fill.
+  if (draw_ || std::any_of(uploads_.begin(), uploads_.end(),
+                           [&](const Copy& upload) { return upload.To == &renderTarget; })) {
+    RunRecorded();
+  }
+
   // What one output row is: lines of the frames, each a span of stream positions whose
   // results land woven into the row.
   const int width = static_cast<int>(first->Desc().Width);
@@ -111,75 +118,95 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
   // The frame lines an output row reads, from `top` lines above its first on.
   const int top = std::min(geometry.FirstLine, 0) - 1;
   const int rowLines = linesPerRow + std::max(lastLine, 0) - top + 1;
+  const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
+  const std::size_t threadFloats = lineFloats * linesPerRow;
 
   try {
     for (int stage = 0; stage < kernel.Frames; ++stage) {
-      const auto& texture = static_cast<const CpuTexture&>(*textures[stage]);
+      const auto& texture = Uploaded(static_cast<const CpuTexture&>(*textures[stage]));
       stages_[stage].Set({texture.Samples(), width, height, channels},
                          {bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV}, margins);
     }
     const std::size_t threads = workers_.Threads();
     windows_.resize(threads * D3DMAXSAMPLERSTAGES);
-    auto window = [&](std::size_t thread, int stage) -> LineWindow& {
-      return windows_[thread * D3DMAXSAMPLERSTAGES + stage];
-    };
     for (std::size_t thread = 0; thread < threads; ++thread) {
       for (int stage = 0; stage < kernel.Frames; ++stage) {
-        window(thread, stage).Prepare(rowLines, stages_[0].Pitch());
+        windows_[thread * D3DMAXSAMPLERSTAGES + stage].Prepare(rowLines, stages_[0].Pitch());
       }
     }
-    const std::size_t lineFloats = static_cast<std::size_t>(span) + cpu_simd::kMaxLanes;
-    const std::size_t threadFloats = lineFloats * linesPerRow;
     if (results_.size() < threads * threadFloats) {
       results_.resize(threads * threadFloats);
     }
-    const std::size_t rowSamples = 4 * std::size_t{renderTarget.Desc().Width};
     // Rows are filtered whole; a rectangle narrower than the target keeps its columns only.
-    const bool wholeRows =
-        rect->Left == 0 && rect->Right == static_cast<int>(renderTarget.Desc().Width);
-    if (!wholeRows && rowScratch_.size() < threads * rowSamples) {
+    const std::size_t rowSamples = 4 * std::size_t{renderTarget.Desc().Width};
+    if (rect->Right - rect->Left != static_cast<int>(renderTarget.Desc().Width) &&
+        rowScratch_.size() < threads * rowSamples) {
       rowScratch_.resize(threads * rowSamples);
     }
-
-    auto filterRow = [&](int thread, int row) {
-      const int firstLine = linesPerRow * row + top;
-      std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
-      for (int stage = 0; stage < kernel.Frames; ++stage) {
-        frames[stage] =
-            window(thread, stage).Reach(stages_[stage], firstLine, firstLine + rowLines - 1);
-      }
-      const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, stride,
-                                    geometry};
-      float* const results = results_.data() + thread * threadFloats;
-      for (int b = 0; b < linesPerRow; ++b) {
-        cpu_simd::FilterSpan(job, linesPerRow * row + b, spanStart, span, results + b * lineFloats);
-      }
-      return results;
-    };
-    std::uint16_t* const target = renderTarget.Samples();
-    const int rectRows = rect->Bottom - rect->Top;
-    workers_.Run(rectRows, [&](int thread, int item) {
-      const int row = rect->Top + item;
-      const float* const results = filterRow(thread, row);
-      const std::array<const float*, 2> lines{results, results + lineFloats};
-      std::uint16_t* const out = target + row * rowSamples;
-      if (wholeRows) {
-        cpu_simd::StoreSamples(lines.data(), linesPerRow, span, out);
-      } else {
-        std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
-        cpu_simd::StoreSamples(lines.data(), linesPerRow, span, scratch);
-        const std::ptrdiff_t left = std::ptrdiff_t{4} * rect->Left;
-        std::memcpy(out + left, scratch + left,
-                    4 * sizeof(std::uint16_t) * (rect->Right - rect->Left));
-      }
-    });
-    // The test slowdown's share of the rows, filtered once more into the scratch lines.
-    const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
-    const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
-    workers_.Run(extraRows,
-                 [&](int thread, int extra) { filterRow(thread, rect->Top + extra % rectRows); });
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+  draw_ = RecordedDraw{&kernel,   geometry, *rect,    &renderTarget, stride,      span,
+                       spanStart, top,      rowLines, lineFloats,    threadFloats};
+  Mark(renderTarget);
+  for (int stage = 0; stage < kernel.Frames; ++stage) {
+    Mark(*static_cast<CpuTexture*>(textures[stage]));
+  }
+  bound.Shader->lastUse = batch_;
   return D3D_OK;
+}
+
+void CpuDevice::RunDraw(const RecordedDraw& draw) {
+  const D3DNATIVEPIXELSHADER& kernel = *draw.Kernel;
+  const int linesPerRow = kernel.LinesPerRow;
+  auto filterRow = [&](int thread, int row) {
+    const int firstLine = linesPerRow * row + draw.Top;
+    std::array<cpu_simd::FrameLines, D3DMAXSAMPLERSTAGES> frames;
+    for (int stage = 0; stage < kernel.Frames; ++stage) {
+      frames[stage] = windows_[thread * D3DMAXSAMPLERSTAGES + stage].Reach(
+          stages_[stage], firstLine, firstLine + draw.RowLines - 1);
+    }
+    const cpu_simd::FilterJob job{frames.data(), kernel.Frames, kernel.FrameInnermost, draw.Stride,
+                                  draw.Geometry};
+    float* const results = results_.data() + thread * draw.ThreadFloats;
+    for (int b = 0; b < linesPerRow; ++b) {
+      cpu_simd::FilterSpan(job, linesPerRow * row + b, draw.SpanStart, draw.Span,
+                           results + b * draw.LineFloats);
+    }
+    return results;
+  };
+  CpuTexture& target = *draw.Target;
+  const TargetRect& rect = draw.Rect;
+  const std::size_t rowSamples = 4 * std::size_t{target.Desc().Width};
+  const bool wholeRows = rect.Left == 0 && rect.Right == static_cast<int>(target.Desc().Width);
+  const int rectRows = rect.Bottom - rect.Top;
+  const auto shares = static_cast<std::size_t>(rectRows);
+  workers_.Run(rectRows, [&](int thread, int item) {
+    const int row = rect.Top + item;
+    const float* const results = filterRow(thread, row);
+    const std::array<const float*, 2> lines{results, results + draw.LineFloats};
+    std::uint16_t* const out = target.Samples() + row * rowSamples;
+    if (wholeRows) {
+      cpu_simd::StoreSamples(lines.data(), linesPerRow, draw.Span, out);
+    } else {
+      std::uint16_t* const scratch = rowScratch_.data() + thread * rowSamples;
+      cpu_simd::StoreSamples(lines.data(), linesPerRow, draw.Span, scratch);
+      const std::ptrdiff_t left = std::ptrdiff_t{4} * rect.Left;
+      std::memcpy(out + left, scratch + left, 4 * sizeof(std::uint16_t) * (rect.Right - rect.Left));
+    }
+    // The row is the item's share of the whole target, as the read-back is only recorded
+    // with a draw over all of it.
+    if (readBack_) {
+      target.CopyShareTo(*readBack_->To, item, shares);
+    }
+    // The stages read the uploads' sources: their destinations may be filled in any order.
+    for (const Copy& upload : uploads_) {
+      upload.From->CopyShareTo(*upload.To, item, shares);
+    }
+  });
+  // The test slowdown's share of the rows, filtered once more into the scratch lines.
+  const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
+  const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
+  workers_.Run(extraRows,
+               [&](int thread, int extra) { filterRow(thread, rect.Top + extra % rectRows); });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/texture.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -40,4 +41,11 @@ HRESULT CpuTexture::Create(CpuDevice& device, const D3DSURFACE_DESC& desc,
   }
   *texture = result.Detach();
   return D3D_OK;
+}
+
+void CpuTexture::CopyShareTo(CpuTexture& to, std::size_t share, std::size_t shares) const {
+  const std::size_t first = samples_.size() * share / shares;
+  const std::size_t end = samples_.size() * (share + 1) / shares;
+  std::memcpy(to.samples_.data() + first, samples_.data() + first,
+              (end - first) * sizeof(std::uint16_t));
 }

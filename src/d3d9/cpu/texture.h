@@ -24,6 +24,9 @@ class CpuTexture final : public TextureCore {
   const std::uint16_t* Samples() const { return samples_.data(); }
   std::uint16_t* Samples() { return samples_.data(); }
   std::size_t SampleCount() const { return samples_.size(); }
+  // Copies share `share` of `shares` equal ones of the samples into a texture of the same
+  // shape: with as many shares as rows, a share is a row.
+  void CopyShareTo(CpuTexture& to, std::size_t share, std::size_t shares) const;
 
  private:
   CpuTexture(CpuDevice& device, const D3DSURFACE_DESC& desc, int channels);
