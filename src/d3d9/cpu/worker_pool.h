@@ -2,9 +2,9 @@
 // The CPU device's threads: one per processor the process may run on, the calling thread
 // being one of them. A job is a count of items cut into one block per thread, in order:
 // each thread runs the items of its own block, then helps with the blocks of the others.
-// Thread k's block is the same share of every job, so that the jobs of a frame pass over
-// one image (its copies, the draw over its lines) find a block's lines in the caches of
-// the thread that touched them last. Between jobs the workers spin for a few
+// Thread k's block is the same share of every job, so that jobs over one image (the draws
+// of successive passes over the frames they share, a copy) find a block's lines in the
+// caches of the thread that touched them last. Between jobs the workers spin for a few
 // milliseconds before they sleep, so that a job that follows shortly (the next pass after
 // a short pause) finds them running: how fast a sleeping thread wakes is no part of a pass.
 #pragma once
