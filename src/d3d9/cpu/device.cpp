@@ -69,15 +69,13 @@ HRESULT CpuDevice::Upload(TextureCore& from, TextureCore& to) {
   if (draw_) {
     RunRecorded();
   }
-  auto same = std::find_if(uploads_.begin(), uploads_.end(),
-                           [&](const Copy& upload) { return upload.To == &destination; });
   // A second upload into a texture before it is read replaces the first whole.
-  if (same == uploads_.end()) {
-    uploads_.push_back({nullptr, &destination});
-    same = uploads_.end() - 1;
+  Copy* upload = UploadInto(destination);
+  if (upload == nullptr) {
+    upload = &uploads_.emplace_back(Copy{nullptr, &destination});
   }
-  same->From = &static_cast<CpuTexture&>(from);
-  Mark(*same->From);
+  upload->From = &static_cast<CpuTexture&>(from);
+  Mark(from);
   Mark(destination);
   return D3D_OK;
 }
@@ -87,10 +85,9 @@ HRESULT CpuDevice::ReadBack(TextureCore& from, TextureCore& to) {
   auto& destination = static_cast<CpuTexture&>(to);
   // Folded into the draw when each of its rows is a row of the target, which the row's
   // own item writes before it reads it back, and when no stage reads the destination.
-  const bool wholeTarget = draw_ && draw_->Target == &source && draw_->Rect.Top == 0 &&
-                           draw_->Rect.Left == 0 &&
-                           draw_->Rect.Bottom == static_cast<int>(source.Desc().Height) &&
-                           draw_->Rect.Right == static_cast<int>(source.Desc().Width);
+  const bool wholeTarget = draw_ && draw_->Target == &source && draw_->Rect.WholeRowsOf(source) &&
+                           draw_->Rect.Top == 0 &&
+                           draw_->Rect.Bottom == static_cast<int>(source.Desc().Height);
   if (wholeTarget && !readBack_ &&
       std::none_of(uploads_.begin(), uploads_.end(),
                    [&](const Copy& upload) { return upload.From == &destination; })) {
@@ -115,17 +112,14 @@ HRESULT CpuDevice::Finish() {
   return D3D_OK;
 }
 
-void CpuDevice::Mark(CpuTexture& texture) const {
-  texture.lastUse = batch_;
+void CpuDevice::Mark(DeviceChild& object) const {
+  object.lastUse = batch_;
 }
 
-const CpuTexture& CpuDevice::Uploaded(const CpuTexture& texture) const {
-  for (const Copy& upload : uploads_) {
-    if (upload.To == &texture) {
-      return *upload.From;
-    }
-  }
-  return texture;
+CpuDevice::Copy* CpuDevice::UploadInto(const CpuTexture& texture) {
+  const auto upload = std::find_if(uploads_.begin(), uploads_.end(),
+                                   [&](const Copy& copy) { return copy.To == &texture; });
+  return upload != uploads_.end() ? &*upload : nullptr;
 }
 
 void CpuDevice::RunRecorded() {

@@ -20,6 +20,8 @@
 #include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/device_core.h"
+#include "d3d9/device_object.h"
+#include "d3d9/texture_core.h"
 
 class CpuTexture;
 
@@ -43,6 +45,9 @@ class CpuDevice final : public DeviceCore {
   // The target texels a quad covers, left, top, right, bottom (exclusive).
   struct TargetRect {
     int Left, Top, Right, Bottom;
+    bool WholeRowsOf(const TextureCore& target) const {
+      return Left == 0 && Right == static_cast<int>(target.Desc().Width);
+    }
   };
   std::optional<TargetRect> DrawnRectangle(UINT startVertex) const;
 
@@ -68,9 +73,10 @@ class CpuDevice final : public DeviceCore {
   // Runs what is recorded, the draw's rows and the copies as one job.
   void RunRecorded();
   void RunDraw(const RecordedDraw& draw);
-  void Mark(CpuTexture& texture) const;
-  // The texture whose samples a stage reads once the recorded uploads have run.
-  const CpuTexture& Uploaded(const CpuTexture& texture) const;
+  // The object is used by the recorded work: a lock or release of it runs that first.
+  void Mark(DeviceChild& object) const;
+  // The recorded upload into the texture, or null.
+  Copy* UploadInto(const CpuTexture& texture);
 
   // The work recorded since the last run, in the order it runs: uploads, at most one draw,
   // and at most the read-back of the whole of its target.

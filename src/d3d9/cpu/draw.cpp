@@ -93,8 +93,7 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
 
   // A draw reads what the uploads recorded before it give its stages, and writes no
   // texture that one of them is still to fill.
-  if (draw_ || std::any_of(uploads_.begin(), uploads_.end(),
-                           [&](const Copy& upload) { return upload.To == &renderTarget; })) {
+  if (draw_ || UploadInto(renderTarget) != nullptr) {
     RunRecorded();
   }
 
@@ -123,7 +122,10 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
 
   try {
     for (int stage = 0; stage < kernel.Frames; ++stage) {
-      const auto& texture = Uploaded(static_cast<const CpuTexture&>(*textures[stage]));
+      const auto& stageTexture = static_cast<const CpuTexture&>(*textures[stage]);
+      // Recorded uploads have not run: the stage reads what they will copy in.
+      const Copy* upload = UploadInto(stageTexture);
+      const CpuTexture& texture = upload != nullptr ? *upload->From : stageTexture;
       stages_[stage].Set({texture.Samples(), width, height, channels},
                          {bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV}, margins);
     }
@@ -139,8 +141,7 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
     }
     // Rows are filtered whole; a rectangle narrower than the target keeps its columns only.
     const std::size_t rowSamples = 4 * std::size_t{renderTarget.Desc().Width};
-    if (rect->Right - rect->Left != static_cast<int>(renderTarget.Desc().Width) &&
-        rowScratch_.size() < threads * rowSamples) {
+    if (!rect->WholeRowsOf(renderTarget) && rowScratch_.size() < threads * rowSamples) {
       rowScratch_.resize(threads * rowSamples);
     }
   } catch (const std::bad_alloc&) {
@@ -150,9 +151,9 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
                        spanStart, top,      rowLines, lineFloats,    threadFloats};
   Mark(renderTarget);
   for (int stage = 0; stage < kernel.Frames; ++stage) {
-    Mark(*static_cast<CpuTexture*>(textures[stage]));
+    Mark(*textures[stage]);
   }
-  bound.Shader->lastUse = batch_;
+  Mark(*bound.Shader);
   return D3D_OK;
 }
 
@@ -178,7 +179,7 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
   CpuTexture& target = *draw.Target;
   const TargetRect& rect = draw.Rect;
   const std::size_t rowSamples = 4 * std::size_t{target.Desc().Width};
-  const bool wholeRows = rect.Left == 0 && rect.Right == static_cast<int>(target.Desc().Width);
+  const bool wholeRows = rect.WholeRowsOf(target);
   const int rectRows = rect.Bottom - rect.Top;
   const auto shares = static_cast<std::size_t>(rectRows);
   workers_.Run(rectRows, [&](int thread, int item) {
