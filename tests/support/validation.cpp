@@ -2,8 +2,38 @@
 #include "validation.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 #include "d3d9/adapter_choice.h"
+
+namespace {
+
+// TALUVIC_TEST_ICD names the manifest of the Vulkan implementation a test program runs on:
+// it becomes the loader's only driver. Without it the program ends with kSkipped before
+// any test, which CTest counts as a skip (gtest would count a skipped environment as
+// passed tests).
+class ChosenImplementation final : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* manifest = std::getenv("TALUVIC_TEST_ICD");
+    if (manifest == nullptr) {
+      return;
+    }
+    if (!std::filesystem::exists(manifest)) {
+      std::cout << "Skipped: no Vulkan implementation here: its manifest " << manifest
+                << " is missing (scripts/setup.sh installs every one the tests use)\n";
+      std::exit(kSkipped);
+    }
+    setenv("VK_ICD_FILENAMES", manifest, 1);
+  }
+};
+
+// Every test program that touches a device links this file, so each one registers it.
+[[maybe_unused]] testing::Environment* const kChosenImplementation =
+    testing::AddGlobalTestEnvironment(new ChosenImplementation);
+
+}  // namespace
 
 D3DVALIDATIONSINK ValidationRecorder::Sink() {
   return [this](std::string_view message) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Tests that touch a GPU run with the Vulkan validation layer on; any message it gives
 // fails the test. Adapter: the first Vulkan adapter, or TALUVIC_TEST_ADAPTER (an index
-// or a device UUID) when set.
+// or a device UUID) when set. TALUVIC_TEST_ICD, when set, names the manifest of the one
+// Vulkan implementation the program sees (vulkan_implementations.cmake).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+
+// The exit status of a test program that skips every test (CTest's SKIP_RETURN_CODE).
+inline constexpr int kSkipped = 77;
 
 // Keeps the validation layer's messages, from any thread.
 class ValidationRecorder {
