@@ -125,6 +125,14 @@ class IDirect3DDevice9 : public IUnknown {
   // draws into the current render target.
   virtual HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
 
+  // Not in the original API. Runs everything recorded so far as a submission of its own
+  // and waits for it. A draw too long for one submission, split into bands with a Flush
+  // after each, keeps every submission under a driver's watchdog.
+  virtual HRESULT Flush() = 0;
+  // Not in the original API. The device's own time for the submissions it has run since
+  // the last call, which starts the count again.
+  virtual void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) = 0;
+
   virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
 
   // Not in the original API, for tests of the failure paths: the nth call of `call` from

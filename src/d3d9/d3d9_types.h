@@ -173,6 +173,15 @@ struct D3DCAPS9 {
   UINT MaxTextureHeight;
 };
 
+// The device's own time for its submissions of recorded work since the last
+// IDirect3DDevice9::GetSubmissionTimes, from the device's timestamps.
+struct D3DSUBMISSIONTIMES {
+  bool Timed;                        // false: the device cannot time them, and the rest is 0
+  std::uint64_t Submissions;         // timed ones
+  std::uint64_t LastNanoseconds;     // of the latest
+  std::uint64_t LongestNanoseconds;  // of the longest
+};
+
 // The calls a test can make fail (IDirect3DDevice9::InjectFault).
 enum class D3DCALL : std::uint32_t {
   CreateTexture,

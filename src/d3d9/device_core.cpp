@@ -234,6 +234,11 @@ HRESULT DeviceCore::CheckedDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   return Draw(startVertex, primitiveCount);
 }
 
+HRESULT DeviceCore::Flush() {
+  auto lock = Lock();
+  return Finish();
+}
+
 HRESULT DeviceCore::GetDeviceCaps(D3DCAPS9* caps) {
   if (caps == nullptr) {
     return D3DERR_INVALIDCALL;

@@ -42,6 +42,9 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
   HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
                               IDirect3DSurface9* destination) final;
   HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) final;
+  HRESULT Flush() final;
+  // A device that cannot time its submissions says so.
+  void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) final;
   void InjectFault(D3DCALL call, UINT nth, HRESULT code) final;
 

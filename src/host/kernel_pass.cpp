@@ -6,6 +6,7 @@
 #include "catalogue/kernel_names.h"
 #include "catalogue/texel_formats.h"
 #include "device_state.h"
+#include "draw_bands.h"
 #include "kernels/shipped_kernels.h"
 #include "output_check.h"
 #include "seeded_frames.h"
@@ -101,8 +102,8 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   }
   IDirect3DDevice9* device = FD3D9.Device();
   FCheckRegion = CheckRegion(output);
-  HRESULT quads = CreateQuad(*device, static_cast<float>(output.Width),
-                             static_cast<float>(output.Height), FVertexBuffer);
+  FBands = 1;
+  HRESULT quads = CreateQuads(*device, BandRects(output, FBands), FVertexBuffer);
   if (SUCCEEDED(quads)) {
     quads = CreateQuads(*device, FCheckRegion, FCheckQuads);
   }
@@ -125,6 +126,9 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   if (!prepared.Failed()) {
     prepared = PrepareFirstDraw(registers);
   }
+  if (!prepared.Failed()) {
+    prepared = PlanBands(registers, output);
+  }
   if (prepared.Failed()) {
     return {{}, FailedRun(prepared, "setting up " + FKernelName)};
   }
@@ -146,7 +150,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   if (test.Mode == 0) {
     pass = [this](int32_t FrameNo) { return FramePass0(FrameNo); };
   }
-  return {std::move(pass), {}, verification};
+  return {std::move(pass), {}, verification, FBands};
 }
 
 // The driver's one-time cost of the first draw with the kernel is paid here, on the first
@@ -161,6 +165,37 @@ TCallResult TKernelPass::PrepareFirstDraw(TRegisterCounts registers) {
     result = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
   }
   return result;
+}
+
+TCallResult TKernelPass::PlanBands(TRegisterCounts registers, TTextureSize output) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  D3DSUBMISSIONTIMES times{};
+  device->GetSubmissionTimes(&times);
+  if (!times.Timed) {
+    return {};
+  }
+  const int32_t probeRows = ProbeRows(output.Height);
+  const reference::Rect probe{0, 0, output.Width, probeRows};
+  ComPtr<IDirect3DVertexBuffer9> probeQuad;
+  TCallResult result =
+      CheckCall(CreateQuads(*device, {&probe, 1}, probeQuad), "CreateVertexBuffer");
+  if (!result.Failed()) {
+    result = SetDrawState(registers, probeQuad.Get());
+  }
+  // The frame textures stay bound from the first draw.
+  if (!result.Failed()) {
+    result = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
+  }
+  if (result.Failed()) {
+    return result;
+  }
+  device->GetSubmissionTimes(&times);
+  FBands = BandCount(output.Height, probeRows, times.LastNanoseconds);
+  if (FBands == 1) {
+    return {};
+  }
+  return CheckCall(CreateQuads(*device, BandRects(output, FBands), FVertexBuffer),
+                   "CreateVertexBuffer");
 }
 
 TCallResult TKernelPass::FillStaging(std::span<const reference::Frame> contents) {
@@ -288,7 +323,8 @@ TCallResult TKernelPass::FramePass1(int32_t FrameNo) {
 }
 
 TCallResult TKernelPass::DrawFrames(int32_t FrameNo, TRegisterCounts registers,
-                                    IDirect3DVertexBuffer9* quads, UINT quadCount) {
+                                    IDirect3DVertexBuffer9* quads, UINT quadCount,
+                                    bool submitEachQuad) {
   IDirect3DDevice9* device = FD3D9.Device();
   if (TCallResult begin = CheckCall(device->BeginScene(), "BeginScene"); begin.Failed()) {
     return begin;
@@ -304,6 +340,10 @@ TCallResult TKernelPass::DrawFrames(int32_t FrameNo, TRegisterCounts registers,
   }
   for (UINT quad = 0; quad < quadCount && !result.Failed(); ++quad) {
     result = CheckCall(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), "DrawPrimitive");
+    // The last quad runs with the read-back.
+    if (submitEachQuad && quad + 1 < quadCount && !result.Failed()) {
+      result = CheckCall(device->Flush(), "Flush");
+    }
   }
   // The scene is closed whatever happened inside it.
   const TCallResult end = CheckCall(device->EndScene(), "EndScene");
@@ -315,7 +355,9 @@ TCallResult TKernelPass::DrawFrames(int32_t FrameNo, TRegisterCounts registers,
 }
 
 TCallResult TKernelPass::RenderFrame(int32_t FrameNo, TRegisterCounts registers) {
-  if (TCallResult drawn = DrawFrames(FrameNo, registers, FVertexBuffer.Get(), 1); drawn.Failed()) {
+  if (TCallResult drawn = DrawFrames(FrameNo, registers, FVertexBuffer.Get(),
+                                     static_cast<UINT>(FBands), FBands > 1);
+      drawn.Failed()) {
     return drawn;
   }
   // The lock waits for the copy to land in host memory, as a reader of the frame would.

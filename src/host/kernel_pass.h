@@ -36,6 +36,7 @@ class TKernelPass final : public TRunBackend {
   // For tests and measurements: the state a run left behind.
   const TFrameCache& FrameCache() const { return FFrameCache; }
   const TKernelConstants& Constants() const { return FConsts; }
+  int32_t Bands() const { return FBands; }
   // Staging frame k holds content k of the run's 2t + 1 (see seeded_frames.h).
   TD3DTexture* Staging(int k) const { return FStaging[k].get(); }
   TD3DTexture* FrameTexture(int slot) const { return FFrameTextures[slot].get(); }
@@ -49,6 +50,9 @@ class TKernelPass final : public TRunBackend {
   TRunResult CreateKernel();
   TCallResult FillStaging(std::span<const reference::Frame> contents);
   TCallResult PrepareFirstDraw(TRegisterCounts registers);
+  // Times a band of the target on the device, where it can be timed, and splits the
+  // timed passes' draw into as many bands as keep each submission within the budget.
+  TCallResult PlanBands(TRegisterCounts registers, TTextureSize output);
   // Draws the check region over frames -t..t as the first timed pass would bind them and
   // reads the output back; the frame cache is left empty, as the first timed pass expects.
   TCallResult RenderCheckPass(TRegisterCounts registers, reference::KernelOutput& stored);
@@ -56,9 +60,10 @@ class TKernelPass final : public TRunBackend {
   TCallResult GetFrameTexture(int32_t FrameNo, IDirect3DTexture9*& texture);
   TCallResult SetDrawState(TRegisterCounts registers, IDirect3DVertexBuffer9* quads);
   // One scene: the kernel over `quadCount` quads of `quads` with frames FrameNo - t ..
-  // FrameNo + t bound, then the target copied to the read-back texture.
+  // FrameNo + t bound, then the target copied to the read-back texture. With
+  // `submitEachQuad`, every quad runs as a submission of its own.
   TCallResult DrawFrames(int32_t FrameNo, TRegisterCounts registers, IDirect3DVertexBuffer9* quads,
-                         UINT quadCount);
+                         UINT quadCount, bool submitEachQuad = false);
   // Locks the read-back texture and unlocks it, copying its texels to `stored` when given.
   TCallResult ReadBack(DWORD lockFlags, reference::KernelOutput* stored);
   TCallResult RenderFrame(int32_t FrameNo, TRegisterCounts registers);
@@ -70,7 +75,8 @@ class TKernelPass final : public TRunBackend {
   TFrameCache FFrameCache;
   std::unique_ptr<TD3DTexture> FTarget;
   std::unique_ptr<TD3DTexture> FReadback;
-  ComPtr<IDirect3DVertexBuffer9> FVertexBuffer;
+  ComPtr<IDirect3DVertexBuffer9> FVertexBuffer;  // a quad per band of the target
+  int32_t FBands = 1;
   std::vector<reference::Rect> FCheckRegion;
   ComPtr<IDirect3DVertexBuffer9> FCheckQuads;  // a quad per rectangle of FCheckRegion
   ComPtr<IDirect3DPixelShader9> FPixelShader;

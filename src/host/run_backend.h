@@ -24,6 +24,7 @@ struct TRunSetup {
   TFramePass Pass;     // empty when the run cannot be measured
   TRunResult Failure;  // then: a failed or wrong-output run that says why
   std::optional<TVerification> Verification = std::nullopt;  // when checked and passed
+  int32_t Bands = 1;  // of the timed passes' draw, each a submission of its own
 };
 
 // The GPU side of the sweep as the controller sees it.

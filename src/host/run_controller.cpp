@@ -105,6 +105,7 @@ void TRunController::SetupRun() {
     return;
   }
   FVerification = setup.Verification;
+  FBands = setup.Bands;
   FThread = std::make_unique<TBenchThread>(
       std::move(setup.Pass), FClock, FMachine,
       [this](TRunMessage message, uint64_t threadId) {
@@ -142,6 +143,7 @@ void TRunController::WMRunEnded(uint64_t wparam) {
   const std::unique_ptr<TBenchThread> worker = std::move(FThread);
   TRunResult result = worker->Join();
   result.Verification = FVerification;
+  result.Bands = FBands;
   EndRun(std::move(result));
 }
 

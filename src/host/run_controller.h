@@ -109,6 +109,7 @@ class TRunController : public QObject {
   std::optional<TSweepResult> FResult;
   int64_t FSweepStart = 0;                     // FClock's counter at Start
   std::optional<TVerification> FVerification;  // of the run being timed
+  int32_t FBands = 1;                          // of the run being timed
   bool FStopRequested = false;
   bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;

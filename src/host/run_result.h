@@ -73,6 +73,9 @@ struct TRunResult {
   // before 3 has neither.
   std::vector<TSampleEvidence> Evidence;
   std::optional<TCalibration> Calibration;
+  // The bands the timed passes split the draw into, each a submission of its own so that
+  // none outlasts a driver's watchdog; 1 for a draw in one piece.
+  int32_t Bands = 1;
   bool operator==(const TRunResult&) const = default;
 };
 

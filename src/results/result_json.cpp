@@ -21,6 +21,8 @@ constexpr int32_t kFirstSchema = 1;
 // Schema 3 added the sweep's id, the evidence of each sample, the calibration of each run
 // and the intervals of rates and totals.
 constexpr int32_t kEvidenceSchema = 3;
+// Schema 4 added the bands each timed run's draw was split into.
+constexpr int32_t kBandsSchema = 4;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -104,6 +106,10 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
       Put(calibration, "filterCandidatesPerSecond", run.Calibration->FilterCandidatesPerSecond);
       json["calibration"] = calibration;
     }
+  }
+  if ((status == TRunStatus::Measured || status == TRunStatus::Stopped) &&
+      result.SchemaVersion >= kBandsSchema) {
+    json["bands"] = run.Bands;
   }
   if (run.Verification) {
     json["verification"] = QJsonObject{{"worstDifference", run.Verification->WorstDifference},
@@ -348,6 +354,9 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
   }
   if (evidence && fields.Has("calibration")) {
     run.Calibration = ReadCalibration(fields.Nested("calibration"));
+  }
+  if (schemaVersion >= kBandsSchema && fields.Has("bands")) {
+    run.Bands = static_cast<int32_t>(fields.Integer("bands", 1, kMaxInt32));
   }
   if (fields.Has("verification")) {
     TFields v = fields.Nested("verification");

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "benchmark.h"
+#include "catalogue/texel_formats.h"
+#include "draw_bands.h"
+#include "output_check.h"
 #include "recorded_messages.h"
 #include "seeded_frames.h"
 #include "validation.h"
@@ -211,3 +214,46 @@ TEST_F(KernelPassTest, AWrongSamplerFailsTheCheck) {
 }
 
 }  // namespace
+
+// A frame of seconds on a processor's Vulkan is split into bands, each a submission of
+// its own, and the banded frame's output is the model's in every band, as the unsplit
+// check pass's is. (That each band's device time keeps within the budget is measured by
+// bench_submission_bands: on a shared processor it varies with the load.)
+TEST_F(KernelPassTest, ALongDrawIsSplitIntoBandsEachASubmissionOfItsOwn) {
+  IDirect3DDevice9& device = *Benchmark->D3D9().Device();
+  D3DSUBMISSIONTIMES times{};
+  device.GetSubmissionTimes(&times);
+  if (!times.Timed) {
+    GTEST_SKIP() << "the adapter cannot time its submissions, so it never splits a draw";
+  }
+  TKernelPass& pass = Benchmark->KernelPass();
+  const TTestInfo& test = TestInfos[1];
+  const TRunSetup setup = pass.SetupRun({test, 1440, 1080, 4, 2});
+  ASSERT_TRUE(setup.Pass) << setup.Failure.Message;
+  EXPECT_GT(setup.Bands, 1);
+  device.GetSubmissionTimes(&times);
+  ASSERT_FALSE(setup.Pass(0).Failed());
+  device.GetSubmissionTimes(&times);
+  EXPECT_EQ(times.Submissions, static_cast<std::uint64_t>(setup.Bands));
+
+  const TTextureSize size = OutputSize(test, 1440, 1080);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(pass.Readback()->Texture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  reference::KernelOutput output{size.Width, size.Height, {}};
+  const auto* texels = static_cast<const std::uint16_t*>(locked.pBits);
+  output.Samples.assign(texels, texels + size_t(size.Width) * size.Height * 4);
+  pass.Readback()->Texture()->UnlockRect(0);
+  std::vector<reference::Frame> frames;
+  for (int32_t k = 0; k < 5; ++k) {
+    frames.push_back(SeededFrame(InputSize(test, 1440, 1080), ChannelsOf(test.InputFormat), k));
+  }
+  // A row from the middle of each band, far from the first texel the pass tags.
+  std::vector<reference::Rect> rows;
+  for (int32_t band = 0; band < setup.Bands; ++band) {
+    const int y = size.Height * (2 * band + 1) / (2 * setup.Bands);
+    rows.push_back({0, y, size.Width, y + 1});
+  }
+  const TVerification verification =
+      VerifyOutput(test.Family, PassFrames(std::move(frames), 0), 4, output, rows);
+  EXPECT_TRUE(OutputCorrect(verification)) << verification.WorstDifference;
+}

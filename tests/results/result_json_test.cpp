@@ -66,6 +66,7 @@ TSweepResult StoppedSweep() {
 // (the second: no /proc/stat, pressure, clocks or sensors) or missing (the rest).
 TSweepResult EvidenceSweep() {
   TSweepResult sweep(TSweepPlan({2}), 720, 480);
+  sweep.SchemaVersion = 3;
   sweep.Id = "3f2b8c1e-7d4a-4e91-b0c5-2a6f9e8d1c34";
   SetFacts(sweep);
   sweep.Status = TSweepStatus::Complete;
@@ -200,6 +201,29 @@ TEST(ResultJson, KeepsTheCalibrationsFilterSpeedTheBuildAndTheSlowdown) {
   const TResultRead read = ResultFromJson(written);
   ASSERT_TRUE(read.Result) << read.Error;
   EXPECT_EQ(*read.Result, sweep);
+}
+
+// Schema 4 keeps the bands of each timed run's draw; a file of schema 3, which had none,
+// reads as draws in one piece, and a band count below 1 is refused.
+TEST(ResultJson, SchemaFourKeepsTheBandsOfEachRun) {
+  TSweepResult sweep = EvidenceSweep();
+  sweep.SchemaVersion = 4;
+  sweep.Runs[0].Bands = 26;
+  const std::string written = ResultToJson(sweep);
+  const QJsonObject runs = Json(written)["tests"][0].toObject();
+  EXPECT_EQ(runs["runs"][0]["bands"].toInt(), 26);
+  EXPECT_EQ(runs["runs"][1]["bands"].toInt(), 1);
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+
+  const TResultRead older = ResultFromJson(FixtureText("golden_v3.json"));
+  ASSERT_TRUE(older.Result) << older.Error;
+  EXPECT_EQ(older.Result->Runs[0].Bands, 1);
+
+  std::string none = written;
+  none.replace(none.find("\"bands\": 26"), 12, "\"bands\": 0");
+  EXPECT_FALSE(ResultFromJson(none).Result);
 }
 
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total

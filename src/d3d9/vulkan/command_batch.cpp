@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/vulkan/command_batch.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "d3d9/d3d9.h"
@@ -74,11 +75,24 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   return D3D_OK;
 }
 
+HRESULT CommandBatch::StartClock(uint32_t timestampValidBits, float timestampPeriod) {
+  HRESULT hr = clock_.Create(device_, timestampValidBits, timestampPeriod);
+  times_.Timed = SUCCEEDED(hr) && timestampValidBits != 0;
+  return hr;
+}
+
+D3DSUBMISSIONTIMES CommandBatch::TakeTimes() {
+  const D3DSUBMISSIONTIMES times = times_;
+  times_ = {times.Timed, 0, 0, 0};
+  return times;
+}
+
 VkCommandBuffer CommandBatch::Record() {
   if (!recording_) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(commands_, &begin);
+    clock_.Start(commands_);
     recording_ = true;
   }
   return commands_;
@@ -94,6 +108,7 @@ HRESULT CommandBatch::SubmitAndWait() {
   if (!recording_) {
     return D3D_OK;
   }
+  clock_.Stop(commands_);
   vkEndCommandBuffer(commands_);
   recording_ = false;
   VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -104,6 +119,13 @@ HRESULT CommandBatch::SubmitAndWait() {
   if (result == VK_SUCCESS) {
     result = vkWaitForFences(device_, 1, &fence, VK_TRUE, UINT64_MAX);
     vkResetFences(device_, 1, &fence);
+  }
+  if (result == VK_SUCCESS) {
+    if (const std::optional<std::uint64_t> nanoseconds = clock_.Nanoseconds()) {
+      ++times_.Submissions;
+      times_.LastNanoseconds = *nanoseconds;
+      times_.LongestNanoseconds = std::max(times_.LongestNanoseconds, *nanoseconds);
+    }
   }
   vkResetCommandBuffer(commands_, 0);
   draws_ = 0;

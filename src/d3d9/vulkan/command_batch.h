@@ -8,6 +8,7 @@
 
 #include "d3d9/d3d9_types.h"
 #include "d3d9/vulkan/memory.h"
+#include "d3d9/vulkan/submission_clock.h"
 #include "d3d9/vulkan/vk_handle.h"
 
 class CommandBatch {
@@ -18,6 +19,8 @@ class CommandBatch {
   HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
                  const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize constantsAlignment,
                  VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout);
+  // Times every submission from now on (SubmissionClock::Create's arguments).
+  HRESULT StartClock(uint32_t timestampValidBits, float timestampPeriod);
 
   // The command buffer, begun.
   VkCommandBuffer Record();
@@ -37,6 +40,8 @@ class CommandBatch {
   bool Pending(uint64_t batch) const { return recording_ && batch == number_; }
   // Runs what is recorded and waits for it; nothing is pending afterwards.
   HRESULT SubmitAndWait();
+  // The device time of the submissions run since the last call.
+  D3DSUBMISSIONTIMES TakeTimes();
 
  private:
   VkDevice device_ = VK_NULL_HANDLE;
@@ -51,4 +56,6 @@ class CommandBatch {
   uint32_t draws_ = 0;
   bool recording_ = false;
   uint64_t number_ = 1;
+  SubmissionClock clock_;
+  D3DSUBMISSIONTIMES times_{};
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "d3d9/vulkan/pixel_shader.h"
 #include "d3d9/vulkan/result_codes.h"
@@ -75,6 +76,15 @@ HRESULT VulkanDevice::Initialise() {
   if (FAILED(hr)) {
     return hr;
   }
+  uint32_t familyCount = 0;
+  vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, nullptr);
+  std::vector<VkQueueFamilyProperties> families(familyCount);
+  vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, families.data());
+  hr =
+      batch_.StartClock(families[adapter_.QueueFamily].timestampValidBits, limits_.timestampPeriod);
+  if (FAILED(hr)) {
+    return hr;
+  }
   const FormatInfo black = *LookUpFormat(D3DFMT_A16B16G16R16);
   hr =
       unbound_.Create(device, memoryTypes_, black, 1, 1,
@@ -103,6 +113,11 @@ VulkanDevice::~VulkanDevice() {
 
 HRESULT VulkanDevice::Settle(uint64_t lastUse) {
   return batch_.Pending(lastUse) ? batch_.SubmitAndWait() : D3D_OK;
+}
+
+void VulkanDevice::GetSubmissionTimes(D3DSUBMISSIONTIMES* times) {
+  auto lock = Lock();
+  *times = batch_.TakeTimes();
 }
 
 HRESULT VulkanDevice::NewTexture(const D3DSURFACE_DESC& desc, IDirect3DTexture9** texture) {

@@ -34,6 +34,7 @@ class VulkanDevice final : public DeviceCore {
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
   HRESULT Settle(std::uint64_t lastUse) override;
+  void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override;
   // With the lock held, once no recorded work samples the view: frees the sets that bind it.
   void ForgetTextureSets(VkImageView view) { textureSets_.Forget(view); }
 

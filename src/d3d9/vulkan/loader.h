@@ -29,8 +29,10 @@
   X(vkCmdEndRenderPass)                       \
   X(vkCmdPipelineBarrier)                     \
   X(vkCmdPushConstants)                       \
+  X(vkCmdResetQueryPool)                      \
   X(vkCmdSetScissor)                          \
   X(vkCmdSetViewport)                         \
+  X(vkCmdWriteTimestamp)                      \
   X(vkCreateBuffer)                           \
   X(vkCreateCommandPool)                      \
   X(vkCreateDescriptorPool)                   \
@@ -43,6 +45,7 @@
   X(vkCreateImageView)                        \
   X(vkCreateInstance)                         \
   X(vkCreatePipelineLayout)                   \
+  X(vkCreateQueryPool)                        \
   X(vkCreateRenderPass)                       \
   X(vkCreateSampler)                          \
   X(vkCreateShaderModule)                     \
@@ -58,6 +61,7 @@
   X(vkDestroyInstance)                        \
   X(vkDestroyPipeline)                        \
   X(vkDestroyPipelineLayout)                  \
+  X(vkDestroyQueryPool)                       \
   X(vkDestroyRenderPass)                      \
   X(vkDestroySampler)                         \
   X(vkDestroyShaderModule)                    \
@@ -78,6 +82,7 @@
   X(vkGetPhysicalDeviceProperties)            \
   X(vkGetPhysicalDeviceProperties2)           \
   X(vkGetPhysicalDeviceQueueFamilyProperties) \
+  X(vkGetQueryPoolResults)                    \
   X(vkMapMemory)                              \
   X(vkQueueSubmit)                            \
   X(vkResetCommandBuffer)                     \

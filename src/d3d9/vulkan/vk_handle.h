@@ -43,6 +43,7 @@ using Image = DeviceHandle<VkImage, vkDestroyImage>;
 using ImageView = DeviceHandle<VkImageView, vkDestroyImageView>;
 using Pipeline = DeviceHandle<VkPipeline, vkDestroyPipeline>;
 using PipelineLayout = DeviceHandle<VkPipelineLayout, vkDestroyPipelineLayout>;
+using QueryPool = DeviceHandle<VkQueryPool, vkDestroyQueryPool>;
 using RenderPass = DeviceHandle<VkRenderPass, vkDestroyRenderPass>;
 using Sampler = DeviceHandle<VkSampler, vkDestroySampler>;
 using ShaderModule = DeviceHandle<VkShaderModule, vkDestroyShaderModule>;
