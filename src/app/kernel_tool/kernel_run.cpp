@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/kernel_tool/kernel_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,11 @@ std::uint8_t* SurfaceRow(const D3DLOCKED_RECT& locked, int y) {
 }
 
 }  // namespace
+
+bool SamplesOnTexelEdges(float offset) {
+  const float across = offset + 0.25f;
+  return across == std::floor(across);
+}
 
 std::string Failure(const char* call, HRESULT result) {
   char text[128];

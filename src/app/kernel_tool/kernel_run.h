@@ -23,6 +23,15 @@ struct KernelJob {
   int OutputHeight;
 };
 
+// Whether `offset` puts the kernels' sample coordinates exactly on the edges between texels.
+// Every coordinate a kernel samples lies n + `offset` + 0.25 texels across, n whole (the
+// quarter texel of texelCoord plus whole texels of window and patch offsets, Test4's deltas
+// too), and a whole number of rows + 0.25 down; so all of them lie on edges when
+// `offset` + 0.25 is whole, and none otherwise. On an edge Vulkan leaves it to the
+// implementation which of the two texels nearest sampling takes; the reference model and
+// the CPU device take the right-hand one.
+bool SamplesOnTexelEdges(float offset);
+
 // "<call> failed with 0x<result>".
 std::string Failure(const char* call, HRESULT result);
 
