@@ -95,12 +95,20 @@ TEST_P(KernelTest, EveryShippedKernelMatchesTheReferenceModel) {
   }
 }
 
-// Every shipped kernel at each sampling offset of a table: whole and quarter texels, the
-// edges on both sides of 0, and irregular ones. Off the texel edges every output is within
-// one step of the reference model on every device. On them (SamplesOnTexelEdges) a Vulkan
-// implementation may round each coordinate either way, so the test runs every case, with
-// validation, and then skips, saying why and how many cases the implementation's choice
-// put beyond one step; the CPU device takes the edges as the model does and is held to it.
+// "0.7499", as the kernel tool's --offset takes it.
+std::string OffsetText(float offset) {
+  std::ostringstream text;
+  text << offset;
+  return text.str();
+}
+
+// Every shipped kernel at each sampling offset of a table: whole and quarter texels, edges on
+// both sides of 0 and a hair from one, and irregular offsets. Away from the texel edges
+// every output is within one step of the reference model on every device. At them
+// (SamplesAtTexelEdges) a Vulkan implementation may take either texel, so the test runs
+// every case, with validation, and then skips, saying why and how many cases the
+// implementation's choice put beyond one step; the CPU device takes the texel the model
+// takes and is held to it.
 class SamplingOffsetTest : public KernelRunTest,
                            public ::testing::WithParamInterface<std::tuple<KernelDevice, float>> {
  protected:
@@ -110,7 +118,7 @@ class SamplingOffsetTest : public KernelRunTest,
 TEST_P(SamplingOffsetTest, EveryShippedKernelMatchesTheReferenceModel) {
   const float offset = std::get<1>(GetParam());
   const bool implementationsChoice =
-      DeviceKind() == KernelDevice::Vulkan && SamplesOnTexelEdges(offset);
+      DeviceKind() == KernelDevice::Vulkan && SamplesAtTexelEdges(offset);
   int cases = 0;
   int beyond = 0;
   ReferenceDifference largest;
@@ -140,26 +148,25 @@ TEST_P(SamplingOffsetTest, EveryShippedKernelMatchesTheReferenceModel) {
   }
   if (implementationsChoice) {
     RecordProperty("cases_beyond_one_step", beyond);
-    GTEST_SKIP() << "offset " << offset
-                 << " puts every sample exactly on the edge between two texels, where Vulkan "
-                    "lets the implementation take either texel: not held to the reference model. "
+    GTEST_SKIP() << "offset " << OffsetText(offset)
+                 << " puts every sample within 1/16 texel of the edge between two texels, where "
+                    "Vulkan lets the implementation take either texel: not held to the reference "
+                    "model. "
                  << beyond << " of " << cases << " cases lie beyond one step"
                  << (beyond > 0 ? ", the most " + largestCase + ": " + largest.Where : "");
   }
 }
 
-const float kSamplingOffsets[] = {0.0f, 0.25f, 0.5f,  0.75f, 1.0f, 1.75f, -0.25f,
-                                  0.1f, 0.37f, 0.62f, 0.9f,  1.3f, -0.6f};
+const float kSamplingOffsets[] = {0.0f,    0.25f, 0.5f,  0.75f, 1.0f, 1.75f, -0.25f,
+                                  0.7499f, 0.1f,  0.37f, 0.62f, 0.9f, 1.3f,  -0.6f};
 
 // "Vulkan_offset_0_75", "Cpu_offset_minus_0_6".
 std::string SamplingOffsetName(
     const ::testing::TestParamInfo<std::tuple<KernelDevice, float>>& info) {
-  std::ostringstream offset;
-  offset << std::abs(std::get<1>(info.param));
-  std::string name = offset.str();
-  std::replace(name.begin(), name.end(), '.', '_');
+  std::string offset = OffsetText(std::abs(std::get<1>(info.param)));
+  std::replace(offset.begin(), offset.end(), '.', '_');
   return std::string(std::get<0>(info.param) == KernelDevice::Vulkan ? "Vulkan" : "Cpu") +
-         "_offset_" + (std::get<1>(info.param) < 0 ? "minus_" : "") + name;
+         "_offset_" + (std::get<1>(info.param) < 0 ? "minus_" : "") + offset;
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, SamplingOffsetTest,

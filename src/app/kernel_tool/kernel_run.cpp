@@ -19,9 +19,10 @@ std::uint8_t* SurfaceRow(const D3DLOCKED_RECT& locked, int y) {
 
 }  // namespace
 
-bool SamplesOnTexelEdges(float offset) {
+bool SamplesAtTexelEdges(float offset) {
+  constexpr float kLeastSubTexelStep = 1.0f / 16.0f;
   const float across = offset + 0.25f;
-  return across == std::floor(across);
+  return std::abs(across - std::round(across)) < kLeastSubTexelStep;
 }
 
 std::string Failure(const char* call, HRESULT result) {
