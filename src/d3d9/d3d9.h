@@ -41,6 +41,10 @@ class IDirect3DTexture9 : public IUnknown {
   virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
   virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
   virtual HRESULT UnlockRect(UINT level) = 0;
+  // Gives the texture a name for what the driver and the tools over it report (validation
+  // messages, captures): "frame texture 3 of PS2T1" rather than a handle. The CPU device
+  // has nothing to name.
+  virtual HRESULT SetDebugName(const char* name) = 0;
 };
 
 class IDirect3DVertexBuffer9 : public IUnknown {

@@ -45,6 +45,15 @@ HRESULT TextureCore::UnlockRect(UINT level) {
   return level == 0 && InSystemMemory() ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
+HRESULT TextureCore::SetDebugName(const char* name) {
+  if (name == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto lock = Device().Lock();
+  NameObjects(name);
+  return D3D_OK;
+}
+
 UINT TextureSurface::AddRef() {
   return texture_.AddRef();
 }

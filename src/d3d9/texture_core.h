@@ -31,6 +31,7 @@ class TextureCore : public DeviceObject<IDirect3DTexture9> {
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) final;
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) final;
   HRESULT UnlockRect(UINT level) final;
+  HRESULT SetDebugName(const char* name) final;
 
   const D3DSURFACE_DESC& Desc() const { return desc_; }
   bool InSystemMemory() const { return desc_.Pool == D3DPOOL_SYSTEMMEM; }
@@ -42,6 +43,8 @@ class TextureCore : public DeviceObject<IDirect3DTexture9> {
  private:
   // The texels of a system-memory texture, row after row with no gap between them.
   virtual void* HostTexels() = 0;
+  // With the device locked: names the backend's objects of the texture.
+  virtual void NameObjects(const char* /*name*/) {}
 
   D3DSURFACE_DESC desc_;
   UINT texelBytes_;  // bytes of one texel, in its format

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "d3d9/result_text.h"
 
@@ -108,6 +109,9 @@ HRESULT TD3DTexture::SetSize(int Width, int Height) {
   HRESULT result =
       D3DXCreateTexture(FOwner.Device(), static_cast<UINT>(Width), static_cast<UINT>(Height), 1,
                         FUsage, FFormat, FPool, FTexture.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(result) && !FName.empty()) {
+    FTexture->SetDebugName(FName.c_str());
+  }
   if (SUCCEEDED(result)) {
     result = FTexture->GetSurfaceLevel(0, FSurface.ReleaseAndGetAddressOf());
   }
@@ -115,6 +119,13 @@ HRESULT TD3DTexture::SetSize(int Width, int Height) {
     Release();
   }
   return result;
+}
+
+void TD3DTexture::SetDebugName(std::string Name) {
+  FName = std::move(Name);
+  if (FTexture) {
+    FTexture->SetDebugName(FName.c_str());
+  }
 }
 
 void TD3DTexture::LostDevice() {

@@ -2,6 +2,7 @@
 // The device wrapper and the texture wrapper every GPU operation of the host rests on.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "d3d9/com_ptr.h"
@@ -60,6 +61,9 @@ class TD3DTexture {
   HRESULT SetSize(int Width, int Height);
   // The device is going away: default-pool textures drop their device objects.
   void LostDevice();
+  // Names the texture, and each one SetSize makes from now on, for validation messages and
+  // capture tools: "frame texture 3 of PS2T1".
+  void SetDebugName(std::string Name);
 
   IDirect3DTexture9* Texture() const { return FTexture.Get(); }
   IDirect3DSurface9* Surface() const { return FSurface.Get(); }
@@ -77,4 +81,5 @@ class TD3DTexture {
   DWORD FUsage;
   D3DPOOL FPool;
   ComPtr<IDirect3DSurface9> FSurface;  // set only while FTexture is
+  std::string FName;                   // empty: none given
 };

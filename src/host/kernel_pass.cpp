@@ -57,9 +57,12 @@ void TKernelPass::DestroyRunObjects() {
 // message.
 TRunResult TKernelPass::CreateTextures(const TTestInfo& test, TTextureSize input,
                                        TTextureSize output) {
+  // `number` tells textures of one role apart in the name, "frame texture 3 of PS2T1".
   const auto make = [&](std::unique_ptr<TD3DTexture>& texture, D3DFORMAT format, DWORD usage,
-                        D3DPOOL pool, TTextureSize size, const char* role) -> TRunResult {
+                        D3DPOOL pool, TTextureSize size, const char* role,
+                        const std::string& number = {}) -> TRunResult {
     texture = std::make_unique<TD3DTexture>(FD3D9, format, usage, pool);
+    texture->SetDebugName(role + number + " of " + FKernelName);
     const HRESULT result = texture->SetSize(size.Width, size.Height);
     if (FAILED(result)) {
       return FailedRun(CheckCall(result, "CreateTexture"),
@@ -70,13 +73,14 @@ TRunResult TKernelPass::CreateTextures(const TTestInfo& test, TTextureSize input
   TRunResult failure;
   for (int k = 0; k < FFrameCache.Count(); ++k) {
     if (failure.Status == TRunStatus::NotRun) {
-      failure = make(FStaging[k], test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input, "staging frame");
+      failure = make(FStaging[k], test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input, "staging frame",
+                     " " + std::to_string(k));
     }
   }
-  for (auto& texture : FFrameTextures) {
+  for (std::size_t k = 0; k < FFrameTextures.size(); ++k) {
     if (failure.Status == TRunStatus::NotRun) {
-      failure = make(texture, test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, input,
-                     "frame texture");
+      failure = make(FFrameTextures[k], test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, input,
+                     "frame texture", " " + std::to_string(k));
     }
   }
   if (failure.Status == TRunStatus::NotRun) {
@@ -96,6 +100,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   const TTextureSize output = OutputSize(test, params.FrameWidth, params.FrameHeight);
   FTemporal = params.Temporal;
   FFrameCache.Reset(2 * params.Temporal + 1);
+  FKernelName = KernelName(test, params.Radius, params.Temporal);
   if (TRunResult failure = CreateTextures(test, input, output);
       failure.Status != TRunStatus::NotRun) {
     return {{}, std::move(failure)};
@@ -110,7 +115,6 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   if (FAILED(quads)) {
     return {{}, FailedRun(CheckCall(quads, "CreateVertexBuffer"), "the quad")};
   }
-  FKernelName = KernelName(test, params.Radius, params.Temporal);
   if (TRunResult failure = CreateKernel(); failure.Status != TRunStatus::NotRun) {
     return {{}, std::move(failure)};
   }

@@ -294,6 +294,40 @@ TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
   }
 }
 
+// The mock driver makes a device and runs every call but draws nothing: the check before
+// timing refuses the first run, and the sweep ends there without a rate.
+TEST(CliEndToEnd, ASweepOnTheMockDriverEndsWithWrongOutput) {
+  if (!QFileInfo::exists(TALUVIC_MOCK_ICD)) {
+    GTEST_SKIP() << "no manifest of the Khronos mock driver at " << TALUVIC_MOCK_ICD
+                 << ": it is written at configure time when chromium's "
+                    "/usr/lib/chromium/libVkICD_mock_icd.so is installed";
+  }
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("result.json");
+  QProcess process;
+  QProcessEnvironment env = Environment("C");
+  env.insert("VK_ICD_FILENAMES", TALUVIC_MOCK_ICD);
+  process.setProcessEnvironment(env);
+  process.start(TALUVIC_CLI, {"--adapter", "0", "--size", "12x6", "--sample-seconds", "0.01",
+                              "--tests", "1", "--json", jsonFile, "--no-store"});
+  const TCliRun run = Finish(process);
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+  EXPECT_NE(run.Errors.find("taluvic-cli: Wrong output: PS2T0 (r=1, t=0) gives wrong output: "),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 0u);
+  const QJsonObject json = ReadJson(jsonFile);
+  EXPECT_EQ(json["adapter"]["name"].toString(), "Vulkan Mock Device");
+  EXPECT_EQ(json["status"].toString(), "failed");
+  const QJsonArray runs = json["tests"][0]["runs"].toArray();
+  ASSERT_FALSE(runs.isEmpty());
+  EXPECT_EQ(runs[0].toObject()["status"].toString(), "wrong output");
+  for (const QJsonValue& each : runs) {
+    EXPECT_FALSE(each.toObject().contains("fps"));
+  }
+  EXPECT_EQ(runs[1].toObject()["status"].toString(), "not run");
+}
+
 // The whole sweep on the CPU device, picked by its UUID, whatever the default adapter.
 TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {
   const TCliRun run =

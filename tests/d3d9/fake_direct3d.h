@@ -3,6 +3,7 @@
 // alive, and device calls give the results a test sets.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "d3d9/d3d9.h"
@@ -46,6 +47,12 @@ class FakeTexture final : public Counted<IDirect3DTexture9>, IDirect3DSurface9 {
     return D3DERR_INVALIDCALL;
   }
   HRESULT UnlockRect(UINT) override { return D3DERR_INVALIDCALL; }
+  HRESULT SetDebugName(const char* name) override {
+    debugName = name;
+    return D3D_OK;
+  }
+
+  std::string debugName;
 
  private:
   // The surface shares the texture's count.

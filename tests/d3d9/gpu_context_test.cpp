@@ -71,6 +71,21 @@ TEST_F(GpuContextTest, FailedCreationReturnsTheResultAndKeepsNoTexture) {
   }
 }
 
+// The name goes to the texture there is and to each one made after it: a new size, or the
+// same size again after a lost device.
+TEST_F(GpuContextTest, ANamedTextureNamesEveryTextureItMakes) {
+  TD3DTexture texture(d3d9, D3DFMT_L16, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT);
+  const auto name = [&] { return static_cast<FakeTexture*>(texture.Texture())->debugName; };
+  texture.SetSize(8, 8);
+  texture.SetDebugName("frame texture 3 of PS2T1");
+  EXPECT_EQ(name(), "frame texture 3 of PS2T1");
+  texture.SetSize(16, 8);
+  EXPECT_EQ(name(), "frame texture 3 of PS2T1");
+  texture.LostDevice();
+  texture.SetSize(16, 8);
+  EXPECT_EQ(name(), "frame texture 3 of PS2T1");
+}
+
 TEST_F(GpuContextTest, LostDeviceDropsOnlyDefaultPoolTextures) {
   TD3DTexture frame(d3d9, D3DFMT_L16, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT);
   TD3DTexture staging(d3d9, D3DFMT_L16, 0, D3DPOOL_SYSTEMMEM);

@@ -52,12 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Devices, KernelTest,
                          ::testing::Values(KernelDevice::Vulkan, KernelDevice::Cpu),
                          KernelDeviceName);
 
-UINT KernelTest::Adapter(IDirect3D9& direct3d) {
-  return GetParam() == KernelDevice::Vulkan ? ChooseTestAdapter(direct3d)
-                                            : CpuDeviceAdapter(direct3d);
+UINT KernelRunTest::Adapter(IDirect3D9& direct3d) {
+  return DeviceKind() == KernelDevice::Vulkan ? ChooseTestAdapter(direct3d)
+                                              : CpuDeviceAdapter(direct3d);
 }
 
-std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
+std::vector<reference::Frame> KernelRunTest::FrameSet(const KernelCase& c) {
   const KernelIdentity name = NameOf(c);
   const reference::FamilyLayout layout =
       reference::LayoutFor(name.Family, c.FrameWidth, c.FrameHeight);
@@ -70,7 +70,7 @@ std::vector<reference::Frame> KernelTest::FrameSet(const KernelCase& c) {
   return frames;
 }
 
-IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::string_view name) {
+IDirect3DPixelShader9* KernelRunTest::Shader(const ResourceTable& table, std::string_view name) {
   ComPtr<IDirect3DPixelShader9>& shader = shaders_[{&table, std::string(name)}];
   if (!shader) {
     const KernelResource* resource = table.Find(name, kPixelShaderType);
@@ -86,8 +86,8 @@ IDirect3DPixelShader9* KernelTest::Shader(const ResourceTable& table, std::strin
   return shader.Get();
 }
 
-reference::KernelOutput KernelTest::Run(const ResourceTable& table, const KernelCase& c,
-                                        std::span<const reference::Frame> frames) {
+reference::KernelOutput KernelRunTest::Run(const ResourceTable& table, const KernelCase& c,
+                                           std::span<const reference::Frame> frames) {
   reference::KernelOutput output;
   IDirect3DPixelShader9* shader = Shader(table, c.Kernel);
   if (!shader) {
@@ -107,18 +107,24 @@ reference::KernelOutput KernelTest::Run(const ResourceTable& table, const Kernel
   return output;
 }
 
-void KernelTest::ExpectMatchesReference(const KernelCase& c) {
+std::optional<ReferenceDifference> KernelRunTest::CompareWithReference(const KernelCase& c) {
   const std::vector<reference::Frame> frames = FrameSet(c);
   reference::KernelOutput output = Run(ShippedKernels(), c, frames);
   if (output.Samples.empty()) {
-    return;
+    return std::nullopt;
   }
   reference::Output expected = reference::Filter(
       NameOf(c).Family, frames, {c.SpaceRadius, c.H2, c.Offset}, output.Width, output.Height);
-  reference::LargestDifference largest = reference::CompareWithReference(output, expected);
-  EXPECT_LE(largest.Steps, reference::kToleranceSteps)
-      << Describe(c) << ": texel " << largest.X << "," << largest.Y << " channel "
-      << largest.Channel << " stores " << output.At(largest.X, largest.Y, largest.Channel)
-      << ", the reference model gives "
-      << 65535.0 * expected.At(largest.X, largest.Y, largest.Channel);
+  const reference::LargestDifference largest = reference::CompareWithReference(output, expected);
+  std::ostringstream where;
+  where << "texel " << largest.X << "," << largest.Y << " channel " << largest.Channel << " stores "
+        << output.At(largest.X, largest.Y, largest.Channel) << ", the reference model gives "
+        << 65535.0 * expected.At(largest.X, largest.Y, largest.Channel);
+  return ReferenceDifference{largest.Steps, where.str()};
+}
+
+void KernelRunTest::ExpectMatchesReference(const KernelCase& c) {
+  if (const std::optional<ReferenceDifference> largest = CompareWithReference(c)) {
+    EXPECT_LE(largest->Steps, reference::kToleranceSteps) << Describe(c) << ": " << largest->Where;
+  }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,13 +38,22 @@ std::string Describe(const KernelCase& c);
 // and each kernel meets every value over its radii without the full cross product.
 std::vector<KernelCase> PatternCases(std::string_view kernel, int r, int turn);
 
+// The largest difference of a kernel's output from the reference model, in steps of the
+// 16-bit scale, and where it lies: "texel 3,1 channel 2 stores 812, the reference model
+// gives 4031.5".
+struct ReferenceDifference {
+  double Steps = 0.0;
+  std::string Where;
+};
+
 // The two kinds of device a kernel runs on: a Vulkan device its SPIR-V, the CPU device
 // its native form.
 enum class KernelDevice { Vulkan, Cpu };
 
-// Every kernel test runs on both kinds of device.
-class KernelTest : public ValidatedDeviceTest, public ::testing::WithParamInterface<KernelDevice> {
+// Runs kernels on a validated device of one kind; the fixtures below say which.
+class KernelRunTest : public ValidatedDeviceTest {
  protected:
+  virtual KernelDevice DeviceKind() const = 0;
   UINT Adapter(IDirect3D9& direct3d) override;
 
   // The case's 2t + 1 frames, in its family's input layout.
@@ -54,6 +64,10 @@ class KernelTest : public ValidatedDeviceTest, public ::testing::WithParamInterf
   reference::KernelOutput Run(const ResourceTable& table, const KernelCase& c,
                               std::span<const reference::Frame> frames);
 
+  // How far the shipped kernel's output over the case's frames lies from the reference
+  // model; a kernel that could not be run fails the test and gives no comparison.
+  std::optional<ReferenceDifference> CompareWithReference(const KernelCase& c);
+
   // The shipped kernel over the case's frames: every output within one step of the
   // 16-bit scale of the reference model.
   void ExpectMatchesReference(const KernelCase& c);
@@ -63,6 +77,12 @@ class KernelTest : public ValidatedDeviceTest, public ::testing::WithParamInterf
 
   // Kept for the whole test: a driver builds each program's pipeline once.
   std::map<std::pair<const ResourceTable*, std::string>, ComPtr<IDirect3DPixelShader9>> shaders_;
+};
+
+// Every kernel test runs on both kinds of device.
+class KernelTest : public KernelRunTest, public ::testing::WithParamInterface<KernelDevice> {
+ protected:
+  KernelDevice DeviceKind() const override { return GetParam(); }
 };
 
 // "Vulkan" or "Cpu", for the names of the tests.

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
-// Every shipped kernel on both kinds of device against the reference model, then what each
-// family must show beyond that: channels and planes kept apart, the centre samples in
-// channel order, the address modes at the corner, Test4's walk of the window.
+// Every shipped kernel on both kinds of device against the reference model, also at a table
+// of sampling offsets with the texel edges named, then what each family must show beyond
+// that: channels and planes kept apart, the centre samples in channel order, the address
+// modes at the corner, Test4's walk of the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <hwy/targets.h>
 
+#include "app/kernel_tool/kernel_run.h"
 #include "catalogue/kernel_names.h"
 #include "d3d9/cpu/simd.h"
 #include "kernel_test_support.h"
@@ -87,6 +94,86 @@ TEST_P(KernelTest, EveryShippedKernelMatchesTheReferenceModel) {
     }
   }
 }
+
+// "0.7499", as the kernel tool's --offset takes it.
+std::string OffsetText(float offset) {
+  std::ostringstream text;
+  text << offset;
+  return text.str();
+}
+
+// Every shipped kernel at each sampling offset of a table: whole and quarter texels, edges on
+// both sides of 0 and a hair from one, and irregular offsets. Away from the texel edges
+// every output is within one step of the reference model on every device. At them
+// (SamplesAtTexelEdges) a Vulkan implementation may take either texel, so the test runs
+// every case, with validation, and then skips, saying why and how many cases the
+// implementation's choice put beyond one step; the CPU device takes the texel the model
+// takes and is held to it.
+class SamplingOffsetTest : public KernelRunTest,
+                           public ::testing::WithParamInterface<std::tuple<KernelDevice, float>> {
+ protected:
+  KernelDevice DeviceKind() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(SamplingOffsetTest, EveryShippedKernelMatchesTheReferenceModel) {
+  const float offset = std::get<1>(GetParam());
+  const bool implementationsChoice =
+      DeviceKind() == KernelDevice::Vulkan && SamplesAtTexelEdges(offset);
+  int cases = 0;
+  int beyond = 0;
+  ReferenceDifference largest;
+  std::string largestCase;
+  int turn = 0;
+  for (const ShippedKernel& kernel : Kernels()) {
+    for (int r : kernel.Radii) {
+      for (KernelCase c : PatternCases(kernel.Name, r, turn++)) {
+        c.Offset = offset;
+        const std::optional<ReferenceDifference> difference = CompareWithReference(c);
+        if (!difference) {
+          continue;
+        }
+        ++cases;
+        if (!implementationsChoice) {
+          EXPECT_LE(difference->Steps, reference::kToleranceSteps)
+              << Describe(c) << ": " << difference->Where;
+        } else if (difference->Steps > reference::kToleranceSteps) {
+          ++beyond;
+          if (difference->Steps > largest.Steps) {
+            largest = *difference;
+            largestCase = Describe(c);
+          }
+        }
+      }
+    }
+  }
+  if (implementationsChoice) {
+    RecordProperty("cases_beyond_one_step", beyond);
+    GTEST_SKIP() << "offset " << OffsetText(offset)
+                 << " puts every sample within 1/16 texel of the edge between two texels, where "
+                    "Vulkan lets the implementation take either texel: not held to the reference "
+                    "model. "
+                 << beyond << " of " << cases << " cases lie beyond one step"
+                 << (beyond > 0 ? ", the most " + largestCase + ": " + largest.Where : "");
+  }
+}
+
+const float kSamplingOffsets[] = {0.0f,    0.25f, 0.5f,  0.75f, 1.0f, 1.75f, -0.25f,
+                                  0.7499f, 0.1f,  0.37f, 0.62f, 0.9f, 1.3f,  -0.6f};
+
+// "Vulkan_offset_0_75", "Cpu_offset_minus_0_6".
+std::string SamplingOffsetName(
+    const ::testing::TestParamInfo<std::tuple<KernelDevice, float>>& info) {
+  std::string offset = OffsetText(std::abs(std::get<1>(info.param)));
+  std::replace(offset.begin(), offset.end(), '.', '_');
+  return std::string(std::get<0>(info.param) == KernelDevice::Vulkan ? "Vulkan" : "Cpu") +
+         "_offset_" + (std::get<1>(info.param) < 0 ? "minus_" : "") + offset;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, SamplingOffsetTest,
+                         ::testing::Combine(::testing::Values(KernelDevice::Vulkan,
+                                                              KernelDevice::Cpu),
+                                            ::testing::ValuesIn(kSamplingOffsets)),
+                         SamplingOffsetName);
 
 // The CPU device's arithmetic is compiled for every SIMD target and runs on the best one
 // the processor has; how it holds a window depends on the target's registers. Each target

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/kernel_tool/kernel_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,12 @@ std::uint8_t* SurfaceRow(const D3DLOCKED_RECT& locked, int y) {
 }
 
 }  // namespace
+
+bool SamplesAtTexelEdges(float offset) {
+  constexpr float kLeastSubTexelStep = 1.0f / 16.0f;
+  const float across = offset + 0.25f;
+  return std::abs(across - std::round(across)) < kLeastSubTexelStep;
+}
 
 std::string Failure(const char* call, HRESULT result) {
   char text[128];

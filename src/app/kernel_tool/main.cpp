@@ -128,5 +128,12 @@ int main(int argc, char** argv) {
   reference::LargestDifference largest = reference::CompareWithReference(output, expected);
   std::printf("largest difference from the reference model: %.3f steps (texel %d,%d channel %d)\n",
               largest.Steps, largest.X, largest.Y, largest.Channel);
+  if (SamplesAtTexelEdges(options.Parameters.Offset) && adapter.Kind != D3DADAPTERKIND::Processor) {
+    std::printf(
+        "offset %g puts every sample within 1/16 texel of the edge between two texels, where "
+        "Vulkan lets the implementation take either: a difference here is its choice, not the "
+        "kernel's fault\n",
+        options.Parameters.Offset);
+  }
   return largest.Steps > reference::kToleranceSteps ? 1 : 0;
 }

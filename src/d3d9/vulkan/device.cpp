@@ -21,13 +21,17 @@ VkBufferImageCopy WholeImage(VkExtent2D extent) {
 
 }  // namespace
 
-VulkanDevice::VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded)
-    : DeviceCore(std::move(direct3d), multithreaded), adapter_(adapter) {}
+VulkanDevice::VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
+                           PFN_vkSetDebugUtilsObjectNameEXT setObjectName)
+    : DeviceCore(std::move(direct3d), multithreaded),
+      adapter_(adapter),
+      setObjectName_(setObjectName) {}
 
 HRESULT VulkanDevice::Create(ComPtr<IDirect3D9> direct3d, const Adapter& adapter,
-                             bool multithreaded, IDirect3DDevice9** device) {
+                             bool multithreaded, PFN_vkSetDebugUtilsObjectNameEXT setObjectName,
+                             IDirect3DDevice9** device) {
   auto result = ComPtr<VulkanDevice>::Adopt(
-      new (std::nothrow) VulkanDevice(std::move(direct3d), adapter, multithreaded));
+      new (std::nothrow) VulkanDevice(std::move(direct3d), adapter, multithreaded, setObjectName));
   if (!result) {
     return E_OUTOFMEMORY;
   }
@@ -37,6 +41,18 @@ HRESULT VulkanDevice::Create(ComPtr<IDirect3D9> direct3d, const Adapter& adapter
   }
   *device = result.Detach();
   return D3D_OK;
+}
+
+void VulkanDevice::NameObject(VkObjectType type, std::uint64_t handle,
+                              const std::string& name) const {
+  if (setObjectName_ == nullptr) {
+    return;
+  }
+  VkDebugUtilsObjectNameInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT};
+  info.objectType = type;
+  info.objectHandle = handle;
+  info.pObjectName = name.c_str();
+  setObjectName_(device_.Get(), &info);
 }
 
 HRESULT VulkanDevice::Initialise() {

@@ -6,7 +6,9 @@
 
 #include <vulkan/vulkan.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
@@ -21,9 +23,10 @@
 
 class VulkanDevice final : public DeviceCore {
  public:
-  // Direct3D is kept alive as long as the device.
+  // Direct3D is kept alive as long as the device. setObjectName is null where the
+  // instance cannot name objects.
   static HRESULT Create(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
-                        IDirect3DDevice9** device);
+                        PFN_vkSetDebugUtilsObjectNameEXT setObjectName, IDirect3DDevice9** device);
   ~VulkanDevice() override;
 
   // For the device's own objects.
@@ -33,13 +36,16 @@ class VulkanDevice final : public DeviceCore {
   const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
+  // Names one of the device's objects for validation messages and capture tools.
+  void NameObject(VkObjectType type, std::uint64_t handle, const std::string& name) const;
   HRESULT Settle(std::uint64_t lastUse) override;
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override;
   // With the lock held, once no recorded work samples the view: frees the sets that bind it.
   void ForgetTextureSets(VkImageView view) { textureSets_.Forget(view); }
 
  private:
-  VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded);
+  VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
+               PFN_vkSetDebugUtilsObjectNameEXT setObjectName);
   HRESULT Initialise();
 
   HRESULT NewTexture(const D3DSURFACE_DESC& desc, IDirect3DTexture9** texture) override;
@@ -56,6 +62,7 @@ class VulkanDevice final : public DeviceCore {
   // In this order so that each is destroyed before what it was made from (the Direct3D
   // object, which DeviceCore holds, last).
   Adapter adapter_;
+  PFN_vkSetDebugUtilsObjectNameEXT setObjectName_;
   VkPhysicalDeviceMemoryProperties memoryTypes_{};
   VkPhysicalDeviceLimits limits_{};
   LogicalDevice device_;

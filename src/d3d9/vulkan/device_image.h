@@ -16,7 +16,9 @@ class DeviceImage {
                  VkRenderPass renderPass);
 
   VkImage Get() const { return image_.Get(); }
+  VkDeviceMemory Memory() const { return memory_.Get(); }
   VkImageView SampledView() const { return sampledView_.Get(); }
+  VkImageView TargetView() const { return targetView_.Get(); }
   VkFramebuffer TargetFramebuffer() const { return framebuffer_.Get(); }
   VkExtent2D Extent() const { return extent_; }
   VkImageLayout Layout() const { return layout_; }

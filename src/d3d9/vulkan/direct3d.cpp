@@ -58,9 +58,9 @@ HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD
   const bool multithreaded = (behaviorFlags & D3DCREATE_MULTITHREADED) != 0;
   const Adapter* vulkan = VulkanAdapter(adapter);
   const HRESULT result =
-      vulkan == nullptr
-          ? CreateCpuDevice(ComPtr<IDirect3D9>(this), multithreaded, device)
-          : VulkanDevice::Create(ComPtr<IDirect3D9>(this), *vulkan, multithreaded, device);
+      vulkan == nullptr ? CreateCpuDevice(ComPtr<IDirect3D9>(this), multithreaded, device)
+                        : VulkanDevice::Create(ComPtr<IDirect3D9>(this), *vulkan, multithreaded,
+                                               instance_->ObjectNamer(), device);
   if (SUCCEEDED(result) && fault_) {
     (*device)->InjectFault(fault_->Call, fault_->Nth, fault_->Code);
   }

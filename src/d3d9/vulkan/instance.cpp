@@ -17,6 +17,20 @@ VKAPI_ATTR VkBool32 VKAPI_CALL OnMessage(VkDebugUtilsMessageSeverityFlagBitsEXT,
   return VK_FALSE;
 }
 
+// Whether the loader, a driver or an implicit layer offers the instance extension `name`.
+bool HasExtension(const char* name) {
+  uint32_t count = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
+  for (const VkExtensionProperties& extension : extensions) {
+    if (std::strcmp(extension.extensionName, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HasLayer(const char* name) {
   uint32_t count = 0;
   vkEnumerateInstanceLayerProperties(&count, nullptr);
@@ -79,20 +93,28 @@ std::unique_ptr<Instance> Instance::Create(D3DVALIDATIONSINK validationSink, std
   messenger.pfnUserCallback = OnMessage;
   messenger.pUserData = &result->sink_;
 
+  // The validation layer offers the extension itself; without it the loader or a driver may.
   const char* extension = VK_EXT_DEBUG_UTILS_EXTENSION_NAME;
+  const bool debugUtils = validation || HasExtension(extension);
   VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
   info.pApplicationInfo = &application;
+  if (debugUtils) {
+    info.enabledExtensionCount = 1;
+    info.ppEnabledExtensionNames = &extension;
+  }
   if (validation) {
     info.pNext = &messenger;
     info.enabledLayerCount = 1;
     info.ppEnabledLayerNames = &kValidationLayer;
-    info.enabledExtensionCount = 1;
-    info.ppEnabledExtensionNames = &extension;
   }
   if (const VkResult created = vkCreateInstance(&info, nullptr, &result->instance_);
       created != VK_SUCCESS) {
     why = CreationFailure(created);
     return nullptr;
+  }
+  if (debugUtils) {
+    result->setObjectName_ = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+        vkGetInstanceProcAddr(result->instance_, "vkSetDebugUtilsObjectNameEXT"));
   }
   if (validation) {
     auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Vulkan instance, with the validation layer and its messenger when asked for.
+// The Vulkan instance, with the validation layer and its messenger when asked for, and
+// VK_EXT_debug_utils wherever it is offered, for the names of objects.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,8 @@ class Instance {
   Instance& operator=(const Instance&) = delete;
 
   VkInstance Get() const { return instance_; }
+  // Null where the instance has no VK_EXT_debug_utils.
+  PFN_vkSetDebugUtilsObjectNameEXT ObjectNamer() const { return setObjectName_; }
 
  private:
   Instance(std::unique_ptr<VulkanLoader> loader, D3DVALIDATIONSINK validationSink);
@@ -27,4 +30,5 @@ class Instance {
   D3DVALIDATIONSINK sink_;
   VkInstance instance_ = VK_NULL_HANDLE;
   VkDebugUtilsMessengerEXT messenger_ = VK_NULL_HANDLE;
+  PFN_vkSetDebugUtilsObjectNameEXT setObjectName_ = nullptr;
 };

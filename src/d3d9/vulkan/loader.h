@@ -68,6 +68,7 @@
   X(vkDeviceWaitIdle)                         \
   X(vkEndCommandBuffer)                       \
   X(vkEnumerateDeviceExtensionProperties)     \
+  X(vkEnumerateInstanceExtensionProperties)   \
   X(vkEnumerateInstanceLayerProperties)       \
   X(vkEnumeratePhysicalDevices)               \
   X(vkFreeDescriptorSets)                     \

@@ -19,6 +19,7 @@ class HostBuffer {
   HRESULT Create(VkDevice device, const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize size,
                  VkBufferUsageFlags usage);
   VkBuffer Get() const { return buffer_.Get(); }
+  VkDeviceMemory Memory() const { return memory_.Get(); }
   void* Data() const { return data_; }
 
  private:

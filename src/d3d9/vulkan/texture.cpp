@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/vulkan/texture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "d3d9/vulkan/result_codes.h"
 
@@ -82,6 +84,26 @@ HRESULT VulkanTexture::Create(VulkanDevice& device, const D3DSURFACE_DESC& desc,
   }
   *texture = result.Detach();
   return D3D_OK;
+}
+
+void VulkanTexture::NameObjects(const char* name) {
+  const VulkanDevice& device = static_cast<VulkanDevice&>(Device());
+  const std::string base = name;
+  const auto nameAs = [&](VkObjectType type, auto handle, const char* part) {
+    if (handle != VK_NULL_HANDLE) {
+      device.NameObject(type, reinterpret_cast<std::uint64_t>(handle), base + part);
+    }
+  };
+  if (InSystemMemory()) {
+    nameAs(VK_OBJECT_TYPE_BUFFER, memory_.Get(), "");
+    nameAs(VK_OBJECT_TYPE_DEVICE_MEMORY, memory_.Memory(), " (memory)");
+  } else {
+    nameAs(VK_OBJECT_TYPE_IMAGE, image_.Get(), "");
+    nameAs(VK_OBJECT_TYPE_DEVICE_MEMORY, image_.Memory(), " (memory)");
+    nameAs(VK_OBJECT_TYPE_IMAGE_VIEW, image_.SampledView(), " (sampled view)");
+    nameAs(VK_OBJECT_TYPE_IMAGE_VIEW, image_.TargetView(), " (target view)");
+    nameAs(VK_OBJECT_TYPE_FRAMEBUFFER, image_.TargetFramebuffer(), " (framebuffer)");
+  }
 }
 
 void VulkanTexture::Forgotten() {

@@ -19,10 +19,12 @@ class VulkanTexture final : public TextureCore {
   VkFormat PixelFormat() const { return format_.Format; }
   DeviceImage& Image() { return image_; }
   VkBuffer Memory() const { return memory_.Get(); }
+  VkDeviceMemory HostMemory() const { return memory_.Memory(); }  // behind Memory()
 
  private:
   VulkanTexture(VulkanDevice& device, const D3DSURFACE_DESC& desc, const FormatInfo& format);
   void* HostTexels() override { return memory_.Data(); }
+  void NameObjects(const char* name) override;
   void Forgotten() override;
 
   FormatInfo format_;
