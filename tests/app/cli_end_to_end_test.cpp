@@ -278,7 +278,8 @@ TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
   EXPECT_EQ(wrong["message"].toString(), json["error"].toString());
   EXPECT_FALSE(wrong.contains("fps") || wrong.contains("samples"));
   EXPECT_GT(wrong["verification"]["worstDifference"].toDouble(), 1.0);
-  EXPECT_EQ(wrong["verification"]["samplesCompared"].toInt(), 2048);
+  // The corner blocks' 2048 and the scatter's.
+  EXPECT_GT(wrong["verification"]["samplesCompared"].toInt(), 2048);
   EXPECT_EQ(runs[5].toObject()["status"].toString(), "not run");
 
   const TCliRun unchecked =
