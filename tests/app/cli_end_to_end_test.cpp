@@ -297,11 +297,12 @@ TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
 
 // A PS2T0 right within 32 texels of every edge of its output and wrong further in, where
 // the corner blocks do not reach, is refused before timing on every kind of device: the
-// run ends with wrong output at a texel of the interior, no rate, exit status 1.
+// run ends with wrong output at a texel of the interior, no rate, exit status 1. A Vulkan
+// implementation whose manifest is missing is a skip that says so.
 struct TInteriorCase {
   const char* Name;
   const char* AdapterName;  // in --list-adapters; the CPU device is picked by its UUID
-  const char* Icd;          // a Vulkan driver's manifest, or the default drivers
+  const char* Icd;          // the Vulkan implementation's manifest, the only one loaded
 };
 
 void PrintTo(const TInteriorCase& c, std::ostream* os) {
@@ -365,9 +366,9 @@ TEST_P(WrongInteriorTest, IsRefusedBeforeTiming) {
 
 INSTANTIATE_TEST_SUITE_P(
     CliEndToEnd, WrongInteriorTest,
-    ::testing::Values(TInteriorCase{"CpuDevice", "", ""}, TInteriorCase{"Lavapipe", "llvmpipe", ""},
-                      TInteriorCase{"SwiftShader", "SwiftShader",
-                                    "/usr/lib/chromium/vk_swiftshader_icd.json"}),
+    ::testing::Values(TInteriorCase{"CpuDevice", "", ""},
+                      TInteriorCase{"Lavapipe", "llvmpipe", TALUVIC_LAVAPIPE_ICD},
+                      TInteriorCase{"SwiftShader", "SwiftShader", TALUVIC_SWIFTSHADER_ICD}),
     [](const ::testing::TestParamInfo<TInteriorCase>& info) { return info.param.Name; });
 
 // The whole sweep on the CPU device, picked by its UUID, whatever the default adapter.
