@@ -85,5 +85,18 @@ void main() {
   weightSums.zw = weightSum;
   weightedSums.zw = weightedSum;
 
-  writeResult(normalise(weightedSums, weightSums));
+  vec4 filtered = normalise(weightedSums, weightSums);
+#ifdef TALUVIC_WRONG_INTERIOR
+  // A wrong kernel for the tests of the host's check of a run's output: right within 32
+  // texels of an edge of the output, half of the result further in. Frames W samples wide
+  // are 3W texels of L16, their output 3 ceil(W / 4) texels.
+  ivec2 frameSize = textureSize(CENTRE_FRAME, 0);
+  ivec2 outputSize = ivec2(3 * ((frameSize.x / 3 + 3) / 4), frameSize.y);
+  ivec2 outputTexel = ivec2(texel);
+  if (all(greaterThanEqual(outputTexel, ivec2(32))) &&
+      all(lessThan(outputTexel, outputSize - 32))) {
+    filtered *= 0.5;
+  }
+#endif
+  writeResult(filtered);
 }

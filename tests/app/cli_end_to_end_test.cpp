@@ -278,7 +278,8 @@ TEST(CliEndToEnd, AWrongKernelEndsTheSweepWithWrongOutput) {
   EXPECT_EQ(wrong["message"].toString(), json["error"].toString());
   EXPECT_FALSE(wrong.contains("fps") || wrong.contains("samples"));
   EXPECT_GT(wrong["verification"]["worstDifference"].toDouble(), 1.0);
-  EXPECT_EQ(wrong["verification"]["samplesCompared"].toInt(), 2048);
+  // The corner blocks' 2048 and the scatter's.
+  EXPECT_GT(wrong["verification"]["samplesCompared"].toInt(), 2048);
   EXPECT_EQ(runs[5].toObject()["status"].toString(), "not run");
 
   const TCliRun unchecked =
@@ -327,6 +328,82 @@ TEST(CliEndToEnd, ASweepOnTheMockDriverEndsWithWrongOutput) {
   }
   EXPECT_EQ(runs[1].toObject()["status"].toString(), "not run");
 }
+
+// A PS2T0 right within 32 texels of every edge of its output and wrong further in, where
+// the corner blocks do not reach, is refused before timing on every kind of device: the
+// run ends with wrong output at a texel of the interior, no rate, exit status 1. A Vulkan
+// implementation whose manifest is missing is a skip that says so.
+struct TInteriorCase {
+  const char* Name;
+  const char* AdapterName;  // in --list-adapters; the CPU device is picked by its UUID
+  const char* Icd;          // the Vulkan implementation's manifest, the only one loaded
+};
+
+void PrintTo(const TInteriorCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class WrongInteriorTest : public ::testing::TestWithParam<TInteriorCase> {};
+
+// The index of the first adapter `list` (--list-adapters) names with `name`, or empty.
+QString AdapterIndexNamed(const std::vector<std::string>& list, const std::string& name) {
+  for (const std::string& line : list) {
+    if (line.find(name) != std::string::npos) {
+      return QString::fromStdString(line.substr(0, line.find(' ')));
+    }
+  }
+  return {};
+}
+
+TEST_P(WrongInteriorTest, IsRefusedBeforeTiming) {
+  const TInteriorCase& c = GetParam();
+  QProcessEnvironment env = Environment("C");
+  if (*c.Icd) {
+    if (!QFileInfo::exists(c.Icd)) {
+      GTEST_SKIP() << c.Name << " is not installed: no " << c.Icd;
+    }
+    env.insert("VK_ICD_FILENAMES", c.Icd);
+  }
+  QString adapter = "74616c75-7669-632d-6370-752d64657600";
+  if (*c.AdapterName) {
+    QProcess list;
+    list.setProcessEnvironment(env);
+    list.start(TALUVIC_CLI_WRONG_INTERIOR, {"--list-adapters"});
+    adapter = AdapterIndexNamed(Finish(list).Lines, c.AdapterName);
+    ASSERT_FALSE(adapter.isEmpty()) << "no adapter named " << c.AdapterName;
+  }
+  QTemporaryDir dir;
+  const QString jsonFile = dir.filePath("result.json");
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(TALUVIC_CLI_WRONG_INTERIOR,
+                {"--size", "160x96", "--sample-seconds", "0.01", "--tests", "1", "--json", jsonFile,
+                 "--adapter", adapter, "--no-store"});
+  const TCliRun run = Finish(process);
+  EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+  EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 0u);
+  std::smatch texel;
+  ASSERT_TRUE(std::regex_search(
+      run.Errors, texel,
+      std::regex(R"(taluvic-cli: Wrong output: PS2T0 \(r=1, t=0\) gives wrong output: .* at )"
+                 R"(output texel (\d+),(\d+) )")))
+      << run.Errors;
+  // The output is 120 x 96 texels.
+  const int x = std::stoi(texel[1]);
+  const int y = std::stoi(texel[2]);
+  EXPECT_TRUE(x >= 32 && x < 120 - 32 && y >= 32 && y < 96 - 32) << x << "," << y;
+  const QJsonObject wrong = ReadJson(jsonFile)["tests"][0]["runs"][0].toObject();
+  EXPECT_EQ(wrong["status"].toString(), "wrong output");
+  EXPECT_FALSE(wrong.contains("fps") || wrong.contains("samples"));
+  EXPECT_GT(wrong["verification"]["worstDifference"].toDouble(), 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliEndToEnd, WrongInteriorTest,
+    ::testing::Values(TInteriorCase{"CpuDevice", "", ""},
+                      TInteriorCase{"Lavapipe", "llvmpipe", TALUVIC_LAVAPIPE_ICD},
+                      TInteriorCase{"SwiftShader", "SwiftShader", TALUVIC_SWIFTSHADER_ICD}),
+    [](const ::testing::TestParamInfo<TInteriorCase>& info) { return info.param.Name; });
 
 // The whole sweep on the CPU device, picked by its UUID, whatever the default adapter.
 TEST(CliEndToEnd, CompleteSweepOnTheCpuDevice) {

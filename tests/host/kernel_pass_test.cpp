@@ -154,10 +154,14 @@ TEST_F(KernelPassTest, TheFirstFailedCallOfAPassIsReturned) {
 }
 
 // Every kernel of the catalogue, at every radius the sweep runs, passes the check of its
-// output before timing.
+// output before timing, over the whole check region: corners and scatter.
 TEST_F(KernelPassTest, EveryCatalogueKernelPassesItsCheck) {
   TKernelPass& pass = Benchmark->KernelPass();
   for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
+    int32_t samples = 0;
+    for (const reference::Rect& rect : CheckRegion(OutputSize(TestInfos[row], 64, 32))) {
+      samples += 4 * (rect.X1 - rect.X0) * (rect.Y1 - rect.Y0);
+    }
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
       for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
         const TRunSetup setup = pass.SetupRun({TestInfos[row], 64, 32, r, t});
@@ -165,7 +169,7 @@ TEST_F(KernelPassTest, EveryCatalogueKernelPassesItsCheck) {
         ASSERT_TRUE(setup.Pass) << run << ": " << setup.Failure.Message;
         ASSERT_TRUE(setup.Verification) << run;
         EXPECT_LE(setup.Verification->WorstDifference, 1.0) << run;
-        EXPECT_EQ(setup.Verification->SamplesCompared, 2048) << run;
+        EXPECT_EQ(setup.Verification->SamplesCompared, samples) << run;
       }
     }
   }

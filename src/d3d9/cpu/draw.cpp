@@ -195,6 +195,13 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
       const std::ptrdiff_t left = std::ptrdiff_t{4} * rect.Left;
       std::memcpy(out + left, scratch + left, 4 * sizeof(std::uint16_t) * (rect.Right - rect.Left));
     }
+    if (kernel.Spoil != nullptr) {
+      const int width = static_cast<int>(target.Desc().Width);
+      const int height = static_cast<int>(target.Desc().Height);
+      for (int x = rect.Left; x < rect.Right; ++x) {
+        kernel.Spoil(x, row, width, height, out + std::ptrdiff_t{4} * x);
+      }
+    }
     // The row is the item's share of the whole target, as the read-back is only recorded
     // with a draw over all of it.
     if (readBack_) {

@@ -5,6 +5,8 @@
 // implementation that every kernel shares (simd.cpp).
 #pragma once
 
+#include <cstdint>
+
 #include "d3d9/device_state.h"
 
 // What a kernel reads from its registers, in the units of its sample planes.
@@ -31,4 +33,7 @@ struct D3DNATIVEPIXELSHADER {
   // Frame lines in one output row: Test4 weaves lines 2Y and 2Y + 1 sample by sample.
   int LinesPerRow;
   NativeGeometry (*Geometry)(const ShaderConstants& registers);
+  // Only in the wrong kernels of the tests of the host's output check: changes the result
+  // stored at texel (x, y) of a width x height target.
+  void (*Spoil)(int x, int y, int width, int height, std::uint16_t* texel) = nullptr;
 };
