@@ -64,8 +64,9 @@ struct TRunResult {
   int32_t SamplesDone = 0;
   // When Failed: the result's name, "D3DERR_DEVICELOST"; when WrongOutput: "WRONG_OUTPUT".
   std::string Error;
-  // When Failed: "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"; when WrongOutput:
-  // the kernel, the worst difference and where.
+  // When Failed: "D3DERR_INVALIDCALL in DrawPrimitive: an argument is not valid", after
+  // "device lost: " when the device was lost; when WrongOutput: the kernel, the worst
+  // difference and where.
   std::string Message;
   std::optional<TVerification> Verification;  // when the output was checked
   // What the machine did during each sample taken, by sample, and its own speed measured
@@ -74,6 +75,9 @@ struct TRunResult {
   std::vector<TSampleEvidence> Evidence;
   std::optional<TCalibration> Calibration;
   bool operator==(const TRunResult&) const = default;
+
+  // Failed because the device was lost: the host replaces the device and goes on.
+  bool DeviceLost() const;
 };
 
 inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
@@ -82,7 +86,7 @@ inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
 // meaning when given (what the call was for).
 std::string FailureMessage(const TCallResult& failure, const std::string& detail = {});
 
-// A run that failed at `failure`.
+// A run that failed at `failure`; a lost device says so first.
 TRunResult FailedRun(const TCallResult& failure, const std::string& detail = {});
 
 const char* RunStatusName(TRunStatus status);  // "measured", "not run", "wrong output", ...
