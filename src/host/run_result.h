@@ -64,7 +64,7 @@ struct TRunResult {
   int32_t SamplesDone = 0;
   // When Failed: the result's name, "D3DERR_DEVICELOST"; when WrongOutput: "WRONG_OUTPUT".
   std::string Error;
-  // When Failed: "D3DERR_INVALIDCALL in DrawPrimitive: an argument is not valid", after
+  // When Failed: "D3DERR_INVALIDCALL in DrawPrimitive: the device refused the call", after
   // "device lost: " when the device was lost; when WrongOutput: the kernel, the worst
   // difference and where.
   std::string Message;
