@@ -173,7 +173,7 @@ using D3DVALIDATIONSINK = std::function<void(std::string_view message)>;
 // the environment the Khronos validation layer is on and each of its messages is written
 // to standard error as one line starting "Vulkan validation:" (a missing layer is reported
 // so too). With TALUVIC_FAULT=<call>:<n>:<result name> (e.g.
-// DrawPrimitive:5:D3DERR_DEVICELOST), every device it makes has that fault planned
+// DrawPrimitive:5:D3DERR_DEVICELOST), the first device it makes has that fault planned
 // (IDirect3DDevice9::InjectFault).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // Not in the original API: the validation layer on, its messages to the sink.

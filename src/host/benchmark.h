@@ -29,8 +29,6 @@ class TBenchmark {
   TRunController& Controller() { return FController; }
 
  private:
-  void SetFixedState(UINT adapter);
-
   TTimerResolution FTimerResolution;
   TD3D9 FD3D9;
   TKernelPass FKernelPass;

@@ -5,6 +5,7 @@
 
 #include "catalogue/kernel_names.h"
 #include "catalogue/texel_formats.h"
+#include "d3d9/adapter_choice.h"
 #include "device_state.h"
 #include "draw_bands.h"
 #include "kernels/shipped_kernels.h"
@@ -19,10 +20,42 @@ std::string SizeText(TTextureSize size) {
 
 }  // namespace
 
-TKernelPass::TKernelPass(TD3D9& d3d9, UINT adapter) : FD3D9(d3d9), FAdapter(adapter) {}
+TKernelPass::TKernelPass(TD3D9& d3d9, UINT adapter) : FD3D9(d3d9), FAdapter(adapter) {
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  if (FD3D9.D3D() && SUCCEEDED(FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier))) {
+    FAdapterUuid = FormatUuid(identifier.DeviceIdentifier);
+  }
+}
 
 TKernelPass::~TKernelPass() {
   DestroyRunObjects();
+}
+
+void TKernelPass::CreateDevice() {
+  // No window is needed offscreen.
+  FD3D9.Init(nullptr, FAdapter);
+  IDirect3DDevice9* device = FD3D9.Device();
+  if (!device) {
+    return;
+  }
+  if (const TCallResult result = SetFixedDeviceState(*device); result.Failed()) {
+    FD3D9.Messages().Show("D3DError", FailureMessage(result, "the device's fixed state"));
+    FD3D9.ReleaseDevice();
+  }
+}
+
+bool TKernelPass::ReplaceDevice() {
+  DestroyRunObjects();
+  FD3D9.ReleaseDevice();
+  const AdapterChoice choice = ChooseAdapter(GetAdapterIdentifiers(*FD3D9.D3D()), FAdapterUuid);
+  if (!choice.Adapter) {
+    FD3D9.Messages().Show("D3DError",
+                          "The device was lost and its adapter is gone: " + choice.Error + ".");
+    return false;
+  }
+  FAdapter = *choice.Adapter;
+  CreateDevice();
+  return FD3D9.Device() != nullptr;
 }
 
 TAdapterFacts TKernelPass::Adapter() {

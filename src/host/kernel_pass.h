@@ -22,13 +22,19 @@
 // the per-frame work. A pass stops at its first failed call and returns it.
 class TKernelPass final : public TRunBackend {
  public:
-  // `adapter` is the one the device was created on; the report names it.
+  // `adapter` is the one the device is made on; the report names it.
   TKernelPass(TD3D9& d3d9, UINT adapter);
   ~TKernelPass() override;
+
+  // Makes the device on the adapter, with the fixed state every run relies on. When it
+  // cannot, the user has been told why and the device stays null.
+  void CreateDevice();
 
   TRunSetup SetupRun(const TRunParams& params) override;
   TAdapterFacts Adapter() override;
   TTextureSize MaxTextureSize() override;
+  // Finds the adapter again by its UUID: adapter indices can change while a device is lost.
+  bool ReplaceDevice() override;
 
   TCallResult FramePass0(int32_t FrameNo);
   TCallResult FramePass1(int32_t FrameNo);
@@ -70,6 +76,7 @@ class TKernelPass final : public TRunBackend {
 
   TD3D9& FD3D9;
   UINT FAdapter;
+  std::string FAdapterUuid;  // "8-4-4-4-12" hexadecimal digits
   std::array<std::unique_ptr<TD3DTexture>, TFrameCache::kSlots> FStaging;  // 2t + 1 in use
   std::array<std::unique_ptr<TD3DTexture>, TFrameCache::kSlots> FFrameTextures;
   TFrameCache FFrameCache;

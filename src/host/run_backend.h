@@ -38,4 +38,8 @@ class TRunBackend {
   virtual TAdapterFacts Adapter() = 0;
   // The largest texture the device can make.
   virtual TTextureSize MaxTextureSize() = 0;
+  // After a run lost the device: releases everything made on it and makes a new device on
+  // the same adapter. False when none can be made: the user has been told why, and no run
+  // may be set up.
+  virtual bool ReplaceDevice() = 0;
 };

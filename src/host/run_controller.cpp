@@ -147,15 +147,23 @@ void TRunController::WMRunEnded(uint64_t wparam) {
   EndRun(std::move(result));
 }
 
-// Records a run's result and goes on with the next run, or ends the sweep.
+// Records a run's result and goes on with the next run, or ends the sweep. A run that lost
+// the device is survived: the next run has a new device, and a sweep that goes on to its
+// last run has failed all the same.
 void TRunController::EndRun(TRunResult result) {
   const TRunStatus status = result.Status;
+  const bool lost = result.DeviceLost();
   FResult->Runs[FRunIndex] = std::move(result);
   emit RunEnded(FRunIndex);
-  if (status == TRunStatus::Failed || status == TRunStatus::WrongOutput) {
+  if (lost) {
+    emit DeviceLost(FRunIndex);
+  }
+  // Replaced even after the last run: the window's next sweep needs the device.
+  const bool replaced = lost && FBackend.ReplaceDevice();
+  if ((status == TRunStatus::Failed && !replaced) || status == TRunStatus::WrongOutput) {
     EndSweep(TSweepStatus::Failed);
-  } else if (status == TRunStatus::Measured && FOrderPos + 1 == FPlan.RunCount()) {
-    EndSweep(TSweepStatus::Complete);
+  } else if (status != TRunStatus::Stopped && FOrderPos + 1 == FPlan.RunCount()) {
+    EndSweep(FResult->Failure() ? TSweepStatus::Failed : TSweepStatus::Complete);
   } else if (status == TRunStatus::Stopped || FStopRequested) {
     EndSweep(TSweepStatus::Stopped);
   } else {

@@ -81,6 +81,8 @@ class TRunController : public QObject {
   void RunStarted(int runIndex);
   // The run's result is in Result() (measured, stopped, failed or wrong output).
   void RunEnded(int runIndex);
+  // The run lost the device; follows its RunEnded, and a new device is made next.
+  void DeviceLost(int runIndex);
   // The sweep's status is final: complete, stopped or failed.
   void SweepEnded();
   void CloseReady();

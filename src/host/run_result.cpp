@@ -14,7 +14,14 @@ TRunResult FailedRun(const TCallResult& failure, const std::string& detail) {
   run.Status = TRunStatus::Failed;
   run.Error = D3DResultName(failure.Code);
   run.Message = FailureMessage(failure, detail);
+  if (failure.Code == D3DERR_DEVICELOST) {
+    run.Message = "device lost: " + run.Message;
+  }
   return run;
+}
+
+bool TRunResult::DeviceLost() const {
+  return Status == TRunStatus::Failed && Error == D3DResultName(D3DERR_DEVICELOST);
 }
 
 const char* RunStatusName(TRunStatus status) {

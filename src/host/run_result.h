@@ -64,8 +64,9 @@ struct TRunResult {
   int32_t SamplesDone = 0;
   // When Failed: the result's name, "D3DERR_DEVICELOST"; when WrongOutput: "WRONG_OUTPUT".
   std::string Error;
-  // When Failed: "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"; when WrongOutput:
-  // the kernel, the worst difference and where.
+  // When Failed: "D3DERR_INVALIDCALL in DrawPrimitive: the device refused the call", after
+  // "device lost: " when the device was lost; when WrongOutput: the kernel, the worst
+  // difference and where.
   std::string Message;
   std::optional<TVerification> Verification;  // when the output was checked
   // What the machine did during each sample taken, by sample, and its own speed measured
@@ -77,6 +78,9 @@ struct TRunResult {
   // none outlasts a driver's watchdog; 1 for a draw in one piece.
   int32_t Bands = 1;
   bool operator==(const TRunResult&) const = default;
+
+  // Failed because the device was lost: the host replaces the device and goes on.
+  bool DeviceLost() const;
 };
 
 inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
@@ -85,7 +89,7 @@ inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
 // meaning when given (what the call was for).
 std::string FailureMessage(const TCallResult& failure, const std::string& detail = {});
 
-// A run that failed at `failure`.
+// A run that failed at `failure`; a lost device says so first.
 TRunResult FailedRun(const TCallResult& failure, const std::string& detail = {});
 
 const char* RunStatusName(TRunStatus status);  // "measured", "not run", "wrong output", ...

@@ -17,12 +17,15 @@ std::string TSweepResult::SizeText() const {
 }
 
 const TRunResult* TSweepResult::Failure() const {
+  const TRunResult* lost = nullptr;
   for (const TRunResult& run : Runs) {
-    if (run.Status == TRunStatus::Failed || run.Status == TRunStatus::WrongOutput) {
+    if (run.DeviceLost()) {
+      lost = lost ? lost : &run;
+    } else if (run.Status == TRunStatus::Failed || run.Status == TRunStatus::WrongOutput) {
       return &run;
     }
   }
-  return nullptr;
+  return lost;
 }
 
 bool TSweepResult::AnyMeasured() const {

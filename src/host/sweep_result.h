@@ -27,7 +27,9 @@ enum class TSweepStatus {
   Running,
   Complete,  // every run measured
   Stopped,   // the user stopped it
-  Failed,    // a run failed or gave wrong output; the sweep stopped there
+  // A run failed or gave wrong output; the sweep stopped there, unless the run lost the
+  // device and a new one took the runs after it.
+  Failed,
 };
 
 struct TSweepResult {
@@ -60,7 +62,8 @@ struct TSweepResult {
 
   std::string SizeText() const;  // "720x480"
   const TRunResult& Run(const TRunKey& key) const { return Runs[Plan.Index(key)]; }
-  // The run that failed or gave wrong output, or null.
+  // The run that failed or gave wrong output and so ended the sweep; else the first run
+  // that lost the device; else null.
   const TRunResult* Failure() const;
   bool AnyMeasured() const;
 

@@ -468,7 +468,8 @@ std::vector<std::string> ErrorLines(const std::string& text) {
   return lines;
 }
 
-// A device call that fails, in setup or in the timed pass, ends the sweep at that run:
+// A device call that fails other than by losing the device, in setup or in the timed pass,
+// ends the sweep at that run:
 // one message, status 1, and the file holds the failure and exactly the rates printed.
 TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
   struct TCase {
@@ -477,12 +478,12 @@ TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
   };
   const TCase cases[] = {
       {"UpdateSurface:3:D3DERR_INVALIDCALL", "D3DERR_INVALIDCALL in UpdateSurface"},
-      {"DrawPrimitive:3:D3DERR_DEVICELOST",
-       "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+      {"DrawPrimitive:3:D3DERR_DRIVERINTERNALERROR",
+       "D3DERR_DRIVERINTERNALERROR in DrawPrimitive: the driver failed"},
       {"GetRenderTargetData:3:D3DERR_DRIVERINTERNALERROR",
        "D3DERR_DRIVERINTERNALERROR in GetRenderTargetData"},
       {"LockRect:3:D3DERR_INVALIDCALL", "D3DERR_INVALIDCALL in LockRect"},
-      {"DrawPrimitive:60:D3DERR_DEVICELOST", "D3DERR_DEVICELOST in DrawPrimitive"},
+      {"DrawPrimitive:60:D3DERR_INVALIDCALL", "D3DERR_INVALIDCALL in DrawPrimitive"},
       {"CreateTexture:9:D3DERR_OUTOFVIDEOMEMORY", "D3DERR_OUTOFVIDEOMEMORY in CreateTexture"},
   };
   for (const TCase& c : cases) {
@@ -511,6 +512,71 @@ TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
     }
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(CountPrefix(run.Lines, "Radius("), static_cast<size_t>(measured));
+  }
+}
+
+// The first run loses the device in its check, its upload, its draw or its read-back, on the
+// CPU device and on the test adapter: one line on standard error names the run and what the
+// driver said, the file and the store hold it failed with that message, every other run is
+// measured on a new device, and the report stops at the lost run as at any run without a
+// rate. The sweep has failed: status 1.
+TEST(CliEndToEnd, ALostDeviceIsNamedAndTheNextRunIsMeasured) {
+  struct TCase {
+    QString Fault;
+    std::string Loss;  // the message of the lost run
+  };
+  const std::string lost = "device lost: D3DERR_DEVICELOST in ";
+  const TCase cases[] = {
+      {"DrawPrimitive:1:D3DERR_DEVICELOST",
+       lost + "DrawPrimitive: the device was lost (checking the output of PS2T0)"},
+      {"UpdateSurface:2:D3DERR_DEVICELOST", lost + "UpdateSurface: the device was lost"},
+      {"DrawPrimitive:2:D3DERR_DEVICELOST", lost + "DrawPrimitive: the device was lost"},
+      {"GetRenderTargetData:2:D3DERR_DEVICELOST",
+       lost + "GetRenderTargetData: the device was lost"},
+  };
+  const QString adapters[] = {"74616c75-7669-632d-6370-752d64657600",
+                              QString::number(TestAdapterIndex())};
+  for (const QString& adapter : adapters) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(adapter.toStdString() + " " + c.Fault.toStdString());
+      QTemporaryDir dir;
+      const QString jsonFile = dir.filePath("result.json");
+      const QString store = dir.filePath("results.sqlite");
+      const TCliRun run =
+          RunCli({"--size", "16x8", "--sample-seconds", "0.01", "--adapter", adapter, "--tests",
+                  "1", "--json", jsonFile, "--results-db", store},
+                 "C", c.Fault);
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_EQ(ErrorLines(run.Errors),
+                std::vector<std::string>{"taluvic-cli: run 1 of 12: Test2 Ver.110227A, r=1, t=0: " +
+                                         c.Loss + "; making a new device on the same adapter"})
+          << run.Errors;
+      EXPECT_EQ(run.Lines, std::vector<std::string>{"Test2 Ver.110227A Start"});
+
+      const QJsonObject json = ReadJson(jsonFile);
+      EXPECT_EQ(json["status"].toString(), "failed");
+      EXPECT_EQ(json["error"].toString().toStdString(), c.Loss);
+      for (const QJsonValue value : json["tests"].toArray()[0].toObject()["runs"].toArray()) {
+        const QJsonObject runJson = value.toObject();
+        const bool first = runJson["r"].toInt() == 1 && runJson["t"].toInt() == 0;
+        EXPECT_EQ(runJson["status"].toString(), first ? "failed" : "measured");
+        if (first) {
+          EXPECT_EQ(runJson["error"].toString(), "D3DERR_DEVICELOST");
+          EXPECT_EQ(runJson["message"].toString().toStdString(), c.Loss);
+        }
+      }
+
+      TResultsStore results(store.toStdString(), TStoreAccess::Read);
+      const std::optional<int64_t> newest = results.Newest();
+      ASSERT_TRUE(newest);
+      const std::optional<TSweepResult> stored = results.Load(*newest);
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->Status, TSweepStatus::Failed);
+      const TRunResult& first = stored->Run({0, 0, 1});
+      EXPECT_TRUE(first.DeviceLost());
+      EXPECT_EQ(first.Message, c.Loss);
+      EXPECT_EQ(stored->Run({0, 0, 2}).Status, TRunStatus::Measured);
+    }
   }
 }
 

@@ -244,13 +244,15 @@ QList<QPointF> ChartPoints(QChart* chart, const QString& marks = {}) {
   return points;
 }
 
-TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksAFailedOne) {
+// A run that loses the device is a mark at its radius, and the runs after it, measured on a
+// new device, are points again; the window tells the loss once, when the sweep has ended,
+// and can start the next sweep.
+TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksALostOne) {
   RunSweep();
   ASSERT_EQ(Form->Chart->Charts().size(), 1u);
   EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
   EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3);  // t = 0, 1, 2; nothing marked
 
-  // The second run fails: the first is a point, the second a mark at its radius.
   TRunController& controller = Form->Benchmark().Controller();
   const QMetaObject::Connection fault =
       QObject::connect(&controller, &TRunController::RunEnded, [&](int run) {
@@ -261,20 +263,28 @@ TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksAFailedOne) {
       });
   RunSweep();
   QObject::disconnect(fault);
+  EXPECT_EQ(controller.Result()->Status, TSweepStatus::Failed);
   ASSERT_EQ(Messages.Shown.size(), 1u);
   EXPECT_EQ(Messages.Shown[0].first, "D3DError");
+  EXPECT_TRUE(
+      Messages.Shown[0].second.starts_with("device lost: D3DERR_DEVICELOST in DrawPrimitive"))
+      << Messages.Shown[0].second;
   Messages.Shown.clear();
   QChart* chart = Form->Chart->Charts()[0];
   const double rate = controller.Result()->Runs[0].Rate;
-  EXPECT_EQ(ChartPoints(chart), QList<QPointF>{QPointF(1, rate)});
+  const QList<QPointF> points = ChartPoints(chart);
+  EXPECT_EQ(points.size(), 11);
+  EXPECT_TRUE(points.contains(QPointF(1, rate)));
   const QList<QPointF> failed = ChartPoints(chart, "failed");
   ASSERT_EQ(failed.size(), 1);
   EXPECT_EQ(failed[0].x(), 2);
 
   // Candidate samples per second: 3 samples a pixel of 16x8 frames, 9 candidates at r = 1.
   Form->Chart->Measure->setCurrentIndex(1);
-  EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]),
-            QList<QPointF>{QPointF(1, rate * 3 * 16 * 8 * 9)});
+  EXPECT_TRUE(ChartPoints(Form->Chart->Charts()[0]).contains(QPointF(1, rate * 3 * 16 * 8 * 9)));
+
+  RunSweep();
+  EXPECT_EQ(controller.Result()->Status, TSweepStatus::Complete);
 }
 
 TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
@@ -387,14 +397,14 @@ TEST_F(QuickSweepTest, ACloseWhileTheLastResultIsQueuedCompletesTheSweepThenClos
 }
 
 TEST_F(MainFormTest, AFailedRunIsShownOnceInAMessageBox) {
-  Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_DEVICELOST);
+  Form->Benchmark().D3D9().Device()->InjectFault(D3DCALL::DrawPrimitive, 2, D3DERR_INVALIDCALL);
   QTest::mouseClick(Form->Button1, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
   // The draw that fails may be the output check of the run's setup or a timed one.
   ASSERT_EQ(Messages.Shown.size(), 1u);
   EXPECT_EQ(Messages.Shown[0].first, "D3DError");
   EXPECT_TRUE(Messages.Shown[0].second.starts_with(
-      "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"))
+      "D3DERR_INVALIDCALL in DrawPrimitive: the device refused the call"))
       << Messages.Shown[0].second;
   EXPECT_EQ(Form->Memo1->toPlainText(), "Test2 Ver.110227A Start");
   Messages.Shown.clear();
@@ -581,7 +591,8 @@ TEST(StoreHistory, AStoredFailedSweepIsShownWithItsError) {
   EXPECT_EQ(view.List->topLevelItem(0)->text(4), "failed");
   const QStringList report = view.Report->toPlainText().split('\n');
   EXPECT_EQ(report.front(), "Test2 Ver.110227A Start");
-  EXPECT_EQ(report.back(), "D3DError: D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
+  EXPECT_EQ(report.back(),
+            "D3DError: device lost: D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
   EXPECT_TRUE(messages.Shown.empty());
 }
 

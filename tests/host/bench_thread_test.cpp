@@ -183,7 +183,7 @@ TEST(BenchThread, AFailedPassEndsTheRunWithItsFailureAndNoRate) {
   EXPECT_EQ(result.Rate, 0.0);
   EXPECT_EQ(result.SamplesDone, 1);
   EXPECT_EQ(result.Error, "D3DERR_DEVICELOST");
-  EXPECT_EQ(result.Message, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
+  EXPECT_EQ(result.Message, "device lost: D3DERR_DEVICELOST in DrawPrimitive: the device was lost");
 }
 
 TEST(BenchThread, TheSleepBetweenFramesIsNotTimed) {

@@ -26,18 +26,23 @@ class TFakeBackend final : public TRunBackend {
     if (FailAtSetup == static_cast<int>(Setups.size())) {
       return {{}, FailedRun(CheckCall(D3DERR_OUTOFVIDEOMEMORY, "CreateTexture"))};
     }
+    if (LoseAtSetup == static_cast<int>(Setups.size())) {
+      return {{}, FailedRun(CheckCall(D3DERR_DEVICELOST, "GetRenderTargetData"))};
+    }
     if (WrongAtSetup == static_cast<int>(Setups.size())) {
       return {{}, WrongOutputRun("PS2T0", params.Radius, params.Temporal, {37.0, 2048, 3, 0, 2})};
     }
     const int64_t counts = FDuration(params);
-    const bool failing = FailInRun == static_cast<int>(Setups.size());
-    return {[this, counts, failing](int32_t FrameNo) -> TCallResult {
+    const HRESULT failure = FailInRun == static_cast<int>(Setups.size())   ? D3DERR_INVALIDCALL
+                            : LoseInRun == static_cast<int>(Setups.size()) ? D3DERR_DEVICELOST
+                                                                           : D3D_OK;
+    return {[this, counts, failure](int32_t FrameNo) -> TCallResult {
               if (PassHook) {
                 PassHook();
               }
               FClock.Advance(counts);
-              if (failing && FrameNo == 2) {
-                return CheckCall(D3DERR_DEVICELOST, "DrawPrimitive");
+              if (FrameNo == 2) {
+                return CheckCall(failure, "DrawPrimitive");
               }
               return {};
             },
@@ -51,12 +56,20 @@ class TFakeBackend final : public TRunBackend {
     return adapter;
   }
   TTextureSize MaxTextureSize() override { return {4096, 4096}; }
+  bool ReplaceDevice() override {
+    Replacements.push_back(Setups.size());
+    return DeviceReplaceable;
+  }
 
   std::vector<std::string> Setups;
-  int FailAtSetup = 0;             // 1-based setup that fails; 0: none
-  int WrongAtSetup = 0;            // 1-based setup whose output check fails; 0: none
-  int FailInRun = 0;               // 1-based run whose third pass fails; 0: none
-  std::function<void()> PassHook;  // runs on the worker thread inside each pass
+  std::vector<size_t> Replacements;  // of the device: the count of setups before each
+  int FailAtSetup = 0;               // 1-based setup that fails; 0: none
+  int WrongAtSetup = 0;              // 1-based setup whose output check fails; 0: none
+  int FailInRun = 0;                 // 1-based run whose third pass fails; 0: none
+  int LoseAtSetup = 0;               // 1-based setup whose output check loses the device
+  int LoseInRun = 0;                 // 1-based run whose third pass loses the device
+  bool DeviceReplaceable = true;     // after a loss
+  std::function<void()> PassHook;    // runs on the worker thread inside each pass
 
  private:
   TFakeClock& FClock;

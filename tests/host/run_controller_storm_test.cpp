@@ -60,22 +60,26 @@ class TSweepObserver : public QObject {
   bool Closed = false;
 
  private:
-  // The result holds exactly the runs reported, each ended as its sweep's status says.
+  // The result holds exactly the runs reported, each ended as its sweep's status says; a
+  // run that lost the device is the one kind of failure a sweep goes on after.
   void CheckResult() {
     const TSweepResult& sweep = *FController.Result();
+    bool lost = false;
     for (int index = 0; index < static_cast<int>(sweep.Runs.size()); ++index) {
       const TRunStatus status = sweep.Runs[index].Status;
       if (index >= FNextRun) {
         EXPECT_EQ(status, TRunStatus::NotRun) << index;
+      } else if (sweep.Runs[index].DeviceLost()) {
+        lost = true;
       } else if (index + 1 < FNextRun || sweep.Status == TSweepStatus::Complete) {
         EXPECT_EQ(status, TRunStatus::Measured) << index;
       } else {
         EXPECT_TRUE(status == TRunStatus::Measured || status == TRunStatus::Stopped) << index;
       }
     }
-    EXPECT_EQ(
-        sweep.Status == TSweepStatus::Complete,
-        FNextRun == sweep.Plan.RunCount() && sweep.Runs.back().Status == TRunStatus::Measured);
+    EXPECT_EQ(sweep.Status == TSweepStatus::Complete,
+              FNextRun == sweep.Plan.RunCount() &&
+                  sweep.Runs.back().Status == TRunStatus::Measured && !lost);
   }
 
   TRunController& FController;
@@ -96,6 +100,8 @@ class TStorm : public QObject {
         FObserver(FController) {
     // Actions also land while a worker's message waits in the queue.
     FController.installEventFilter(this);
+    // In some sequences one run loses the device.
+    FBackend.LoseInRun = Pick(0, 40);
   }
 
   void Run() {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -330,7 +331,8 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
   const TCase cases[] = {
       {3, 0, 0, TRunStatus::Failed,
        "D3DERR_OUTOFVIDEOMEMORY in CreateTexture: the device is out of memory"},
-      {0, 3, 0, TRunStatus::Failed, "D3DERR_DEVICELOST in DrawPrimitive: the device was lost"},
+      {0, 3, 0, TRunStatus::Failed,
+       "D3DERR_INVALIDCALL in DrawPrimitive: the device refused the call"},
       {0, 0, 3, TRunStatus::WrongOutput,
        "PS2T0 (r=3, t=0) gives wrong output: 37.0 steps of the 16-bit scale from the reference "
        "model at output texel 3,0 channel 2 (at most 1.0 allowed; 2048 samples compared)"},
@@ -354,6 +356,72 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
     EXPECT_EQ(result.Runs[2].Status, c.Status);
     EXPECT_EQ(result.Runs[2].Rate, 0.0);
     EXPECT_EQ(result.Runs[3].Status, TRunStatus::NotRun);
+  }
+}
+
+// A run that loses the device, in its setup or in a timed pass, fails; the device is replaced
+// before the next run is set up, and the sweep goes on, failed however it ends. When no
+// device can be made the sweep ends at the lost run; other failures after a loss still end
+// it, and they are the sweep's failure.
+TEST(RunController, ALostDeviceIsReplacedAndTheSweepGoesOn) {
+  struct TCase {
+    const char* Name;
+    int LoseAtSetup;
+    int LoseInRun;
+    int WrongAtSetup;
+    bool Replaceable;
+    size_t Lost;     // the run that lost the device, by index
+    size_t Setups;   // runs set up in all
+    size_t Failure;  // the run the sweep names as its failure
+  };
+  const TCase cases[] = {
+      {"in the check", 3, 0, 0, true, 2, 36, 2},       {"in a timed pass", 0, 3, 0, true, 2, 36, 2},
+      {"in the last run", 0, 36, 0, true, 35, 36, 35}, {"no new device", 0, 3, 0, false, 2, 3, 2},
+      {"then wrong output", 0, 3, 6, true, 2, 6, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSweep sweep;
+    sweep.Backend.LoseAtSetup = c.LoseAtSetup;
+    sweep.Backend.LoseInRun = c.LoseInRun;
+    sweep.Backend.WrongAtSetup = c.WrongAtSetup;
+    sweep.Backend.DeviceReplaceable = c.Replaceable;
+    std::vector<std::string> emitted;
+    QObject::connect(&sweep.Controller, &TRunController::RunEnded,
+                     [&](int run) { emitted.push_back("ended " + std::to_string(run)); });
+    QObject::connect(&sweep.Controller, &TRunController::DeviceLost, [&](int run) {
+      emitted.push_back("lost " + std::to_string(run) + " after " +
+                        std::to_string(sweep.Backend.Replacements.size()) + " new devices");
+    });
+    QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+    sweep.Start();
+    ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Failed);
+    EXPECT_EQ(sweep.Backend.Setups.size(), c.Setups);
+    EXPECT_EQ(sweep.Backend.Replacements, std::vector<size_t>{c.Lost + 1});
+    const std::string lost = std::to_string(c.Lost);
+    const auto at = std::find(emitted.begin(), emitted.end(), "ended " + lost);
+    ASSERT_NE(at, emitted.end());
+    ASSERT_NE(at + 1, emitted.end());
+    EXPECT_EQ(at[1], "lost " + lost + " after 0 new devices");
+
+    const TSweepResult& result = *sweep.Controller.Result();
+    const TRunResult& run = result.Runs[c.Lost];
+    EXPECT_TRUE(run.DeviceLost());
+    EXPECT_EQ(run.Rate, 0.0);
+    EXPECT_TRUE(run.Message.starts_with("device lost: D3DERR_DEVICELOST in ")) << run.Message;
+    EXPECT_EQ(result.Failure(), &result.Runs[c.Failure]);
+    for (size_t k = 0; k < result.Runs.size(); ++k) {
+      const TRunStatus expected = k == c.Lost      ? TRunStatus::Failed
+                                  : k == c.Failure ? TRunStatus::WrongOutput
+                                  : k < c.Setups   ? TRunStatus::Measured
+                                                   : TRunStatus::NotRun;
+      EXPECT_EQ(result.Runs[k].Status, expected) << "run " << k;
+    }
+    // The report keeps its lines: up to the first run without a rate.
+    const auto fixture = ReadFixture("sweep_report.txt");
+    if (c.Lost == 2) {
+      EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 3));
+    }
   }
 }
 

@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     if (const std::string trust = SweepTrustLine(sweep); !trust.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", trust.c_str());
     }
-    if (sweep.Status == TSweepStatus::Failed) {
+    // A lost device was told when it was lost.
+    if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {
       const TRunResult& failure = *sweep.Failure();
       messages.Show(FailureCaption(failure.Status), failure.Message);
     }

@@ -12,6 +12,7 @@ TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output
   connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
   connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
+  connect(&controller, &TRunController::DeviceLost, this, &TTerminalView::PrintDeviceLost);
   connect(&controller, &TRunController::SweepEnded, this, [this] {
     ClearProgress();
     PrintNewLines();
@@ -28,17 +29,27 @@ void TTerminalView::PrintNewLines() {
   }
 }
 
+std::string TTerminalView::RunText() const {
+  return "run " + std::to_string(FController.RunsBefore() + 1) + " of " +
+         std::to_string(FController.RunCount()) + ": " + FController.CurTest().Name +
+         ", r=" + std::to_string(FController.Radius()) +
+         ", t=" + std::to_string(FController.Temporal());
+}
+
+void TTerminalView::PrintDeviceLost() {
+  ClearProgress();
+  const TRunResult& run = FController.Result()->Runs[FController.RunIndex()];
+  std::fprintf(stderr, "taluvic-cli: %s: %s; making a new device on the same adapter\n",
+               RunText().c_str(), run.Message.c_str());
+}
+
 void TTerminalView::UpdateProgress() {
   if (!FShowProgress || !FController.Measuring()) {
     return;
   }
   const int sample = std::min(FController.SamplesDone() + 1, kSamplesPerRun);
-  const std::string progress = "run " + std::to_string(FController.RunsBefore() + 1) + " of " +
-                               std::to_string(FController.RunCount()) + ": " +
-                               FController.CurTest().Name +
-                               ", r=" + std::to_string(FController.Radius()) +
-                               ", t=" + std::to_string(FController.Temporal()) + ", sample " +
-                               std::to_string(sample) + " of " + std::to_string(kSamplesPerRun);
+  const std::string progress =
+      RunText() + ", sample " + std::to_string(sample) + " of " + std::to_string(kSamplesPerRun);
   if (FProgressShown && progress == FProgress) {
     return;
   }

@@ -11,7 +11,7 @@
 // The sweep in a terminal: report lines on standard output as they come, and,
 // when standard error is a terminal, one progress line there that each report
 // line clears first. When standard output is lost the sweep stops: nobody would see the
-// rest of the report.
+// rest of the report. A run that loses the device is named in one line on standard error.
 class TTerminalView : public QObject {
  public:
   TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress);
@@ -22,6 +22,9 @@ class TTerminalView : public QObject {
 
  private:
   void PrintNewLines();
+  void PrintDeviceLost();
+  // "run k of n: <test>, r=<r>, t=<t>", of the current run
+  std::string RunText() const;
 
   TRunController& FController;
   TStandardOutput& FOutput;

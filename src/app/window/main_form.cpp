@@ -277,7 +277,8 @@ void TMainForm::Button2Click() {
 }
 
 void TMainForm::SetMeasuring(bool measuring) {
-  Button1->setEnabled(!measuring);
+  // No Start once a lost device could not be replaced.
+  Button1->setEnabled(!measuring && FBenchmark->HasDevice());
   Button2->setEnabled(measuring);
   ComboBox1->setEnabled(!measuring);
   CustomSize->setEnabled(!measuring && ComboBox1->currentIndex() == kCustomSizeIndex);

@@ -63,6 +63,7 @@ HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD
                                                instance_->ObjectNamer(), device);
   if (SUCCEEDED(result) && fault_) {
     (*device)->InjectFault(fault_->Call, fault_->Nth, fault_->Code);
+    fault_.reset();
   }
   return result;
 }

@@ -28,7 +28,8 @@ class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
                        D3DPRESENT_PARAMETERS* presentParameters,
                        IDirect3DDevice9** device) override;
 
-  // Every device made from now on fails as planned (TALUVIC_FAULT).
+  // The next device made fails as planned (TALUVIC_FAULT); the host's replacement of a
+  // device lost so does not.
   void PlanFault(const PlannedFault& fault) { fault_ = fault; }
 
  private:
