@@ -205,8 +205,8 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
                     "INSERT INTO run (test_id, position, r, t, status, fps, "
                     "candidates_per_second, worst_difference, samples_compared, error, message, "
                     "calibration_steps_per_second, calibration_threads, calibration_seconds, "
-                    "calibration_filter_candidates_per_second) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "calibration_filter_candidates_per_second, bands) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
@@ -234,6 +234,7 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
     } else {
       addRun.BindNull().BindNull().BindNull().BindNull();
     }
+    addRun.Bind(run.Bands);
     addRun.Execute();
     const int64_t runId = sqlite3_last_insert_rowid(database.Handle());
     for (int32_t s = 0; measured && s < run.SamplesDone; ++s) {
@@ -300,6 +301,7 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
                                        runs.OptionalInteger(11).value_or(0), 0, INT32_MAX)),
                                    runs.OptionalDouble(12).value_or(0.0), runs.OptionalDouble(13)};
   }
+  run.Bands = static_cast<int32_t>(std::clamp<int64_t>(runs.Integer(14), 1, INT32_MAX));
   samples.Bind(runs.Integer(0));
   while (samples.Step()) {
     if (run.SamplesDone == kSamplesPerRun) {
@@ -323,7 +325,7 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
                   "SELECT id, r, t, status, fps, candidates_per_second, worst_difference, "
                   "samples_compared, error, message, calibration_steps_per_second, "
                   "calibration_threads, calibration_seconds, "
-                  "calibration_filter_candidates_per_second FROM run WHERE test_id = ? "
+                  "calibration_filter_candidates_per_second, bands FROM run WHERE test_id = ? "
                   "ORDER BY position");
   TStatement samples(database,
                      "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");

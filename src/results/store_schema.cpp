@@ -196,8 +196,13 @@ constexpr const char* kVersion6 = R"sql(
 ALTER TABLE sweep ADD COLUMN slowdown_percent REAL;
 )sql";
 
+// The bands each timed run's draw was split into; a run stored before had one.
+constexpr const char* kVersion7 = R"sql(
+ALTER TABLE run ADD COLUMN bands INTEGER NOT NULL DEFAULT 1;
+)sql";
+
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
-    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6};
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7};
 
 }  // namespace
 

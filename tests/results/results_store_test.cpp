@@ -260,14 +260,17 @@ void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResu
   EXPECT_EQ(*loaded, stored);
 }
 
-// A sweep of schema 3 comes back whole, its id, evidence and calibrations with it; one of
-// an older file comes back with an id the store gave it, different for each sweep stored.
+// A sweep of schema 3 or 4 comes back whole, its id, evidence, calibrations and bands with
+// it; one of an older file comes back with an id the store gave it, different for each
+// sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
   const TSweepResult complete = Fixture("complete.json");
   const TSweepResult failed = Fixture("failed.json");
-  const TSweepResult withEvidence = Fixture("golden_v3.json");
+  TSweepResult withEvidence = Fixture("golden_v3.json");
+  withEvidence.SchemaVersion = 4;
+  withEvidence.Runs[3].Bands = 26;
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -326,6 +329,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     ALTER TABLE run DROP COLUMN calibration_threads;
     ALTER TABLE run DROP COLUMN calibration_seconds;
     ALTER TABLE run DROP COLUMN calibration_filter_candidates_per_second;
+    ALTER TABLE run DROP COLUMN bands;
     ALTER TABLE sweep DROP COLUMN build;
     ALTER TABLE sweep DROP COLUMN slowdown_percent;
     DROP INDEX sweep_by_uuid;
