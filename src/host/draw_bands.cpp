@@ -5,7 +5,7 @@
 #include <cmath>
 
 int32_t ProbeRows(int32_t targetHeight) {
-  return std::max(1, targetHeight / 64);
+  return std::min(targetHeight, std::max(16, targetHeight / 64));
 }
 
 int32_t BandCount(int32_t targetHeight, int32_t probeRows, std::uint64_t probeNanoseconds) {

@@ -15,7 +15,9 @@
 inline constexpr std::uint64_t kSubmissionBudgetNanoseconds = 200'000'000;
 
 // The rows of the band whose device time predicts the whole draw's: a sixty-fourth of the
-// target, so that even a frame several watchdogs long is probed in a fraction of one.
+// target, so that even a frame several watchdogs long is probed in a fraction of one, but
+// at least 16 rows (or the whole of a smaller target), so that a submission's fixed cost,
+// which the probe pays once, is not multiplied out into bands a small frame never needs.
 int32_t ProbeRows(int32_t targetHeight);
 
 // How many bands a draw of `targetHeight` rows needs, given that `probeRows` of them took

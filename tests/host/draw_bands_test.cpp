@@ -26,7 +26,8 @@ TEST(DrawBands, ABandTakesAtMostHalfTheBudget) {
         << c.Height << " rows, " << c.ProbeNanoseconds << " ns for " << c.ProbeRows;
   }
   EXPECT_EQ(ProbeRows(1080), 16);
-  EXPECT_EQ(ProbeRows(8), 1);
+  EXPECT_EQ(ProbeRows(2160), 33);
+  EXPECT_EQ(ProbeRows(8), 8);
 }
 
 // The bands cover every row of the target once, top to bottom, at full width.
