@@ -14,6 +14,7 @@
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/command_batch.h"
 #include "d3d9/vulkan/device_image.h"
+#include "d3d9/vulkan/memory.h"
 #include "d3d9/vulkan/pipeline_library.h"
 #include "d3d9/vulkan/sampler_cache.h"
 #include "d3d9/vulkan/texture_sets.h"
@@ -30,7 +31,7 @@ class VulkanDevice final : public DeviceCore {
 
   VkDevice Handle() const { return device_.Get(); }
   VkPhysicalDevice Physical() const { return adapter_.Device; }
-  const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
+  MemoryAllocator& Memory() { return memory_; }
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
   HRESULT Settle(std::uint64_t lastUse) override;
@@ -49,16 +50,20 @@ class VulkanDevice final : public DeviceCore {
   HRESULT Upload(TextureCore& from, TextureCore& to) override;
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
   HRESULT Finish() override { return batch_.SubmitAndWait(); }
-  // What sampler stage `stage` reads: its texture's image, or one black texel.
+  // What sampler stage `stage` reads: its texture's image, or one black texel where it
+  // has none or one nothing was written to yet (such as a frame drawn with before its
+  // first upload, to pay a driver's first-draw cost in setup).
   DeviceImage& StageImage(UINT stage);
+  // Records the copy into unbound_ of its black texel and runs it.
+  HRESULT ClearUnbound();
 
   // In this order so that each is destroyed before what it was made from (the Direct3D
   // object, which DeviceCore holds, last).
   Adapter adapter_;
-  VkPhysicalDeviceMemoryProperties memoryTypes_{};
   VkPhysicalDeviceLimits limits_{};
   LogicalDevice device_;
   VkQueue queue_ = VK_NULL_HANDLE;
+  MemoryAllocator memory_;
   PipelineLibrary pipelines_;
   std::unique_ptr<SamplerCache> samplers_;
   TextureSets textureSets_;

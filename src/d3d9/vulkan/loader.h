@@ -66,22 +66,24 @@
   X(vkEnumerateDeviceExtensionProperties)     \
   X(vkEnumerateInstanceLayerProperties)       \
   X(vkEnumeratePhysicalDevices)               \
-  X(vkFreeDescriptorSets)                     \
+  X(vkFlushMappedMemoryRanges)                \
   X(vkFreeMemory)                             \
   X(vkGetBufferMemoryRequirements)            \
   X(vkGetDeviceQueue)                         \
   X(vkGetImageMemoryRequirements)             \
   X(vkGetInstanceProcAddr)                    \
+  X(vkGetPhysicalDeviceFeatures2)             \
   X(vkGetPhysicalDeviceFormatProperties)      \
   X(vkGetPhysicalDeviceImageFormatProperties) \
   X(vkGetPhysicalDeviceMemoryProperties)      \
   X(vkGetPhysicalDeviceProperties)            \
   X(vkGetPhysicalDeviceProperties2)           \
   X(vkGetPhysicalDeviceQueueFamilyProperties) \
+  X(vkInvalidateMappedMemoryRanges)           \
   X(vkMapMemory)                              \
   X(vkQueueSubmit)                            \
   X(vkResetCommandBuffer)                     \
-  X(vkResetDescriptorPool)                    \
+  X(vkResetCommandPool)                       \
   X(vkResetFences)                            \
   X(vkUpdateDescriptorSets)                   \
   X(vkWaitForFences)

@@ -18,11 +18,12 @@ class VulkanTexture final : public TextureCore {
 
   VkFormat PixelFormat() const { return format_.Format; }
   DeviceImage& Image() { return image_; }
-  VkBuffer Memory() const { return memory_.Get(); }
+  const HostBuffer& Memory() const { return memory_; }
 
  private:
   VulkanTexture(VulkanDevice& device, const D3DSURFACE_DESC& desc, const FormatInfo& format);
-  void* HostTexels() override { return memory_.Data(); }
+  // Locked after what the device wrote to it has landed (DeviceCore::Settle).
+  void* HostTexels() override;
   void Forgotten() override;
 
   FormatInfo format_;
