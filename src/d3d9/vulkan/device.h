@@ -35,7 +35,8 @@ class VulkanDevice final : public DeviceCore {
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
   HRESULT Settle(std::uint64_t lastUse) override;
-  // With the lock held, once no recorded work samples the view: frees the sets that bind it.
+  // With the lock held, once no recorded work samples the view: the sets that bind it
+  // take other bindings from now on.
   void ForgetTextureSets(VkImageView view) { textureSets_.Forget(view); }
 
  private:

@@ -22,7 +22,7 @@ using TextureBinding = std::array<StageBinding, D3DMAXSAMPLERSTAGES>;
 
 class TextureSets {
  public:
-  // A set is made once per distinct binding and kept. Callers rotate a few textures
+  // A set is written once per distinct binding and kept. Callers rotate a few textures
   // through the stages, so they bind a few distinct sets and this is room to spare.
   static constexpr uint32_t kSets = 64;
 
