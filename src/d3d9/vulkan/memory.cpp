@@ -8,8 +8,8 @@
 
 namespace {
 
-// Big enough for every texture of a sweep's largest frames, small enough that a device
-// with little memory still gets a few.
+// Holds several textures of the sweep's largest frames, and is small enough that a
+// device with little memory still gets a few.
 constexpr VkDeviceSize kBlockSize = VkDeviceSize{32} << 20;
 
 VkDeviceSize RoundUp(VkDeviceSize value, VkDeviceSize multiple) {
