@@ -20,9 +20,8 @@
 //   3. submitted, and waited for on a fence;
 //   4. the first word of the read-back buffer read.
 // Where it does less, it is what a program of its own would do and the layer cannot:
-// it does not load the target's old contents (the quad covers it), its viewport is part
-// of the pipeline, it binds the 2t + 1 stages the kernel has and not all seven, and it
-// writes the registers once, not for every draw.
+// its viewport is part of the pipeline, it binds the 2t + 1 stages the kernel has and
+// not all seven, and it writes the registers once, not for every draw.
 #pragma once
 
 #include <array>

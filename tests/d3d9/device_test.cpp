@@ -2,11 +2,13 @@
 // The device layer on a real Vulkan device, with validation on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +298,56 @@ TEST_F(DrawTest, PrepareDrawDrawsWithTheStateAsSet) {
   device->SetPixelShaderConstantI(0, integers, 1);
   EXPECT_EQ(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
   EXPECT_EQ(ReadTarget().At(4, 3, 2), 4);
+}
+
+// The check before timing draws quads over blocks of the target and reads back the
+// blocks: each quad's render pass covers its block alone, so what was drawn before
+// around it, the blocks before it among it, is kept.
+TEST_F(DrawTest, QuadsOverBlocksOfTheTargetKeepTheRestOfIt) {
+  ComPtr<IDirect3DTexture9> frame =
+      Upload(D3DFMT_L16, {kTargetWidth, kTargetHeight, 1,
+                          std::vector<std::uint16_t>(kTargetWidth * kTargetHeight, 7)});
+  device->SetTexture(0, frame.Get());
+  Record(0, kTargetWidth, kTargetHeight);  // (7, 7, x, y) everywhere
+
+  struct Block {
+    float Left, Top, Right, Bottom;
+  };
+  const Block blocks[] = {{0, 0, 2, 2}, {3, 2, 6, 5}, {1, 1, 4, 3}};
+  std::vector<Vertex> vertices;
+  for (const Block& b : blocks) {
+    vertices.insert(vertices.end(), {{b.Left, b.Top, 0, 1},
+                                     {b.Right, b.Top, 0, 1},
+                                     {b.Left, b.Bottom, 0, 1},
+                                     {b.Right, b.Bottom, 0, 1}});
+  }
+  ComPtr<IDirect3DVertexBuffer9> quads;
+  const UINT bytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));
+  ASSERT_EQ(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                       quads.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  void* data;
+  ASSERT_EQ(quads->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, vertices.data(), bytes);
+  quads->Unlock();
+  const int writeStage0[4] = {1, 0, 0, 0};  // (7, 7, 7, 65535) where drawn
+  device->BeginScene();
+  device->SetStreamSource(0, quads.Get(), 0, sizeof(Vertex));
+  device->SetPixelShaderConstantI(0, writeStage0, 1);
+  for (UINT i = 0; i < std::size(blocks); ++i) {
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2), D3D_OK);
+  }
+  device->EndScene();
+
+  const Texels result = ReadTarget();
+  for (UINT y = 0; y < kTargetHeight; ++y) {
+    for (UINT x = 0; x < kTargetWidth; ++x) {
+      const bool drawn = std::any_of(std::begin(blocks), std::end(blocks), [&](const Block& b) {
+        return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+      });
+      EXPECT_EQ(result.At(x, y, 3), drawn ? 65535 : y) << "target texel " << x << ", " << y;
+    }
+  }
 }
 
 // Objects released while a recorded draw uses them go only once it has run: the draw

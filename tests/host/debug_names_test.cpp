@@ -15,15 +15,18 @@
 
 namespace {
 
-// Binds the texture's image or buffer again to the memory it is bound to: the layer refuses
-// it and names both; the driver is left as it was.
+// Binds the texture's image or buffer again to the range it is bound to: the layer refuses
+// it and names the object; the driver is left as it was. (The memory is a block many
+// textures share, so it carries no texture's name.)
 void BindAgain(IDirect3DTexture9& texture) {
   auto& vulkan = static_cast<VulkanTexture&>(texture);
   VkDevice device = static_cast<VulkanDevice&>(vulkan.Device()).Handle();
   if (vulkan.InSystemMemory()) {
-    vkBindBufferMemory(device, vulkan.Memory(), vulkan.HostMemory(), 0);
+    const MemoryRange& range = vulkan.Memory().Memory();
+    vkBindBufferMemory(device, vulkan.Memory().Get(), range.Memory(), range.Offset());
   } else {
-    vkBindImageMemory(device, vulkan.Image().Get(), vulkan.Image().Memory(), 0);
+    const MemoryRange& range = vulkan.Image().Memory();
+    vkBindImageMemory(device, vulkan.Image().Get(), range.Memory(), range.Offset());
   }
 }
 
@@ -60,9 +63,6 @@ TEST(DebugNames, AKernelPassNamesItsTexturesObjectsAfterTheirRoleAndTheKernel) {
     const std::string& message = provoked.back();
     const std::string name = c.Name;
     EXPECT_NE(message.find("name = " + name + ", type = " + c.Type), std::string::npos) << message;
-    EXPECT_NE(message.find("name = " + name + " (memory), type = VK_OBJECT_TYPE_DEVICE_MEMORY"),
-              std::string::npos)
-        << message;
   }
 }
 

@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "d3d9/adapter_choice.h"
 
@@ -33,10 +37,38 @@ class ChosenImplementation final : public testing::Environment {
 [[maybe_unused]] testing::Environment* const kChosenImplementation =
     testing::AddGlobalTestEnvironment(new ChosenImplementation);
 
+// The ids of best_practices_accepted.txt that come with a reason.
+std::set<std::string, std::less<>> ReadAcceptedIds() {
+  std::set<std::string, std::less<>> ids;
+  std::ifstream file(TALUVIC_BEST_PRACTICES_ACCEPTED);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream words(line);
+    std::string id, reason;
+    if (words >> id >> reason && id[0] != '#') {
+      ids.insert(id);
+    }
+  }
+  return ids;
+}
+
 }  // namespace
 
+std::string MessageIdOf(std::string_view message) {
+  const size_t start = message.find("[ ");
+  const size_t end = message.find(" ]", start);
+  if (start == std::string_view::npos || end == std::string_view::npos) {
+    return {};
+  }
+  return std::string(message.substr(start + 2, end - start - 2));
+}
+
 D3DVALIDATIONSINK ValidationRecorder::Sink() {
+  static const std::set<std::string, std::less<>> accepted = ReadAcceptedIds();
   return [this](std::string_view message) {
+    if (accepted.contains(MessageIdOf(message))) {
+      return;
+    }
     std::lock_guard lock(mutex_);
     messages_.emplace_back(message);
   };

@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d3d9/com_ptr.h"
@@ -17,7 +18,12 @@
 // The exit status of a test program that skips every test (CTest's SKIP_RETURN_CODE).
 inline constexpr int kSkipped = 77;
 
-// Keeps the validation layer's messages, from any thread.
+// The id a validation message names ("[ UNASSIGNED-BestPractices-... ]"); empty when it
+// names none.
+std::string MessageIdOf(std::string_view message);
+
+// Keeps the validation layer's messages, from any thread, but those whose id
+// best_practices_accepted.txt lists with a reason.
 class ValidationRecorder {
  public:
   D3DVALIDATIONSINK Sink();

@@ -18,13 +18,27 @@ else()
   file(REMOVE "${TALUVIC_TEST_ICD_mock}")
 endif()
 
+# The validation layer's best-practices checks, with every vendor's: what costs a GPU time.
+set(TALUVIC_BEST_PRACTICES
+  "VK_VALIDATION_FEATURE_ENABLE_BEST_PRACTICES_EXT:VALIDATION_CHECK_ENABLE_VENDOR_SPECIFIC_ALL")
+
 # Discovers the tests of `target` once per implementation named after IMPLEMENTATIONS, each
-# test's name ending in .<implementation>, with LABELS (one label) on every one.
+# test's name ending in .<implementation>, and once more per implementation named after
+# BEST_PRACTICES with the best-practices checks on, ending in .best_practices_<implementation>;
+# LABELS (one label) on every one.
 function(taluvic_discover_device_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABELS" "IMPLEMENTATIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABELS" "IMPLEMENTATIONS;BEST_PRACTICES")
   foreach(implementation IN LISTS arg_IMPLEMENTATIONS)
     gtest_discover_tests(${target} TEST_SUFFIX ".${implementation}"
       PROPERTIES LABELS "${arg_LABELS}" SKIP_RETURN_CODE 77
                  ENVIRONMENT "TALUVIC_TEST_ICD=${TALUVIC_TEST_ICD_${implementation}}")
+  endforeach()
+  foreach(implementation IN LISTS arg_BEST_PRACTICES)
+    gtest_discover_tests(${target} TEST_SUFFIX ".best_practices_${implementation}"
+      PROPERTIES LABELS "${arg_LABELS}" SKIP_RETURN_CODE 77
+                 ENVIRONMENT "TALUVIC_TEST_ICD=${TALUVIC_TEST_ICD_${implementation}}"
+                 # A property of its own: a second variable in ENVIRONMENT would not reach
+                 # the test through gtest_discover_tests.
+                 ENVIRONMENT_MODIFICATION "VK_LAYER_ENABLES=set:${TALUVIC_BEST_PRACTICES}")
   endforeach()
 endfunction()

@@ -21,6 +21,7 @@
 #include "d3d9/d3d9.h"
 #include "d3d9/device_core.h"
 #include "d3d9/device_object.h"
+#include "d3d9/drawn_quad.h"
 #include "d3d9/texture_core.h"
 
 class CpuTexture;
@@ -41,15 +42,6 @@ class CpuDevice final : public DeviceCore {
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
   HRESULT Settle(std::uint64_t lastUse) override;
   HRESULT Finish() override;
-
-  // The target texels a quad covers, left, top, right, bottom (exclusive).
-  struct TargetRect {
-    int Left, Top, Right, Bottom;
-    bool WholeRowsOf(const TextureCore& target) const {
-      return Left == 0 && Right == static_cast<int>(target.Desc().Width);
-    }
-  };
-  std::optional<TargetRect> DrawnRectangle(UINT startVertex) const;
 
   struct Copy {
     CpuTexture* From;

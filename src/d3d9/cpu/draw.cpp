@@ -12,15 +12,12 @@
 #include "d3d9/cpu/test_slowdown.h"
 #include "d3d9/cpu/texture.h"
 #include "d3d9/cpu/vertex_buffer.h"
+#include "d3d9/drawn_quad.h"
 
 namespace {
 
 // Window positions per axis a kernel may loop over (the pixel program profile's limit).
 constexpr int kMaxLoopCount = 255;
-
-struct Vertex {
-  float X, Y, Z, Rhw;
-};
 
 bool IsPointSampled(const SamplerState& state) {
   return state.MagFilter == D3DTEXF_POINT && state.MinFilter == D3DTEXF_POINT &&
@@ -29,51 +26,17 @@ bool IsPointSampled(const SamplerState& state) {
 
 }  // namespace
 
-// The quads the host draws: a strip of two triangles over a rectangle of whole texels of
-// the target (the whole of it in a frame pass, blocks of it when a run's output is
-// checked), first and last vertex opposite, and not culled.
-std::optional<CpuDevice::TargetRect> CpuDevice::DrawnRectangle(UINT startVertex) const {
-  const BoundState& bound = Bound();
-  const std::size_t offset = bound.StreamOffset + std::size_t{startVertex} * kVertexStride;
-  std::array<Vertex, 4> v;
-  std::memcpy(v.data(), bound.Stream->Bytes() + offset, sizeof(v));
-  const float left = std::min({v[0].X, v[1].X, v[2].X, v[3].X});
-  const float right = std::max({v[0].X, v[1].X, v[2].X, v[3].X});
-  const float top = std::min({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
-  const float bottom = std::max({v[0].Y, v[1].Y, v[2].Y, v[3].Y});
-  const float w = static_cast<float>(bound.RenderTarget->Desc().Width);
-  const float h = static_cast<float>(bound.RenderTarget->Desc().Height);
-  auto corner = [&](const Vertex& p) {
-    return (p.X == left || p.X == right) && (p.Y == top || p.Y == bottom);
-  };
-  const bool whole = left >= 0.0f && top >= 0.0f && right <= w && bottom <= h && left < right &&
-                     top < bottom && left == std::floor(left) && right == std::floor(right) &&
-                     top == std::floor(top) && bottom == std::floor(bottom);
-  const bool opposite = v[0].X != v[3].X && v[0].Y != v[3].Y && v[1].X != v[2].X &&
-                        v[1].Y != v[2].Y && (v[1].X != v[0].X || v[1].Y != v[0].Y) &&
-                        (v[1].X != v[3].X || v[1].Y != v[3].Y);
-  if (!whole || !std::all_of(v.begin(), v.end(), corner) || !opposite) {
-    return std::nullopt;
-  }
-  // Screen y grows downwards: a positive cross product is a clockwise first triangle.
-  const float cross = (v[1].X - v[0].X) * (v[2].Y - v[0].Y) - (v[1].Y - v[0].Y) * (v[2].X - v[0].X);
-  if (bound.Cull != D3DCULL_NONE && (bound.Cull == D3DCULL_CCW) != (cross > 0.0f)) {
-    return std::nullopt;
-  }
-  return TargetRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                    static_cast<int>(bottom)};
-}
-
 HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
   const BoundState& bound = Bound();
   auto& renderTarget = static_cast<CpuTexture&>(*bound.RenderTarget);
   if (primitiveCount != 2 || renderTarget.Desc().Format != D3DFMT_A16B16G16R16) {
     return D3DERR_INVALIDCALL;
   }
-  const std::optional<TargetRect> rect = DrawnRectangle(startVertex);
-  if (!rect) {
+  const std::optional<DrawnQuad> quad = FindDrawnQuad(bound, startVertex);
+  if (!quad || quad->Culled) {
     return D3DERR_INVALIDCALL;
   }
+  const TargetRect* rect = &quad->Rect;
   const D3DNATIVEPIXELSHADER& kernel = static_cast<const CpuPixelShader&>(*bound.Shader).Kernel();
   const std::array<TextureCore*, D3DMAXSAMPLERSTAGES>& textures = bound.Textures;
   const auto* const first = static_cast<const CpuTexture*>(textures[0]);

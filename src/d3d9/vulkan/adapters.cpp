@@ -83,6 +83,20 @@ bool HasExtension(VkPhysicalDevice device, std::string_view name) {
                      [&](const VkExtensionProperties& e) { return e.extensionName == name; });
 }
 
+bool HasPageableMemory(VkPhysicalDevice device) {
+  // The extension needs VK_EXT_memory_priority.
+  if (!HasExtension(device, VK_EXT_PAGEABLE_DEVICE_LOCAL_MEMORY_EXTENSION_NAME) ||
+      !HasExtension(device, VK_EXT_MEMORY_PRIORITY_EXTENSION_NAME)) {
+    return false;
+  }
+  VkPhysicalDevicePageableDeviceLocalMemoryFeaturesEXT pageable{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PAGEABLE_DEVICE_LOCAL_MEMORY_FEATURES_EXT};
+  VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+  features.pNext = &pageable;
+  vkGetPhysicalDeviceFeatures2(device, &features);
+  return pageable.pageableDeviceLocalMemory == VK_TRUE;
+}
+
 std::string VersionText(uint32_t version) {
   return std::to_string(VK_API_VERSION_MAJOR(version)) + "." +
          std::to_string(VK_API_VERSION_MINOR(version)) + "." +
@@ -139,7 +153,8 @@ AdapterSurvey SurveyAdapters(VkInstance instance) {
       survey.LeftOut.push_back({basic.deviceName, reason});
       continue;
     }
-    Adapter adapter{device, static_cast<uint32_t>(graphics - families.begin()), {}};
+    Adapter adapter{
+        device, static_cast<uint32_t>(graphics - families.begin()), HasPageableMemory(device), {}};
     adapter.Identifier.Description = basic.deviceName;
     adapter.Identifier.VendorId = basic.vendorID;
     adapter.Identifier.DeviceId = basic.deviceID;

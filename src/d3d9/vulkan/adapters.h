@@ -10,6 +10,9 @@
 struct Adapter {
   VkPhysicalDevice Device;
   uint32_t QueueFamily;  // one with graphics
+  // VK_EXT_pageable_device_local_memory with its feature: the driver may move device
+  // memory out of the GPU's own under pressure, as some GPUs' drivers want to be allowed.
+  bool PageableMemory;
   D3DADAPTER_IDENTIFIER9 Identifier;
 };
 

@@ -8,14 +8,14 @@
 #include "d3d9/vulkan/result_codes.h"
 
 HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
-                             const VkPhysicalDeviceMemoryProperties& types,
-                             VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
-                             VkDescriptorSetLayout constantsLayout) {
+                             MemoryAllocator& memory, VkDeviceSize constantsAlignment,
+                             VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout) {
   device_ = device;
   queue_ = queue;
 
   VkCommandPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
-  poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+  // Its one command buffer is reset with the pool.
+  poolInfo.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
   poolInfo.queueFamilyIndex = queueFamily;
   VkCommandPool pool;
   VkResult result = vkCreateCommandPool(device, &poolInfo, nullptr, &pool);
@@ -41,8 +41,8 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
 
   constantsStride_ =
       (constantsSize + constantsAlignment - 1) / constantsAlignment * constantsAlignment;
-  HRESULT hr = constants_.Create(device, types, constantsStride_ * kDraws,
-                                 VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
+  HRESULT hr = constants_.Create(device, memory, constantsStride_ * kDraws,
+                                 VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, MemoryUse::Shared);
   if (FAILED(hr)) {
     return hr;
   }
@@ -127,7 +127,7 @@ HRESULT CommandBatch::SubmitAndWait() {
       times_.LongestNanoseconds = std::max(times_.LongestNanoseconds, *nanoseconds);
     }
   }
-  vkResetCommandBuffer(commands_, 0);
+  vkResetCommandPool(device_, pool_.Get(), 0);
   draws_ = 0;
   ++number_;
   return ToHresult(result);

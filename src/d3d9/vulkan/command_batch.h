@@ -16,9 +16,9 @@ class CommandBatch {
   // Draws one batch can hold; the device submits a full batch before the next draw.
   static constexpr uint32_t kDraws = 64;
 
-  HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily,
-                 const VkPhysicalDeviceMemoryProperties& types, VkDeviceSize constantsAlignment,
-                 VkDeviceSize constantsSize, VkDescriptorSetLayout constantsLayout);
+  HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily, MemoryAllocator& memory,
+                 VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
+                 VkDescriptorSetLayout constantsLayout);
   // Times every submission from now on (SubmissionClock::Create's arguments).
   HRESULT StartClock(uint32_t timestampValidBits, float timestampPeriod);
 

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "d3d9/drawn_quad.h"
 #include "d3d9/vulkan/pixel_shader.h"
 #include "d3d9/vulkan/result_codes.h"
 #include "d3d9/vulkan/texture.h"
@@ -56,7 +58,8 @@ void VulkanDevice::NameObject(VkObjectType type, std::uint64_t handle,
 }
 
 HRESULT VulkanDevice::Initialise() {
-  vkGetPhysicalDeviceMemoryProperties(adapter_.Device, &memoryTypes_);
+  VkPhysicalDeviceMemoryProperties memoryTypes;
+  vkGetPhysicalDeviceMemoryProperties(adapter_.Device, &memoryTypes);
   VkPhysicalDeviceProperties properties;
   vkGetPhysicalDeviceProperties(adapter_.Device, &properties);
   limits_ = properties.limits;
@@ -69,6 +72,16 @@ HRESULT VulkanDevice::Initialise() {
   VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
   info.queueCreateInfoCount = 1;
   info.pQueueCreateInfos = &queueInfo;
+  const char* const pageableExtensions[] = {VK_EXT_MEMORY_PRIORITY_EXTENSION_NAME,
+                                            VK_EXT_PAGEABLE_DEVICE_LOCAL_MEMORY_EXTENSION_NAME};
+  VkPhysicalDevicePageableDeviceLocalMemoryFeaturesEXT pageable{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PAGEABLE_DEVICE_LOCAL_MEMORY_FEATURES_EXT};
+  if (adapter_.PageableMemory) {
+    pageable.pageableDeviceLocalMemory = VK_TRUE;
+    info.pNext = &pageable;
+    info.enabledExtensionCount = 2;
+    info.ppEnabledExtensionNames = pageableExtensions;
+  }
   VkDevice device;
   VkResult result = vkCreateDevice(adapter_.Device, &info, nullptr, &device);
   if (result != VK_SUCCESS) {
@@ -76,6 +89,7 @@ HRESULT VulkanDevice::Initialise() {
   }
   device_ = LogicalDevice(device);
   vkGetDeviceQueue(device, adapter_.QueueFamily, 0, &queue_);
+  memory_.Create(device, memoryTypes, limits_.nonCoherentAtomSize);
 
   HRESULT hr = pipelines_.Create(device);
   if (FAILED(hr)) {
@@ -86,7 +100,7 @@ HRESULT VulkanDevice::Initialise() {
   if (FAILED(hr)) {
     return hr;
   }
-  hr = batch_.Create(device, queue_, adapter_.QueueFamily, memoryTypes_,
+  hr = batch_.Create(device, queue_, adapter_.QueueFamily, memory_,
                      limits_.minStorageBufferOffsetAlignment, sizeof(ShaderConstants),
                      pipelines_.ConstantsLayout());
   if (FAILED(hr)) {
@@ -103,19 +117,35 @@ HRESULT VulkanDevice::Initialise() {
   }
   const FormatInfo black = *LookUpFormat(D3DFMT_A16B16G16R16);
   hr =
-      unbound_.Create(device, memoryTypes_, black, 1, 1,
+      unbound_.Create(device, memory_, black, 1, 1,
                       VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, VK_NULL_HANDLE);
   if (FAILED(hr)) {
     return hr;
   }
+  return ClearUnbound();
+}
+
+// A copy, not a clear: some GPUs clear images outside a render pass slowly.
+HRESULT VulkanDevice::ClearUnbound() {
+  HostBuffer black;
+  HRESULT hr =
+      black.Create(device_.Get(), memory_, 8, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, MemoryUse::Staging);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  std::memset(black.Data(), 0, 8);
+  black.Memory().Flush();
   VkCommandBuffer commands = batch_.Record();
-  unbound_.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  const VkClearColorValue zero{};
-  const VkImageSubresourceRange whole{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-  vkCmdClearColorImage(commands, unbound_.Get(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
-                       &whole);
-  unbound_.Transition(commands, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-  return D3D_OK;
+  LayoutBarriers barriers;
+  unbound_.Transition(barriers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  barriers.Record(commands);
+  const VkBufferImageCopy copy = WholeImage({1, 1});
+  vkCmdCopyBufferToImage(commands, black.Get(), unbound_.Get(),
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  unbound_.Transition(barriers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+  barriers.Record(commands);
+  // The staging buffer goes when this returns.
+  return batch_.SubmitAndWait();
 }
 
 VulkanDevice::~VulkanDevice() {
@@ -154,6 +184,11 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   auto& renderTarget = static_cast<VulkanTexture&>(*bound.RenderTarget);
   auto& shader = static_cast<VulkanPixelShader&>(*bound.Shader);
   auto& stream = static_cast<VulkanVertexBuffer&>(*bound.Stream);
+  const std::optional<DrawnQuad> quad =
+      primitiveCount == 2 ? FindDrawnQuad(bound, startVertex) : std::nullopt;
+  if (quad && quad->Culled) {
+    return D3D_OK;
+  }
   if (batch_.Full()) {
     HRESULT hr = batch_.SubmitAndWait();
     if (FAILED(hr)) {
@@ -166,8 +201,22 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   if (FAILED(hr)) {
     return hr;
   }
+  // A quad writes every texel of its rectangle: the render pass covers that rectangle
+  // alone and need not load it, and the rest of the target keeps what it holds (a check
+  // of a run's output draws and reads back blocks of the target). Any other shape loads
+  // the whole target.
+  const VkExtent2D extent = target.Extent();
+  VkRect2D area{{0, 0}, extent};
+  if (quad) {
+    const TargetRect& rect = quad->Rect;
+    area = {{rect.Left, rect.Top},
+            {static_cast<uint32_t>(rect.Right - rect.Left),
+             static_cast<uint32_t>(rect.Bottom - rect.Top)}};
+  }
   VkRenderPass renderPass;
-  hr = pipelines_.RenderPassFor(renderTarget.PixelFormat(), &renderPass);
+  hr = pipelines_.RenderPassFor(renderTarget.PixelFormat(),
+                                quad ? VK_ATTACHMENT_LOAD_OP_DONT_CARE : VK_ATTACHMENT_LOAD_OP_LOAD,
+                                &renderPass);
   if (FAILED(hr)) {
     return hr;
   }
@@ -181,7 +230,7 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   }
   VkDescriptorSet textures;
   if (!textureSets_.Find(binding, &textures)) {
-    // A set bound by recorded work must not be freed, so a full cache waits for that work.
+    // A set bound by recorded work must not be written, so a full cache waits for that work.
     if (textureSets_.Full()) {
       hr = batch_.SubmitAndWait();
       if (FAILED(hr)) {
@@ -189,29 +238,27 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
       }
       textureSets_.Clear();
     }
-    hr = textureSets_.Add(binding, &textures);
-    if (FAILED(hr)) {
-      return hr;
-    }
+    textureSets_.Add(binding, &textures);
   }
   const CommandBatch::DrawSlot slot = batch_.AddDraw();
   std::memcpy(slot.Constants, &bound.Constants, sizeof(bound.Constants));
 
   VkCommandBuffer commands = batch_.Record();
   const uint64_t batch = batch_.Number();
+  LayoutBarriers barriers;
   for (UINT stage = 0; stage < D3DMAXSAMPLERSTAGES; ++stage) {
-    StageImage(stage).Transition(commands, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    StageImage(stage).Transition(barriers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     if (TextureCore* texture = bound.Textures[stage]) {
       texture->lastUse = batch;
     }
   }
-  target.Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+  target.Transition(barriers, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+  barriers.Record(commands);
 
-  const VkExtent2D extent = target.Extent();
   VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
   begin.renderPass = renderPass;
   begin.framebuffer = target.TargetFramebuffer();
-  begin.renderArea = {{0, 0}, extent};
+  begin.renderArea = area;
   vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
   vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
   const VkDescriptorSet sets[] = {batch_.ConstantsSet(), textures};
@@ -222,8 +269,7 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   vkCmdBindVertexBuffers(commands, 0, 1, &vertices, &offset);
   const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
   vkCmdSetViewport(commands, 0, 1, &viewport);
-  const VkRect2D scissor{{0, 0}, extent};
-  vkCmdSetScissor(commands, 0, 1, &scissor);
+  vkCmdSetScissor(commands, 0, 1, &area);
   const float scale[2] = {2.0f / float(extent.width), 2.0f / float(extent.height)};
   vkCmdPushConstants(commands, pipelines_.Layout(), VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(scale),
                      scale);
@@ -238,16 +284,24 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
 
 DeviceImage& VulkanDevice::StageImage(UINT stage) {
   TextureCore* texture = Bound().Textures[stage];
-  return texture != nullptr ? static_cast<VulkanTexture*>(texture)->Image() : unbound_;
+  if (texture == nullptr) {
+    return unbound_;
+  }
+  DeviceImage& image = static_cast<VulkanTexture*>(texture)->Image();
+  return image.Unwritten() ? unbound_ : image;
 }
 
 HRESULT VulkanDevice::Upload(TextureCore& from, TextureCore& to) {
+  const HostBuffer& source = static_cast<VulkanTexture&>(from).Memory();
+  source.Memory().Flush();
   VkCommandBuffer commands = batch_.Record();
   DeviceImage& image = static_cast<VulkanTexture&>(to).Image();
-  image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  LayoutBarriers barriers;
+  image.Transition(barriers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  barriers.Record(commands);
   const VkBufferImageCopy copy = WholeImage(image.Extent());
-  vkCmdCopyBufferToImage(commands, static_cast<VulkanTexture&>(from).Memory(), image.Get(),
-                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  vkCmdCopyBufferToImage(commands, source.Get(), image.Get(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         1, &copy);
   from.lastUse = to.lastUse = batch_.Number();
   return D3D_OK;
 }
@@ -255,8 +309,10 @@ HRESULT VulkanDevice::Upload(TextureCore& from, TextureCore& to) {
 HRESULT VulkanDevice::ReadBack(TextureCore& from, TextureCore& to) {
   VkCommandBuffer commands = batch_.Record();
   DeviceImage& image = static_cast<VulkanTexture&>(from).Image();
-  const VkBuffer memory = static_cast<VulkanTexture&>(to).Memory();
-  image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  const VkBuffer memory = static_cast<VulkanTexture&>(to).Memory().Get();
+  LayoutBarriers barriers;
+  image.Transition(barriers, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  barriers.Record(commands);
   const VkBufferImageCopy copy = WholeImage(image.Extent());
   vkCmdCopyImageToBuffer(commands, image.Get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, memory, 1,
                          &copy);

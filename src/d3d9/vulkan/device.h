@@ -16,6 +16,7 @@
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/command_batch.h"
 #include "d3d9/vulkan/device_image.h"
+#include "d3d9/vulkan/memory.h"
 #include "d3d9/vulkan/pipeline_library.h"
 #include "d3d9/vulkan/sampler_cache.h"
 #include "d3d9/vulkan/texture_sets.h"
@@ -33,14 +34,15 @@ class VulkanDevice final : public DeviceCore {
 
   VkDevice Handle() const { return device_.Get(); }
   VkPhysicalDevice Physical() const { return adapter_.Device; }
-  const VkPhysicalDeviceMemoryProperties& MemoryTypes() const { return memoryTypes_; }
+  MemoryAllocator& Memory() { return memory_; }
   const VkPhysicalDeviceLimits& Limits() const { return limits_; }
   PipelineLibrary& Pipelines() { return pipelines_; }
   // Names one of the device's objects for validation messages and capture tools.
   void NameObject(VkObjectType type, std::uint64_t handle, const std::string& name) const;
   HRESULT Settle(std::uint64_t lastUse) override;
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override;
-  // With the lock held, once no recorded work samples the view: frees the sets that bind it.
+  // With the lock held, once no recorded work samples the view: the sets that bind it
+  // take other bindings from now on.
   void ForgetTextureSets(VkImageView view) { textureSets_.Forget(view); }
 
  private:
@@ -56,17 +58,21 @@ class VulkanDevice final : public DeviceCore {
   HRESULT Upload(TextureCore& from, TextureCore& to) override;
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
   HRESULT Finish() override { return batch_.SubmitAndWait(); }
-  // What sampler stage `stage` reads: its texture's image, or one black texel.
+  // What sampler stage `stage` reads: its texture's image, or one black texel where it
+  // has none or one nothing was written to yet (such as a frame drawn with before its
+  // first upload, to pay a driver's first-draw cost in setup).
   DeviceImage& StageImage(UINT stage);
+  // Records the copy into unbound_ of its black texel and runs it.
+  HRESULT ClearUnbound();
 
   // In this order so that each is destroyed before what it was made from (the Direct3D
   // object, which DeviceCore holds, last).
   Adapter adapter_;
   PFN_vkSetDebugUtilsObjectNameEXT setObjectName_;
-  VkPhysicalDeviceMemoryProperties memoryTypes_{};
   VkPhysicalDeviceLimits limits_{};
   LogicalDevice device_;
   VkQueue queue_ = VK_NULL_HANDLE;
+  MemoryAllocator memory_;
   PipelineLibrary pipelines_;
   std::unique_ptr<SamplerCache> samplers_;
   TextureSets textureSets_;

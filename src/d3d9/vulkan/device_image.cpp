@@ -23,16 +23,52 @@ HRESULT CreateView(VkDevice device, VkImage image, VkFormat format, VkComponentM
   return D3D_OK;
 }
 
-bool IsWrite(VkImageLayout layout) {
-  return layout == VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL ||
-         layout == VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+// What the layer does with an image in each layout it uses.
+struct LayoutUse {
+  VkPipelineStageFlags Stage;
+  VkAccessFlags Access;
+};
+
+LayoutUse UseOf(VkImageLayout layout) {
+  switch (layout) {
+    case VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL:
+      return {VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT};
+    case VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL:
+      return {VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT};
+    case VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL:
+      return {VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT};
+    case VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL:
+      // Read too where a render pass loads the target.
+      return {VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+              VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT};
+    default:
+      return {VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0};
+  }
 }
+
+constexpr VkAccessFlags kWrites =
+    VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
 
 }  // namespace
 
-HRESULT DeviceImage::Create(VkDevice device, const VkPhysicalDeviceMemoryProperties& types,
-                            const FormatInfo& format, UINT width, UINT height,
-                            VkImageUsageFlags usage, VkRenderPass renderPass) {
+void LayoutBarriers::Add(const VkImageMemoryBarrier& barrier, VkPipelineStageFlags source,
+                         VkPipelineStageFlags destination) {
+  barriers_[count_++] = barrier;
+  source_ |= source;
+  destination_ |= destination;
+}
+
+void LayoutBarriers::Record(VkCommandBuffer commands) {
+  if (count_ > 0) {
+    vkCmdPipelineBarrier(commands, source_, destination_, 0, 0, nullptr, 0, nullptr, count_,
+                         barriers_.data());
+  }
+  *this = LayoutBarriers();
+}
+
+HRESULT DeviceImage::Create(VkDevice device, MemoryAllocator& memory, const FormatInfo& format,
+                            UINT width, UINT height, VkImageUsageFlags usage,
+                            VkRenderPass renderPass) {
   extent_ = {width, height};
   VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
   info.imageType = VK_IMAGE_TYPE_2D;
@@ -53,12 +89,11 @@ HRESULT DeviceImage::Create(VkDevice device, const VkPhysicalDeviceMemoryPropert
   image_ = Image(device, image);
   VkMemoryRequirements requirements;
   vkGetImageMemoryRequirements(device, image, &requirements);
-  HRESULT hr =
-      AllocateMemory(device, types, requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &memory_);
+  HRESULT hr = memory.Allocate(requirements, MemoryUse::Device, &memory_);
   if (FAILED(hr)) {
     return hr;
   }
-  result = vkBindImageMemory(device, image, memory_.Get(), 0);
+  result = vkBindImageMemory(device, image, memory_.Memory(), memory_.Offset());
   if (result != VK_SUCCESS) {
     return ToHresult(result);
   }
@@ -88,20 +123,21 @@ HRESULT DeviceImage::Create(VkDevice device, const VkPhysicalDeviceMemoryPropert
   return D3D_OK;
 }
 
-void DeviceImage::Transition(VkCommandBuffer commands, VkImageLayout layout) {
-  if (layout == layout_ && !IsWrite(layout)) {
+void DeviceImage::Transition(LayoutBarriers& barriers, VkImageLayout layout) {
+  if (layout == layout_ && layout != VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL) {
     return;
   }
+  const LayoutUse before = UseOf(layout_);
+  const LayoutUse after = UseOf(layout);
   VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.srcAccessMask = before.Access & kWrites;
+  barrier.dstAccessMask = after.Access;
   barrier.oldLayout = layout_;
   barrier.newLayout = layout;
   barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.image = image_.Get();
   barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+  barriers.Add(barrier, before.Stage, after.Stage);
   layout_ = layout;
 }

@@ -71,12 +71,13 @@
   X(vkEnumerateInstanceExtensionProperties)   \
   X(vkEnumerateInstanceLayerProperties)       \
   X(vkEnumeratePhysicalDevices)               \
-  X(vkFreeDescriptorSets)                     \
+  X(vkFlushMappedMemoryRanges)                \
   X(vkFreeMemory)                             \
   X(vkGetBufferMemoryRequirements)            \
   X(vkGetDeviceQueue)                         \
   X(vkGetImageMemoryRequirements)             \
   X(vkGetInstanceProcAddr)                    \
+  X(vkGetPhysicalDeviceFeatures2)             \
   X(vkGetPhysicalDeviceFormatProperties)      \
   X(vkGetPhysicalDeviceImageFormatProperties) \
   X(vkGetPhysicalDeviceMemoryProperties)      \
@@ -84,10 +85,11 @@
   X(vkGetPhysicalDeviceProperties2)           \
   X(vkGetPhysicalDeviceQueueFamilyProperties) \
   X(vkGetQueryPoolResults)                    \
+  X(vkInvalidateMappedMemoryRanges)           \
   X(vkMapMemory)                              \
   X(vkQueueSubmit)                            \
   X(vkResetCommandBuffer)                     \
-  X(vkResetDescriptorPool)                    \
+  X(vkResetCommandPool)                       \
   X(vkResetFences)                            \
   X(vkUpdateDescriptorSets)                   \
   X(vkWaitForFences)

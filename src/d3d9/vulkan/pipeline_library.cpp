@@ -67,9 +67,10 @@ HRESULT PipelineLibrary::Create(VkDevice device) {
   return D3D_OK;
 }
 
-HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkRenderPass* renderPass) {
+HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkAttachmentLoadOp loadOp,
+                                       VkRenderPass* renderPass) {
   for (const FormatPass& known : renderPasses_) {
-    if (known.Format == format) {
+    if (known.Format == format && known.LoadOp == loadOp) {
       *renderPass = known.Pass.Get();
       return D3D_OK;
     }
@@ -77,7 +78,7 @@ HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkRenderPass* renderPass
   VkAttachmentDescription target{};
   target.format = format;
   target.samples = VK_SAMPLE_COUNT_1_BIT;
-  target.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+  target.loadOp = loadOp;
   target.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
   target.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
   target.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
@@ -88,17 +89,29 @@ HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkRenderPass* renderPass
   subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
   subpass.colorAttachmentCount = 1;
   subpass.pColorAttachments = &reference;
+  // Both load ops write the target at the start of the pass (DONT_CARE too), after the
+  // last draw's writes; a load reads it there too.
+  VkSubpassDependency afterDraws{};
+  afterDraws.srcSubpass = VK_SUBPASS_EXTERNAL;
+  afterDraws.dstSubpass = 0;
+  afterDraws.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  afterDraws.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  afterDraws.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+  afterDraws.dstAccessMask =
+      VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
   VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
   info.attachmentCount = 1;
   info.pAttachments = &target;
   info.subpassCount = 1;
   info.pSubpasses = &subpass;
+  info.dependencyCount = 1;
+  info.pDependencies = &afterDraws;
   VkRenderPass handle;
   VkResult result = vkCreateRenderPass(device_, &info, nullptr, &handle);
   if (result != VK_SUCCESS) {
     return ToHresult(result);
   }
-  renderPasses_.push_back({format, RenderPass(device_, handle)});
+  renderPasses_.push_back({format, loadOp, RenderPass(device_, handle)});
   *renderPass = handle;
   return D3D_OK;
 }
@@ -106,7 +119,7 @@ HRESULT PipelineLibrary::RenderPassFor(VkFormat format, VkRenderPass* renderPass
 HRESULT PipelineLibrary::CreatePipeline(VkShaderModule pixelShader, VkFormat target, D3DCULL cull,
                                         Pipeline* pipeline) {
   VkRenderPass renderPass = VK_NULL_HANDLE;
-  HRESULT hr = RenderPassFor(target, &renderPass);
+  HRESULT hr = RenderPassFor(target, VK_ATTACHMENT_LOAD_OP_LOAD, &renderPass);
   if (FAILED(hr)) {
     return hr;
   }

@@ -19,8 +19,10 @@ class PipelineLibrary {
   VkDescriptorSetLayout ConstantsLayout() const { return constantsLayout_.Get(); }
   VkDescriptorSetLayout TexturesLayout() const { return texturesLayout_.Get(); }
   VkPipelineLayout Layout() const { return layout_.Get(); }
-  // Loads the target's contents and keeps it in COLOR_ATTACHMENT_OPTIMAL.
-  HRESULT RenderPassFor(VkFormat format, VkRenderPass* renderPass);
+  // Keeps the target in COLOR_ATTACHMENT_OPTIMAL, and orders its draw after the draws to
+  // the target before it. loadOp: LOAD, or DONT_CARE where the draw covers its render
+  // area whole. The two are compatible: one framebuffer and pipeline serve both.
+  HRESULT RenderPassFor(VkFormat format, VkAttachmentLoadOp loadOp, VkRenderPass* renderPass);
   HRESULT CreatePipeline(VkShaderModule pixelShader, VkFormat target, D3DCULL cull,
                          Pipeline* pipeline);
 
@@ -32,6 +34,7 @@ class PipelineLibrary {
   ShaderModule vertexShader_;
   struct FormatPass {
     VkFormat Format;
+    VkAttachmentLoadOp LoadOp;
     RenderPass Pass;
   };
   std::vector<FormatPass> renderPasses_;

@@ -36,9 +36,10 @@ HRESULT SamplerCache::Get(const SamplerState& state, VkSampler* sampler) {
                                                       : VK_SAMPLER_MIPMAP_MODE_NEAREST;
   info.addressModeU = ToAddressMode(state.AddressU);
   info.addressModeV = ToAddressMode(state.AddressV);
-  info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-  // Textures have one level, so no mip filter ever reaches past level 0.
-  info.maxLod = 0.0f;
+  // Unused by 2D images; the same as the others, as some GPUs want.
+  info.addressModeW = info.addressModeV;
+  // Textures and their views have one level, so no LOD reaches past level 0 unclamped.
+  info.maxLod = VK_LOD_CLAMP_NONE;
   VkSampler handle;
   VkResult result = vkCreateSampler(device_, &info, nullptr, &handle);
   if (result != VK_SUCCESS) {

@@ -63,20 +63,20 @@ HRESULT VulkanTexture::Create(VulkanDevice& device, const D3DSURFACE_DESC& desc,
   }
   if (desc.Pool == D3DPOOL_SYSTEMMEM) {
     const VkDeviceSize size = VkDeviceSize{desc.Width} * desc.Height * info->BytesPerTexel;
-    hr =
-        result->memory_.Create(device.Handle(), device.MemoryTypes(), size,
-                               VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+    hr = result->memory_.Create(device.Handle(), device.Memory(), size,
+                                VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                MemoryUse::Staging);
     if (SUCCEEDED(hr)) {
       std::memset(result->memory_.Data(), 0, size);
     }
   } else {
     VkRenderPass renderPass = VK_NULL_HANDLE;
     if (renderTarget) {
-      hr = device.Pipelines().RenderPassFor(info->Format, &renderPass);
+      hr = device.Pipelines().RenderPassFor(info->Format, VK_ATTACHMENT_LOAD_OP_LOAD, &renderPass);
     }
     if (SUCCEEDED(hr)) {
-      hr = result->image_.Create(device.Handle(), device.MemoryTypes(), *info, desc.Width,
-                                 desc.Height, usageFlags, renderPass);
+      hr = result->image_.Create(device.Handle(), device.Memory(), *info, desc.Width, desc.Height,
+                                 usageFlags, renderPass);
     }
   }
   if (FAILED(hr)) {
@@ -84,6 +84,13 @@ HRESULT VulkanTexture::Create(VulkanDevice& device, const D3DSURFACE_DESC& desc,
   }
   *texture = result.Detach();
   return D3D_OK;
+}
+
+void* VulkanTexture::HostTexels() {
+  // Flushed first, so that writes of an earlier lock not yet uploaded are not dropped.
+  memory_.Memory().Flush();
+  memory_.Memory().Invalidate();
+  return memory_.Data();
 }
 
 void VulkanTexture::NameObjects(const char* name) {
@@ -96,10 +103,8 @@ void VulkanTexture::NameObjects(const char* name) {
   };
   if (InSystemMemory()) {
     nameAs(VK_OBJECT_TYPE_BUFFER, memory_.Get(), "");
-    nameAs(VK_OBJECT_TYPE_DEVICE_MEMORY, memory_.Memory(), " (memory)");
   } else {
     nameAs(VK_OBJECT_TYPE_IMAGE, image_.Get(), "");
-    nameAs(VK_OBJECT_TYPE_DEVICE_MEMORY, image_.Memory(), " (memory)");
     nameAs(VK_OBJECT_TYPE_IMAGE_VIEW, image_.SampledView(), " (sampled view)");
     nameAs(VK_OBJECT_TYPE_IMAGE_VIEW, image_.TargetView(), " (target view)");
     nameAs(VK_OBJECT_TYPE_FRAMEBUFFER, image_.TargetFramebuffer(), " (framebuffer)");

@@ -18,12 +18,12 @@ class VulkanTexture final : public TextureCore {
 
   VkFormat PixelFormat() const { return format_.Format; }
   DeviceImage& Image() { return image_; }
-  VkBuffer Memory() const { return memory_.Get(); }
-  VkDeviceMemory HostMemory() const { return memory_.Memory(); }  // behind Memory()
+  const HostBuffer& Memory() const { return memory_; }
 
  private:
   VulkanTexture(VulkanDevice& device, const D3DSURFACE_DESC& desc, const FormatInfo& format);
-  void* HostTexels() override { return memory_.Data(); }
+  // Locked after what the device wrote to it has landed (DeviceCore::Settle).
+  void* HostTexels() override;
   void NameObjects(const char* name) override;
   void Forgotten() override;
 

@@ -7,12 +7,8 @@
 
 HRESULT TextureSets::Create(VkDevice device, VkDescriptorSetLayout layout) {
   device_ = device;
-  layout_ = layout;
-  // Every set has the same layout, so freeing sets never fragments the pool: it is full
-  // exactly when kSets sets are alive.
   VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSets * D3DMAXSAMPLERSTAGES};
   VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-  info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
   info.maxSets = kSets;
   info.poolSizeCount = 1;
   info.pPoolSizes = &size;
@@ -22,6 +18,16 @@ HRESULT TextureSets::Create(VkDevice device, VkDescriptorSetLayout layout) {
     return ToHresult(result);
   }
   pool_ = DescriptorPool(device, pool);
+  const std::vector<VkDescriptorSetLayout> layouts(kSets, layout);
+  VkDescriptorSetAllocateInfo sets{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+  sets.descriptorPool = pool;
+  sets.descriptorSetCount = kSets;
+  sets.pSetLayouts = layouts.data();
+  unused_.resize(kSets);
+  result = vkAllocateDescriptorSets(device, &sets, unused_.data());
+  if (result != VK_SUCCESS) {
+    return ToHresult(result);
+  }
   entries_.reserve(kSets);
   return D3D_OK;
 }
@@ -36,15 +42,9 @@ bool TextureSets::Find(const TextureBinding& binding, VkDescriptorSet* set) cons
   return false;
 }
 
-HRESULT TextureSets::Add(const TextureBinding& binding, VkDescriptorSet* set) {
-  VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-  info.descriptorPool = pool_.Get();
-  info.descriptorSetCount = 1;
-  info.pSetLayouts = &layout_;
-  VkResult result = vkAllocateDescriptorSets(device_, &info, set);
-  if (result != VK_SUCCESS) {
-    return ToHresult(result);
-  }
+void TextureSets::Add(const TextureBinding& binding, VkDescriptorSet* set) {
+  *set = unused_.back();
+  unused_.pop_back();
   std::array<VkDescriptorImageInfo, D3DMAXSAMPLERSTAGES> images;
   std::array<VkWriteDescriptorSet, D3DMAXSAMPLERSTAGES> writes;
   for (uint32_t stage = 0; stage < D3DMAXSAMPLERSTAGES; ++stage) {
@@ -59,7 +59,6 @@ HRESULT TextureSets::Add(const TextureBinding& binding, VkDescriptorSet* set) {
   }
   vkUpdateDescriptorSets(device_, D3DMAXSAMPLERSTAGES, writes.data(), 0, nullptr);
   entries_.push_back({binding, *set});
-  return D3D_OK;
 }
 
 void TextureSets::Forget(VkImageView view) {
@@ -69,13 +68,15 @@ void TextureSets::Forget(VkImageView view) {
   };
   for (const Entry& entry : entries_) {
     if (binds(entry)) {
-      vkFreeDescriptorSets(device_, pool_.Get(), 1, &entry.Set);
+      unused_.push_back(entry.Set);
     }
   }
   std::erase_if(entries_, binds);
 }
 
 void TextureSets::Clear() {
-  vkResetDescriptorPool(device_, pool_.Get(), 0);
+  for (const Entry& entry : entries_) {
+    unused_.push_back(entry.Set);
+  }
   entries_.clear();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The descriptor sets that bind textures to the sampler stages: one per distinct binding,
 // written at its first draw and kept while its images live, so draws that bind what
-// earlier draws bound allocate and write no descriptor.
+// earlier draws bound write no descriptor. The sets are allocated once, with the cache,
+// and written again for new bindings, never freed and allocated anew.
 #pragma once
 
 #include <vulkan/vulkan.h>
@@ -21,7 +22,7 @@ using TextureBinding = std::array<StageBinding, D3DMAXSAMPLERSTAGES>;
 
 class TextureSets {
  public:
-  // A set is made once per distinct binding and kept. Callers rotate a few textures
+  // A set is written once per distinct binding and kept. Callers rotate a few textures
   // through the stages, so they bind a few distinct sets and this is room to spare.
   static constexpr uint32_t kSets = 64;
 
@@ -29,10 +30,11 @@ class TextureSets {
 
   // The set made for this binding, if there is one.
   bool Find(const TextureBinding& binding, VkDescriptorSet* set) const;
-  bool Full() const { return entries_.size() == kSets; }
-  // Makes and writes the set of a binding that has none; the cache must not be full.
-  HRESULT Add(const TextureBinding& binding, VkDescriptorSet* set);
-  // Frees the sets that bind the view, or every set. No recorded work may use them.
+  bool Full() const { return unused_.empty(); }
+  // Writes a set for a binding that has none; the cache must not be full.
+  void Add(const TextureBinding& binding, VkDescriptorSet* set);
+  // Lets the sets that bind the view, or every set, take other bindings. No recorded
+  // work may use them.
   void Forget(VkImageView view);
   void Clear();
 
@@ -42,7 +44,7 @@ class TextureSets {
     VkDescriptorSet Set;
   };
   VkDevice device_ = VK_NULL_HANDLE;
-  VkDescriptorSetLayout layout_ = VK_NULL_HANDLE;
   DescriptorPool pool_;
-  std::vector<Entry> entries_;  // capacity kSets, reserved at creation
+  std::vector<Entry> entries_;           // capacity kSets, reserved at creation
+  std::vector<VkDescriptorSet> unused_;  // the sets no entry holds
 };

@@ -10,8 +10,8 @@ HRESULT VulkanVertexBuffer::Create(VulkanDevice& device, UINT length,
   if (!result) {
     return E_OUTOFMEMORY;
   }
-  HRESULT hr = result->memory_.Create(device.Handle(), device.MemoryTypes(), length,
-                                      VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+  HRESULT hr = result->memory_.Create(device.Handle(), device.Memory(), length,
+                                      VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, MemoryUse::Shared);
   if (FAILED(hr)) {
     return hr;
   }
