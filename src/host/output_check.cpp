@@ -57,8 +57,8 @@ std::vector<reference::Rect> CheckRegion(TTextureSize output) {
         continue;
       }
       const int32_t width = std::min(kScatterSegmentWidth, x1 - x0);
-      const int32_t x =
-          x0 + static_cast<int32_t>(random.Below(static_cast<size_t>(x1 - x0 - width + 1)));
+      const int32_t places = x1 - x0 - width + 1;
+      const int32_t x = x0 + static_cast<int32_t>(random.Below(static_cast<size_t>(places)));
       const int32_t y = y0 + static_cast<int32_t>(random.Below(static_cast<size_t>(y1 - y0)));
       const reference::Rect segment{x, y, x + width, y + 1};
       // A segment that meets a corner block is left out: the block checks that part.
