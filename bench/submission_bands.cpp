@@ -2,9 +2,7 @@
 // Does any submission outlast the budget a driver's watchdog leaves? For each test at its
 // longest draw (t = 2, r = 4) this sets a run up as the benchmark does, takes three frame
 // passes and prints the bands the draw was split into, the frame's wall time and the
-// longest submission's device time, of the setup and of the passes, against the budget.
-// (Some implementations compile a kernel inside the first submission that uses it: the
-// setup's longest then says how long that took.)
+// longest submission's device time in the passes, against the budget.
 // Usage: bench_submission_bands [WxH] [adapter]   (default 1440x1080, adapter 0)
 #include <chrono>
 #include <cstdio>
@@ -35,8 +33,8 @@ int main(int argc, char** argv) {
                  adapter);
     return 1;
   }
-  std::printf("budget %.0f ms\n%-18s %6s %14s %14s %14s\n", kSubmissionBudgetNanoseconds / 1e6,
-              "test", "bands", "frame wall ms", "setup max ms", "passes max ms");
+  std::printf("budget %.0f ms\n%-18s %6s %14s %18s\n", kSubmissionBudgetNanoseconds / 1e6, "test",
+              "bands", "frame wall ms", "longest device ms");
   int status = 0;
   for (int32_t row : RunOrder) {
     const TRunSetup setup = benchmark.KernelPass().SetupRun({TestInfos[row], width, height, 4, 2});
@@ -44,8 +42,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", setup.Failure.Message.c_str());
       return 1;
     }
+    device.TimeSubmissions(true);
     device.GetSubmissionTimes(&times);
-    const double setupLongest = times.LongestNanoseconds / 1e6;
     double wall = 0;
     for (int32_t frameNo = 0; frameNo < 3; ++frameNo) {
       const auto before = std::chrono::steady_clock::now();
@@ -57,8 +55,9 @@ int main(int argc, char** argv) {
                   .count();
     }
     device.GetSubmissionTimes(&times);
-    std::printf("%-18s %6d %14.1f %14.1f %14.1f\n", TestInfos[row].Name.c_str(), setup.Bands,
-                wall / 3, setupLongest, times.LongestNanoseconds / 1e6);
+    device.TimeSubmissions(false);
+    std::printf("%-18s %6d %14.1f %18.1f\n", TestInfos[row].Name.c_str(), setup.Bands, wall / 3,
+                times.LongestNanoseconds / 1e6);
     if (times.LongestNanoseconds >= kSubmissionBudgetNanoseconds) {
       status = 1;
     }

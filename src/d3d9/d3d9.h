@@ -133,7 +133,10 @@ class IDirect3DDevice9 : public IUnknown {
   // and waits for it. A draw too long for one submission, split into bands with a Flush
   // after each, keeps every submission under a driver's watchdog.
   virtual HRESULT Flush() = 0;
-  // Not in the original API. The device's own time for the submissions it has run since
+  // Not in the original API. While on (off when the device is made), the device times
+  // each submission it runs on its own clock; on some implementations that costs time.
+  virtual void TimeSubmissions(bool on) = 0;
+  // Not in the original API. The device's own time for the submissions it has timed since
   // the last call, which starts the count again.
   virtual void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) = 0;
 

@@ -44,6 +44,7 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
   HRESULT PrepareDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) final;
   HRESULT Flush() final;
   // A device that cannot time its submissions says so.
+  void TimeSubmissions(bool /*on*/) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) final;
   void InjectFault(D3DCALL call, UINT nth, HRESULT code) final;

@@ -221,7 +221,9 @@ TCallResult TKernelPass::PlanBands(TRegisterCounts registers, TTextureSize outpu
   }
   // The frame textures stay bound from the first draw.
   if (!result.Failed()) {
+    device->TimeSubmissions(true);
     result = CheckCall(device->PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
+    device->TimeSubmissions(false);
   }
   if (result.Failed()) {
     return result;

@@ -107,6 +107,7 @@ class FakeDevice final : public Counted<IDirect3DDevice9> {
   HRESULT GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) override { return D3D_OK; }
   HRESULT PrepareDraw(D3DPRIMITIVETYPE, UINT, UINT) override { return D3D_OK; }
   HRESULT Flush() override { return D3D_OK; }
+  void TimeSubmissions(bool) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
     *caps = {16384, 16384};

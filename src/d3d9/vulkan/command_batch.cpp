@@ -75,7 +75,7 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
   return D3D_OK;
 }
 
-HRESULT CommandBatch::StartClock(uint32_t timestampValidBits, float timestampPeriod) {
+HRESULT CommandBatch::CreateClock(uint32_t timestampValidBits, float timestampPeriod) {
   HRESULT hr = clock_.Create(device_, timestampValidBits, timestampPeriod);
   times_.Timed = SUCCEEDED(hr) && timestampValidBits != 0;
   return hr;
@@ -121,7 +121,7 @@ HRESULT CommandBatch::SubmitAndWait() {
     vkResetFences(device_, 1, &fence);
   }
   if (result == VK_SUCCESS) {
-    if (const std::optional<std::uint64_t> nanoseconds = clock_.Nanoseconds()) {
+    if (const std::optional<std::uint64_t> nanoseconds = clock_.Read()) {
       ++times_.Submissions;
       times_.LastNanoseconds = *nanoseconds;
       times_.LongestNanoseconds = std::max(times_.LongestNanoseconds, *nanoseconds);

@@ -19,8 +19,11 @@ class CommandBatch {
   HRESULT Create(VkDevice device, VkQueue queue, uint32_t queueFamily, MemoryAllocator& memory,
                  VkDeviceSize constantsAlignment, VkDeviceSize constantsSize,
                  VkDescriptorSetLayout constantsLayout);
-  // Times every submission from now on (SubmissionClock::Create's arguments).
-  HRESULT StartClock(uint32_t timestampValidBits, float timestampPeriod);
+  // Makes the clock that times submissions while asked (SubmissionClock::Create's
+  // arguments).
+  HRESULT CreateClock(uint32_t timestampValidBits, float timestampPeriod);
+  // From the next submission on, each is timed, or no longer.
+  void TimeSubmissions(bool on) { clock_.Run(on); }
 
   // The command buffer, begun.
   VkCommandBuffer Record();

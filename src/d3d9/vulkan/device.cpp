@@ -110,8 +110,8 @@ HRESULT VulkanDevice::Initialise() {
   vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, nullptr);
   std::vector<VkQueueFamilyProperties> families(familyCount);
   vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, families.data());
-  hr =
-      batch_.StartClock(families[adapter_.QueueFamily].timestampValidBits, limits_.timestampPeriod);
+  hr = batch_.CreateClock(families[adapter_.QueueFamily].timestampValidBits,
+                          limits_.timestampPeriod);
   if (FAILED(hr)) {
     return hr;
   }
@@ -159,6 +159,11 @@ VulkanDevice::~VulkanDevice() {
 
 HRESULT VulkanDevice::Settle(uint64_t lastUse) {
   return batch_.Pending(lastUse) ? batch_.SubmitAndWait() : D3D_OK;
+}
+
+void VulkanDevice::TimeSubmissions(bool on) {
+  auto lock = Lock();
+  batch_.TimeSubmissions(on);
 }
 
 void VulkanDevice::GetSubmissionTimes(D3DSUBMISSIONTIMES* times) {

@@ -40,6 +40,7 @@ class VulkanDevice final : public DeviceCore {
   // Names one of the device's objects for validation messages and capture tools.
   void NameObject(VkObjectType type, std::uint64_t handle, const std::string& name) const;
   HRESULT Settle(std::uint64_t lastUse) override;
+  void TimeSubmissions(bool on) override;
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override;
   // With the lock held, once no recorded work samples the view: the sets that bind it
   // take other bindings from now on.

@@ -2,6 +2,7 @@
 #include "d3d9/vulkan/submission_clock.h"
 
 #include <cmath>
+#include <utility>
 
 #include "d3d9/d3d9.h"
 #include "d3d9/vulkan/result_codes.h"
@@ -26,20 +27,21 @@ HRESULT SubmissionClock::Create(VkDevice device, uint32_t validBits, float perio
 }
 
 void SubmissionClock::Start(VkCommandBuffer commands) {
-  if (queries_) {
+  started_ = running_ && queries_;
+  if (started_) {
     vkCmdResetQueryPool(commands, queries_.Get(), 0, 2);
     vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, queries_.Get(), 0);
   }
 }
 
 void SubmissionClock::Stop(VkCommandBuffer commands) {
-  if (queries_) {
+  if (started_) {
     vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, queries_.Get(), 1);
   }
 }
 
-std::optional<std::uint64_t> SubmissionClock::Nanoseconds() const {
-  if (!queries_) {
+std::optional<std::uint64_t> SubmissionClock::Read() {
+  if (!std::exchange(started_, false)) {
     return std::nullopt;
   }
   std::uint64_t ticks[2];
