@@ -5,10 +5,28 @@
 
 namespace {
 
+// A run the report has passed: measured, or lost with its device, which the sweep
+// survived and went on from. A lost run has no rate and so no line; the stderr line and
+// the result file name it.
+bool RunPassed(const TRunResult& run) {
+  return run.Status == TRunStatus::Measured || run.DeviceLost();
+}
+
+bool TestPassed(const TSweepResult& sweep, int32_t testPos) {
+  for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+    for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
+      if (!RunPassed(sweep.Run({testPos, t, r}))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Whether the sweep went on into test `testPos`: the first always; a later one once its
-// predecessor is complete and its own first run was at least tried.
+// predecessor is passed and its own first run was at least tried.
 bool TestStarted(const TSweepResult& sweep, int32_t testPos) {
-  return testPos == 0 || (sweep.TestComplete(testPos - 1) &&
+  return testPos == 0 || (TestPassed(sweep, testPos - 1) &&
                           sweep.Run({testPos, 0, kMinRadius}).Status != TRunStatus::NotRun);
 }
 
@@ -46,16 +64,23 @@ std::vector<std::string> ReportLines(const TSweepResult& sweep,
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
       for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
         const TRunResult& run = sweep.Run({p, t, r});
-        if (run.Status != TRunStatus::Measured) {
+        if (!RunPassed(run)) {
           return lines;
         }
-        lines.push_back(RadiusLine(r, t, run.Rate, decimalSeparator));
+        if (run.Status == TRunStatus::Measured) {
+          lines.push_back(RadiusLine(r, t, run.Rate, decimalSeparator));
+        }
       }
+      // A block or test with a lost run has no score.
       lines.push_back(BlockRule());
-      lines.push_back(ScoreLine(sweep.BlockScore(p, t)));
+      if (sweep.BlockComplete(p, t)) {
+        lines.push_back(ScoreLine(sweep.BlockScore(p, t)));
+      }
       lines.push_back("");
     }
-    lines.push_back(TotalScoreLine(name, sweep.SizeText(), sweep.TotalScore(p)));
+    if (sweep.TestComplete(p)) {
+      lines.push_back(TotalScoreLine(name, sweep.SizeText(), sweep.TotalScore(p)));
+    }
     lines.push_back("");
   }
   if (sweep.Status == TSweepStatus::Complete) {

@@ -9,6 +9,7 @@
 #include "sweep_result.h"
 
 // Rates carry `decimalSeparator`. A sweep under way or stopped has the lines of the runs
-// measured so far; a complete one ends with the final table.
+// measured so far, passing over a run that lost its device (no line, and its block and
+// test no score); a complete one ends with the final table.
 std::vector<std::string> ReportLines(const TSweepResult& sweep,
                                      const std::string& decimalSeparator);

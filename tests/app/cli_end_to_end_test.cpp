@@ -518,8 +518,8 @@ TEST(CliEndToEnd, AFailedDeviceCallEndsTheSweepWithOneMessage) {
 // The first run loses the device in its check, its upload, its draw or its read-back, on the
 // CPU device and on the test adapter: one line on standard error names the run and what the
 // driver said, the file and the store hold it failed with that message, every other run is
-// measured on a new device, and the report stops at the lost run as at any run without a
-// rate. The sweep has failed: status 1.
+// measured on a new device, and the report passes over the lost run: it has no line, and
+// its block and test no score. The sweep has failed: status 1.
 TEST(CliEndToEnd, ALostDeviceIsNamedAndTheNextRunIsMeasured) {
   struct TCase {
     QString Fault;
@@ -551,7 +551,12 @@ TEST(CliEndToEnd, ALostDeviceIsNamedAndTheNextRunIsMeasured) {
                 std::vector<std::string>{"taluvic-cli: run 1 of 12: Test2 Ver.110227A, r=1, t=0: " +
                                          c.Loss + "; making a new device on the same adapter"})
           << run.Errors;
-      EXPECT_EQ(run.Lines, std::vector<std::string>{"Test2 Ver.110227A Start"});
+      ASSERT_EQ(run.Lines.size(), 21u) << run.Errors;
+      EXPECT_EQ(run.Lines[0], "Test2 Ver.110227A Start");
+      EXPECT_EQ(CountPrefix(run.Lines, "Radius(1,0)"), 0u);
+      EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 11u);
+      EXPECT_EQ(CountPrefix(run.Lines, "Score: "), 2u);
+      EXPECT_EQ(CountPrefix(run.Lines, "[Test2"), 0u);  // no total
 
       const QJsonObject json = ReadJson(jsonFile);
       EXPECT_EQ(json["status"].toString(), "failed");

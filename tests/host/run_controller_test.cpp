@@ -362,7 +362,7 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
 // A run that loses the device, in its setup or in a timed pass, fails; the device is replaced
 // before the next run is set up, and the sweep goes on, failed however it ends. When no
 // device can be made the sweep ends at the lost run; other failures after a loss still end
-// it, and they are the sweep's failure.
+// it, and they are the sweep's failure. The report has every measured run's line.
 TEST(RunController, ALostDeviceIsReplacedAndTheSweepGoesOn) {
   struct TCase {
     const char* Name;
@@ -417,11 +417,29 @@ TEST(RunController, ALostDeviceIsReplacedAndTheSweepGoesOn) {
                                                    : TRunStatus::NotRun;
       EXPECT_EQ(result.Runs[k].Status, expected) << "run " << k;
     }
-    // The report keeps its lines: up to the first run without a rate.
+    // The report passes over the lost run: the complete sweep's lines up to the first other
+    // run without a rate, but the lost run's, its block's score and its test's total.
     const auto fixture = ReadFixture("sweep_report.txt");
-    if (c.Lost == 2) {
-      EXPECT_EQ(sweep.Report, std::vector<std::string>(fixture.begin(), fixture.begin() + 3));
+    constexpr size_t kTestLines = 24;  // the start, three blocks of 7 lines, the total, ""
+    const auto lineOf = [](size_t k) {
+      return kTestLines * (k / 12) + 1 + 7 * (k % 12 / 4) + k % 4;
+    };
+    size_t end = kTestLines * 3;  // before the final table, which a failed sweep has not
+    for (size_t k = 0; k < result.Runs.size(); ++k) {
+      if (k != c.Lost && result.Runs[k].Status != TRunStatus::Measured) {
+        end = lineOf(k);
+        break;
+      }
     }
+    const size_t passedOver[] = {lineOf(c.Lost), lineOf(c.Lost - c.Lost % 4) + 5,
+                                 kTestLines * (c.Lost / 12) + 22};
+    std::vector<std::string> expected;
+    for (size_t line = 0; line < end; ++line) {
+      if (std::find(std::begin(passedOver), std::end(passedOver), line) == std::end(passedOver)) {
+        expected.push_back(fixture[line]);
+      }
+    }
+    EXPECT_EQ(sweep.Report, expected);
   }
 }
 
