@@ -36,3 +36,9 @@ sudo=""
 echo "Installing: ${missing[*]}" >&2
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# On a machine that runs systemd, the package starts a database cluster of its own.
+if [[ " ${missing[*]} " == *" postgresql-15 "* ]] && command -v pg_lsclusters >/dev/null &&
+    pg_lsclusters --no-header 2>/dev/null | grep -q online; then
+  echo "PostgreSQL's package started its own cluster (15 main); the tests start servers of" \
+    "their own and do not use it: 'sudo pg_ctlcluster 15 main stop' stops it." >&2
+fi
