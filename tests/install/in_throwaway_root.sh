@@ -15,6 +15,12 @@ apt-get update -q >/dev/null
 apt-get satisfy -q -y --no-install-recommends "$depends" >/dev/null
 find /usr | sort >usr-before
 dpkg -i "$cli" "$window" >/dev/null
+# The web server's user unit is each user's to enable: enabled at install, it would start
+# for every user who logs in.
+[ ! -e /etc/systemd/user/default.target.wants/taluvic-web.service ] || {
+  echo "FAIL: installing taluvic enabled taluvic-web.service for every user" >&2
+  exit 1
+}
 
 # No GPU and no Vulkan driver here: the CPU device is the only adapter, and the default.
 adapters=$(taluvic-cli --list-adapters)
