@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds the Debian packages with dpkg-buildpackage (taluvic-cli,
-# taluvic, their -dbgsym packages and the source package, in build/package/) and checks them with
-# tests/install/package_test.sh. Install them with apt-get, see README.md.
+# taluvic, taluvic-web, their -dbgsym packages and the source package, in build/package/)
+# and checks them with tests/install/package_test.sh. Install them with apt-get, see
+# README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

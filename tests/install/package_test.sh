@@ -4,8 +4,9 @@
 # as a maintainer and a user meet them: lintian --pedantic shows no tag on the source or
 # the binary packages (any accepted would be overridden, with its reason, in
 # debian/*lintian-overrides), hardening-check passes on every program, the desktop entry and the AppStream metainfo validate, the
-# fields say what each package needs; then the packages are installed with their Depends
-# only into a throwaway bookworm root, run there, and purged (in_throwaway_root.sh).
+# fields say what each package needs (taluvic-web nothing of a display's); then the
+# packages are installed with their Depends only into a throwaway bookworm root, the web
+# server first alone, run there, and purged (in_throwaway_root.sh).
 # Needs root, or user namespaces for mmdebstrap's unshare mode.
 set -euo pipefail
 dir=$(realpath "$1")
@@ -30,8 +31,10 @@ changes=$(one 'taluvic_*.changes')
 dsc=$(one 'taluvic_*.dsc')
 cli=$(one 'taluvic-cli_*.deb')
 window=$(one 'taluvic_*.deb')
+web=$(one 'taluvic-web_*.deb')
 one 'taluvic-cli-dbgsym_*.deb' >/dev/null
 one 'taluvic-dbgsym_*.deb' >/dev/null
+one 'taluvic-web-dbgsym_*.deb' >/dev/null
 
 # Every accepted tag says why, in the comment above it.
 for overrides in "$source_dir"/debian/*lintian-overrides; do
@@ -47,6 +50,7 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$cli" "$unpacked"
 dpkg-deb -x "$window" "$unpacked"
+dpkg-deb -x "$web" "$unpacked"
 for program in taluvic taluvic-cli taluvic-kernel taluvic-web; do
   # No control-flow protection on Debian 12: see debian/rules.
   hardening-check --quiet --nocfprotection "$unpacked/usr/bin/$program" >&2 ||
@@ -70,6 +74,9 @@ names() { field "$1" "$2" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//'; }
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 cli_qt=$(names "$cli" Depends | grep '^libqt' || true)
 [ "$cli_qt" = libqt6core6 ] || fail "taluvic-cli needs more of Qt than QtCore: $cli_qt"
+# A headless result server: no Qt GUI, widgets or charts, and so no X.
+web_gui=$(names "$web" Depends | grep -E '^libqt6(gui|widgets|charts|opengl)|^libx|^libgl' || true)
+[ -z "$web_gui" ] || fail "taluvic-web needs a display's libraries: $web_gui"
 field "$window" Depends | grep -qF "taluvic-cli (= $version)" ||
   fail "taluvic does not depend on this taluvic-cli: $(field "$window" Depends)"
 [ "$(field "$cli" Recommends)" = "libvulkan1, mesa-vulkan-drivers | vulkan-icd" ] ||
@@ -85,7 +92,7 @@ mirrors=(
   "deb http://deb.debian.org/debian-security bookworm-security main"
 )
 if ! mmdebstrap --variant=apt --quiet \
-  --customize-hook="copy-in $cli $window $here/in_throwaway_root.sh /tmp" \
+  --customize-hook="copy-in $cli $window $web $here/in_throwaway_root.sh /tmp" \
   --customize-hook='chroot "$1" sh /tmp/in_throwaway_root.sh' \
   bookworm /dev/null "${mirrors[@]}"; then
   fail "installing, running or purging the packages in a bookworm root"
