@@ -52,6 +52,13 @@ shown=$(taluvic-web --version)
   echo "FAIL: taluvic-web --version says '$shown'" >&2
   exit 1
 }
+# The packages' own tests (debian/tests), as autopkgtest runs them on installed packages.
+for test in $(sed -n 's/^Tests: //p' tests/control); do
+  bash "tests/$test" >&2 || {
+    echo "FAIL: the package test $test" >&2
+    exit 1
+  }
+done
 
 dpkg --purge taluvic taluvic-web taluvic-cli >/dev/null
 find /usr | sort >usr-after

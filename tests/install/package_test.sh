@@ -93,6 +93,7 @@ mirrors=(
 )
 if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="copy-in $cli $window $web $here/in_throwaway_root.sh /tmp" \
+  --customize-hook="copy-in $source_dir/debian/tests /tmp" \
   --customize-hook='chroot "$1" sh /tmp/in_throwaway_root.sh' \
   bookworm /dev/null "${mirrors[@]}"; then
   fail "installing, running or purging the packages in a bookworm root"
