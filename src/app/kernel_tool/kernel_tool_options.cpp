@@ -55,6 +55,10 @@ KernelToolCommandLine ParseKernelToolOptions(std::span<const std::string_view> a
       options.Help = true;
       return line;
     }
+    if (argument == "--version") {
+      options.Version = true;
+      return line;
+    }
     if (argument == "--list-adapters") {
       options.ListAdapters = true;
       continue;
@@ -161,6 +165,11 @@ Runs one kernel (PS2T0, PS4ODDT1, ...) once on a frame set and writes its output
   --check            compare with the reference model; exit status 1 above one step
                      (the model is plain scalar code: minutes at the full frame sizes)
   --help             this text
+  --version          show the version and exit
+
+Kernels: PS1T0, PS1T1, PS1T2 (Test1), PS2T0, PS2T1, PS2T2 (Test2), PS3T0, PS3T1, PS3T2
+(Test3), PS4ODDT0..PS4ODDT3 for odd r and PS4EVENT0..PS4EVENT3 for even r (Test4); the
+digit is the temporal radius t, and the kernel reads 2t + 1 frames.
 
 Exit status: 0 done, 1 the check found a difference above one step, 2 bad input or
 the kernel could not be run.

@@ -14,6 +14,7 @@
 
 struct KernelToolOptions {
   bool Help = false;
+  bool Version = false;
   bool ListAdapters = false;
   std::string Kernel;  // resource name
   KernelIdentity Name{};

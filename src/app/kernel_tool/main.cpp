@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::fputs(KernelToolUsage().c_str(), stdout);
     return 0;
   }
+  if (options.Version) {
+    std::printf("taluvic-kernel %s\n", TALUVIC_VERSION);
+    return 0;
+  }
 
   ComPtr<IDirect3D9> d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
   if (!d3d) {
