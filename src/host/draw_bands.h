@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // A frame's draw split into horizontal bands, each run as a submission of its own, so that
-// none lasts longer than a driver lets one run before it resets the device (Windows after
-// 2 s, amdgpu after 10 s, some mobile drivers after 500 ms). The draw of a band is the
-// draw of the whole target restricted to its rows, so the frame's output is unchanged.
+// none lasts longer than a driver lets one run before it resets the device (its watchdog;
+// the README names those of the common drivers). The draw of a band is the draw of the
+// whole target restricted to its rows, so the frame's output is unchanged.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "reference/filter.h"
 #include "run_geometry.h"
 
-// The device time one submission may take: under the shortest of those watchdogs.
+// The device time one submission may take: under the shortest watchdog of those drivers.
 inline constexpr std::uint64_t kSubmissionBudgetNanoseconds = 200'000'000;
 
 // The rows of the band whose device time predicts the whole draw's: a sixty-fourth of the

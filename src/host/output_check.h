@@ -9,9 +9,7 @@
 // The bound per run: at most kMaxCheckedSamples samples are compared, each costing the
 // reference model one output sample's (2t + 1)(2r + 1)^2 candidates (2.1 million at t = 2,
 // r = 4), and the device at most 4 + kScatterColumns * kScatterRows small draws, one
-// submission. What the check adds to a run's setup is measured by bench_run_setup: at
-// 1440x1080, t = 2, r = 4 90 to 120 ms on lavapipe, SwiftShader and the CPU device of a
-// 15-thread processor, where the corner blocks alone took 20 to 45 ms.
+// submission. What the check adds to a run's setup is measured by bench_run_setup.
 #pragma once
 
 #include <span>

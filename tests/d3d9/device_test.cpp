@@ -23,10 +23,6 @@ constexpr std::uint32_t kProbe[] = {
 #include "probe.frag.inc"
 };
 
-struct Vertex {
-  float X, Y, Z, Rhw;
-};
-
 // Texels as 16-bit values, row after row, Channels per texel.
 struct Texels {
   UINT Width, Height, Channels;
@@ -49,12 +45,7 @@ class DrawTest : public ValidatedDeviceTest {
   void SetUp() override {
     ValidatedDeviceTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
-    ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()),
-              D3D_OK);
-    device->SetVertexDeclaration(declaration.Get());
+    UsePretransformedVertices();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -66,30 +57,7 @@ class DrawTest : public ValidatedDeviceTest {
     target = MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_A16B16G16R16, D3DUSAGE_RENDERTARGET,
                          D3DPOOL_DEFAULT);
     readback = MakeTexture(kTargetWidth, kTargetHeight, D3DFMT_A16B16G16R16, 0, D3DPOOL_SYSTEMMEM);
-    const float w = kTargetWidth, h = kTargetHeight;
-    const Vertex quad[4] = {{0, 0, 0, 1}, {w, 0, 0, 1}, {0, h, 0, 1}, {w, h, 0, 1}};
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                         quad_.ReleaseAndGetAddressOf()),
-              D3D_OK);
-    void* data;
-    ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof(quad));
-    quad_->Unlock();
-  }
-
-  ComPtr<IDirect3DTexture9> MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
-                                        D3DPOOL pool) {
-    ComPtr<IDirect3DTexture9> texture;
-    EXPECT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, usage, format, pool,
-                                texture.ReleaseAndGetAddressOf()),
-              D3D_OK);
-    return texture;
-  }
-
-  static ComPtr<IDirect3DSurface9> SurfaceOf(IDirect3DTexture9* texture) {
-    ComPtr<IDirect3DSurface9> surface;
-    texture->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf());
-    return surface;
+    quad_ = MakeQuad(kTargetWidth, kTargetHeight);
   }
 
   static void Write(IDirect3DTexture9* staging, const Texels& texels) {
@@ -128,7 +96,7 @@ class DrawTest : public ValidatedDeviceTest {
     const int integers[4] = {mode, 0, 0, 0};
     device->BeginScene();
     device->SetRenderTarget(0, SurfaceOf(target.Get()).Get());
-    device->SetStreamSource(0, quad_.Get(), 0, sizeof(Vertex));
+    device->SetStreamSource(0, quad_.Get(), 0, sizeof(TestVertex));
     device->SetPixelShader(shader.Get());
     device->SetPixelShaderConstantF(0, &constants[0][0], 2);
     device->SetPixelShaderConstantI(0, integers, 1);
@@ -314,25 +282,18 @@ TEST_F(DrawTest, QuadsOverBlocksOfTheTargetKeepTheRestOfIt) {
     float Left, Top, Right, Bottom;
   };
   const Block blocks[] = {{0, 0, 2, 2}, {3, 2, 6, 5}, {1, 1, 4, 3}};
-  std::vector<Vertex> vertices;
+  std::vector<TestVertex> vertices;
   for (const Block& b : blocks) {
     vertices.insert(vertices.end(), {{b.Left, b.Top, 0, 1},
                                      {b.Right, b.Top, 0, 1},
                                      {b.Left, b.Bottom, 0, 1},
                                      {b.Right, b.Bottom, 0, 1}});
   }
-  ComPtr<IDirect3DVertexBuffer9> quads;
-  const UINT bytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));
-  ASSERT_EQ(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                       quads.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  void* data;
-  ASSERT_EQ(quads->Lock(0, 0, &data, 0), D3D_OK);
-  std::memcpy(data, vertices.data(), bytes);
-  quads->Unlock();
+  const ComPtr<IDirect3DVertexBuffer9> quads = MakeVertices(vertices);
+  ASSERT_TRUE(quads);
   const int writeStage0[4] = {1, 0, 0, 0};  // (7, 7, 7, 65535) where drawn
   device->BeginScene();
-  device->SetStreamSource(0, quads.Get(), 0, sizeof(Vertex));
+  device->SetStreamSource(0, quads.Get(), 0, sizeof(TestVertex));
   device->SetPixelShaderConstantI(0, writeStage0, 1);
   for (UINT i = 0; i < std::size(blocks); ++i) {
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2), D3D_OK);

@@ -18,39 +18,13 @@ constexpr std::uint32_t kProbe[] = {
 #include "probe.frag.inc"
 };
 
-struct Vertex {
-  float X, Y, Z, Rhw;
-};
-
-class MemoryTest : public ValidatedDeviceTest {
- protected:
-  ComPtr<IDirect3DTexture9> MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
-                                        D3DPOOL pool) {
-    ComPtr<IDirect3DTexture9> texture;
-    EXPECT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, usage, format, pool,
-                                texture.ReleaseAndGetAddressOf()),
-              D3D_OK)
-        << width << "x" << height << " format " << format << " pool " << pool;
-    return texture;
-  }
-
-  static ComPtr<IDirect3DSurface9> SurfaceOf(IDirect3DTexture9* texture) {
-    ComPtr<IDirect3DSurface9> surface;
-    texture->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf());
-    return surface;
-  }
-};
+using MemoryTest = ValidatedDeviceTest;
 
 // Every kind of texture a run makes, uploaded through staging textures, drawn with, and
 // read back, twice over with the textures of the first round released: what a sweep
 // does from run to run. Frames of 1440x1080 need more than one block of memory.
 TEST_F(MemoryTest, EveryTextureKindIsMadeUploadedDrawnAndReadBack) {
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
-  ComPtr<IDirect3DVertexDeclaration9> declaration;
-  ASSERT_EQ(device->CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  device->SetVertexDeclaration(declaration.Get());
+  UsePretransformedVertices();
   ComPtr<IDirect3DPixelShader9> shader;
   ASSERT_EQ(device->CreatePixelShader({"PROBE", kProbe}, shader.ReleaseAndGetAddressOf()), D3D_OK);
 
@@ -81,20 +55,12 @@ TEST_F(MemoryTest, EveryTextureKindIsMadeUploadedDrawnAndReadBack) {
         MakeTexture(size.Width, size.Height, D3DFMT_A16B16G16R16, 0, D3DPOOL_SYSTEMMEM);
     ASSERT_TRUE(target && readback);
 
-    const float w = static_cast<float>(size.Width), h = static_cast<float>(size.Height);
-    const Vertex quad[4] = {{0, 0, 0, 1}, {w, 0, 0, 1}, {0, h, 0, 1}, {w, h, 0, 1}};
-    ComPtr<IDirect3DVertexBuffer9> vertices;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                         vertices.ReleaseAndGetAddressOf()),
-              D3D_OK);
-    void* data;
-    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof(quad));
-    vertices->Unlock();
+    const ComPtr<IDirect3DVertexBuffer9> vertices = MakeQuad(size.Width, size.Height);
+    ASSERT_TRUE(vertices);
 
     device->BeginScene();
     device->SetRenderTarget(0, SurfaceOf(target.Get()).Get());
-    device->SetStreamSource(0, vertices.Get(), 0, sizeof(Vertex));
+    device->SetStreamSource(0, vertices.Get(), 0, sizeof(TestVertex));
     device->SetPixelShader(shader.Get());
     for (DWORD stage = 0; stage < frames.size(); ++stage) {
       device->SetTexture(stage, frames[stage].Get());

@@ -2,6 +2,7 @@
 #include "validation.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,4 +129,54 @@ ValidatedDeviceTest::~ValidatedDeviceTest() {
   device.Reset();
   d3d.Reset();
   ExpectNoValidationMessages(validation);
+}
+
+void ValidatedDeviceTest::UsePretransformedVertices() {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END};
+  ComPtr<IDirect3DVertexDeclaration9> declaration;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, declaration.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  device->SetVertexDeclaration(declaration.Get());
+}
+
+ComPtr<IDirect3DTexture9> ValidatedDeviceTest::MakeTexture(UINT width, UINT height,
+                                                           D3DFORMAT format, DWORD usage,
+                                                           D3DPOOL pool) {
+  ComPtr<IDirect3DTexture9> texture;
+  EXPECT_EQ(D3DXCreateTexture(device.Get(), width, height, 1, usage, format, pool,
+                              texture.ReleaseAndGetAddressOf()),
+            D3D_OK)
+      << width << "x" << height << " format " << format << " pool " << pool;
+  return texture;
+}
+
+ComPtr<IDirect3DSurface9> ValidatedDeviceTest::SurfaceOf(IDirect3DTexture9* texture) {
+  ComPtr<IDirect3DSurface9> surface;
+  texture->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf());
+  return surface;
+}
+
+ComPtr<IDirect3DVertexBuffer9> ValidatedDeviceTest::MakeVertices(
+    std::span<const TestVertex> vertices) {
+  ComPtr<IDirect3DVertexBuffer9> buffer;
+  const auto bytes = static_cast<UINT>(vertices.size_bytes());
+  EXPECT_EQ(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                       buffer.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  void* data = nullptr;
+  if (buffer && SUCCEEDED(buffer->Lock(0, 0, &data, 0))) {
+    std::memcpy(data, vertices.data(), bytes);
+    buffer->Unlock();
+  } else {
+    ADD_FAILURE() << "the vertex buffer cannot be filled";
+  }
+  return buffer;
+}
+
+ComPtr<IDirect3DVertexBuffer9> ValidatedDeviceTest::MakeQuad(UINT width, UINT height) {
+  const auto w = static_cast<float>(width);
+  const auto h = static_cast<float>(height);
+  const TestVertex quad[4] = {{0, 0, 0, 1}, {w, 0, 0, 1}, {0, h, 0, 1}, {w, h, 0, 1}};
+  return MakeVertices(quad);
 }

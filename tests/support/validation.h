@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ UINT ChooseTestAdapter(IDirect3D9& d3d);
 // The CPU device's adapter.
 UINT CpuDeviceAdapter(IDirect3D9& d3d);
 
+// A pre-transformed vertex, as the host's quads have them.
+struct TestVertex {
+  float X, Y, Z, Rhw;
+};
+
 // A fixture with a validated device created as the host creates it (multithreaded).
 // When the fixture goes, after everything the test made, it releases the device and the
 // Direct3D object and fails the test on any validation message, including the layer's
@@ -56,6 +62,17 @@ class ValidatedDeviceTest : public ::testing::Test {
   ~ValidatedDeviceTest() override;
   // The adapter the device is made on: ChooseTestAdapter's unless a fixture says.
   virtual UINT Adapter(IDirect3D9& direct3d) { return ChooseTestAdapter(direct3d); }
+
+  // The device's objects as a test makes them; one that cannot be made fails the test.
+
+  // Draws take pre-transformed vertices (TestVertex), as the host's do.
+  void UsePretransformedVertices();
+  ComPtr<IDirect3DTexture9> MakeTexture(UINT width, UINT height, D3DFORMAT format, DWORD usage,
+                                        D3DPOOL pool);
+  static ComPtr<IDirect3DSurface9> SurfaceOf(IDirect3DTexture9* texture);
+  ComPtr<IDirect3DVertexBuffer9> MakeVertices(std::span<const TestVertex> vertices);
+  // A strip of four vertices that covers a width x height target exactly.
+  ComPtr<IDirect3DVertexBuffer9> MakeQuad(UINT width, UINT height);
 
   ValidationRecorder validation;
   ComPtr<IDirect3D9> d3d;

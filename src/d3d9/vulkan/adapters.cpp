@@ -153,8 +153,11 @@ AdapterSurvey SurveyAdapters(VkInstance instance) {
       survey.LeftOut.push_back({basic.deviceName, reason});
       continue;
     }
-    Adapter adapter{
-        device, static_cast<uint32_t>(graphics - families.begin()), HasPageableMemory(device), {}};
+    Adapter adapter{device,
+                    static_cast<uint32_t>(graphics - families.begin()),
+                    graphics->timestampValidBits,
+                    HasPageableMemory(device),
+                    {}};
     adapter.Identifier.Description = basic.deviceName;
     adapter.Identifier.VendorId = basic.vendorID;
     adapter.Identifier.DeviceId = basic.deviceID;

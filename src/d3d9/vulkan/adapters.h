@@ -9,7 +9,8 @@
 
 struct Adapter {
   VkPhysicalDevice Device;
-  uint32_t QueueFamily;  // one with graphics
+  uint32_t QueueFamily;         // one with graphics
+  uint32_t TimestampValidBits;  // of that family's timestamps; 0: it has none
   // VK_EXT_pageable_device_local_memory with its feature: the driver may move device
   // memory out of the GPU's own under pressure, as some GPUs' drivers want to be allowed.
   bool PageableMemory;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "d3d9/drawn_quad.h"
 #include "d3d9/vulkan/pixel_shader.h"
@@ -106,12 +105,7 @@ HRESULT VulkanDevice::Initialise() {
   if (FAILED(hr)) {
     return hr;
   }
-  uint32_t familyCount = 0;
-  vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, nullptr);
-  std::vector<VkQueueFamilyProperties> families(familyCount);
-  vkGetPhysicalDeviceQueueFamilyProperties(adapter_.Device, &familyCount, families.data());
-  hr = batch_.CreateClock(families[adapter_.QueueFamily].timestampValidBits,
-                          limits_.timestampPeriod);
+  hr = batch_.CreateClock(adapter_.TimestampValidBits, limits_.timestampPeriod);
   if (FAILED(hr)) {
     return hr;
   }

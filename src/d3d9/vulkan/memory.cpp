@@ -67,28 +67,27 @@ void* MemoryRange::Data() const {
              : nullptr;
 }
 
-void MemoryRange::Flush() const {
-  if (block_->Coherent) {
-    return;
-  }
+VkMappedMemoryRange MemoryRange::Atoms() const {
   const AtomRange atoms = WholeAtoms(offset_, size_, block_->Atom, block_->Size);
   VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
   range.memory = block_->Memory.Get();
   range.offset = atoms.Offset;
   range.size = atoms.Size;
-  vkFlushMappedMemoryRanges(block_->Device, 1, &range);
+  return range;
+}
+
+void MemoryRange::Flush() const {
+  if (!block_->Coherent) {
+    const VkMappedMemoryRange range = Atoms();
+    vkFlushMappedMemoryRanges(block_->Device, 1, &range);
+  }
 }
 
 void MemoryRange::Invalidate() const {
-  if (block_->Coherent) {
-    return;
+  if (!block_->Coherent) {
+    const VkMappedMemoryRange range = Atoms();
+    vkInvalidateMappedMemoryRanges(block_->Device, 1, &range);
   }
-  const AtomRange atoms = WholeAtoms(offset_, size_, block_->Atom, block_->Size);
-  VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
-  range.memory = block_->Memory.Get();
-  range.offset = atoms.Offset;
-  range.size = atoms.Size;
-  vkInvalidateMappedMemoryRanges(block_->Device, 1, &range);
 }
 
 MemoryAllocator::MemoryAllocator() = default;

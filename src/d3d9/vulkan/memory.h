@@ -35,6 +35,9 @@ class MemoryRange {
 
  private:
   friend class MemoryAllocator;
+  // The range widened to whole atoms, as Flush and Invalidate pass it.
+  VkMappedMemoryRange Atoms() const;
+
   MemoryBlock* block_ = nullptr;
   VkDeviceSize offset_ = 0;
   VkDeviceSize size_ = 0;

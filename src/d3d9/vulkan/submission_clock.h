@@ -2,8 +2,8 @@
 // The device's own time for one submission: a timestamp written before its first command
 // and one after its last, read once it has run. Only while the clock runs: a GPU writes
 // timestamps for nothing, but lavapipe waits for its whole pipeline at each one, which
-// made a frame pass of 8x8 texels 2.5 times as long as the bare pass. Where the queue
-// has no timestamps, every submission goes untimed.
+// bench_pass_cost shows on small frames. Where the queue has no timestamps, every
+// submission goes untimed.
 #pragma once
 
 #include <vulkan/vulkan.h>
