@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "catalogue/frame_size.h"
 #include "catalogue/kernel_names.h"
 #include "catalogue/texel_formats.h"
 #include "d3d9/adapter_choice.h"
@@ -15,7 +16,7 @@
 namespace {
 
 std::string SizeText(TTextureSize size) {
-  return std::to_string(size.Width) + "x" + std::to_string(size.Height);
+  return FrameSizeText(size.Width, size.Height);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "catalogue/frame_size.h"
 #include "report_format.h"
 #include "run_geometry.h"
 
@@ -13,7 +14,7 @@ TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHei
       Runs(static_cast<size_t>(Plan.RunCount())) {}
 
 std::string TSweepResult::SizeText() const {
-  return std::to_string(FrameWidth) + "x" + std::to_string(FrameHeight);
+  return FrameSizeText(FrameWidth, FrameHeight);
 }
 
 const TRunResult* TSweepResult::Failure() const {

@@ -1,41 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "fleet_store.h"
 
-#include <set>
-
-#include "fleet_query.h"
 #include "fleet_schema.h"
 #include "report_format.h"
 #include "result_json.h"
+#include "sweep_id.h"
 #include "text_table.h"
 #include "utc_time.h"
 
 namespace {
-
-constexpr std::string_view kUuidShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-
-// Whether `text` is the start of a UUID in lower case.
-bool IsSweepIdPrefix(const std::string& text) {
-  if (text.size() > kUuidShape.size()) {
-    return false;
-  }
-  for (size_t k = 0; k < text.size(); ++k) {
-    const bool digit = (text[k] >= '0' && text[k] <= '9') || (text[k] >= 'a' && text[k] <= 'f');
-    if (kUuidShape[k] == '-' ? text[k] != '-' : !digit) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// "{a,b}": ids as an array the server reads (UUIDs need no quotes).
-std::string IdArray(const std::vector<std::string>& ids) {
-  std::string text = "{";
-  for (const std::string& id : ids) {
-    text += (text.size() > 1 ? "," : "") + id;
-  }
-  return text + "}";
-}
 
 // "($2::integer, $3::text, ...), (...)": `rows` rows of parameters of `types`, numbered
 // from `first` on.
@@ -53,10 +26,6 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
 
 }  // namespace
 
-bool IsSweepId(const std::string& text) {
-  return text.size() == kUuidShape.size() && IsSweepIdPrefix(text);
-}
-
 TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection(url, limits) {
   MigrateFleet(FConnection);
   // A commit need not wait for the server's disk: a sweep the server loses in a crash
@@ -69,7 +38,7 @@ std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& id
   const TPgResult lacking = FConnection.Execute(
       "SELECT given.id FROM unnest($1::uuid[]) WITH ORDINALITY AS given (id, position) "
       "WHERE NOT EXISTS (SELECT 1 FROM sweep WHERE sweep.id = given.id) ORDER BY position",
-      {IdArray(ids)});
+      {SweepIdArray(ids)});
   std::vector<std::string> result;
   result.reserve(lacking.Rows());
   for (int row = 0; row < lacking.Rows(); ++row) {
@@ -158,61 +127,4 @@ bool TFleetStore::Add(const TSweepResult& result, const std::string& hostName) {
                 {"integer", "text", "integer", "double precision", "bigint"}, firstTest) +
       ") AS given) SELECT count(*) FROM added";
   return FConnection.Execute(add, values).Integer(0, 0) == 1;
-}
-
-std::optional<TSweepResult> TFleetStore::Load(const std::string& id) {
-  std::optional<THostedSweep> sweep = TFleetQuery(FConnection).Load(id);
-  return sweep ? std::optional(std::move(sweep->Result)) : std::nullopt;
-}
-
-std::vector<TSweepLine> TFleetStore::History() {
-  return TFleetQuery(FConnection).History();
-}
-
-std::optional<std::string> TFleetStore::Find(const std::string& prefix) {
-  if (prefix.size() < 8 || !IsSweepIdPrefix(prefix)) {
-    return std::nullopt;
-  }
-  // The ids that start so lie between the prefix filled with the least and the most digits.
-  const std::string least =
-      prefix + std::string("00000000-0000-0000-0000-000000000000").substr(prefix.size());
-  const std::string most =
-      prefix + std::string("ffffffff-ffff-ffff-ffff-ffffffffffff").substr(prefix.size());
-  const TPgResult found =
-      FConnection.Execute("SELECT id FROM sweep WHERE id BETWEEN $1 AND $2 LIMIT 2", {least, most});
-  return found.Rows() == 1 ? std::optional(found.Text(0, 0)) : std::nullopt;
-}
-
-std::optional<std::string> TFleetStore::Latest(const TSweepMatch& match,
-                                               const std::string& hostName) {
-  const TPgResult latest = FConnection.Execute(
-      "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "JOIN host h ON h.id = s.host_id WHERE a.name = $1 AND a.uuid = $2 AND "
-      "s.frame_width = $3 AND s.frame_height = $4 AND s.schedule = $5 AND "
-      "($6 = '' OR h.name = $6) ORDER BY coalesce(s.start_time, s.pushed_at) DESC LIMIT 1",
-      {match.AdapterName, match.AdapterUuid, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
-       ScheduleText(match.Schedule), hostName});
-  return latest.Rows() > 0 ? std::optional(latest.Text(0, 0)) : std::nullopt;
-}
-
-TFleetSweeps TFleetStore::ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
-                                      const std::string& exceptId, int32_t limit) {
-  const TPgResult found = FConnection.Execute(
-      "SELECT s.id, s.record, h.name FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "JOIN host h ON h.id = s.host_id WHERE a.name = $1 AND s.frame_width = $2 AND "
-      "s.frame_height = $3 AND s.schedule = $4 AND s.schema_version = $5 AND "
-      "s.id IS DISTINCT FROM $6::uuid ORDER BY coalesce(s.start_time, s.pushed_at) DESC "
-      "LIMIT $7",
-      {match.AdapterName, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
-       ScheduleText(match.Schedule), PgValue(schemaVersion),
-       IsSweepId(exceptId) ? TPgValue(exceptId) : std::nullopt, PgValue(limit)});
-  TFleetSweeps sweeps;
-  std::set<std::string> hosts;
-  sweeps.Sweeps.reserve(found.Rows());
-  for (int row = 0; row < found.Rows(); ++row) {
-    sweeps.Sweeps.push_back(FleetRecord(found.Text(row, 0), found.Text(row, 1)));
-    hosts.insert(found.Text(row, 2));
-  }
-  sweeps.Hosts = static_cast<int64_t>(hosts.size());
-  return sweeps;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "history_table.h"
 
+#include "catalogue/frame_size.h"
 #include "text_table.h"
 
 namespace {
@@ -39,10 +40,6 @@ std::vector<std::string> WithAdapters(const std::vector<std::vector<std::string>
   return lines;
 }
 
-std::string SizeText(int32_t width, int32_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
 }  // namespace
 
 std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, size_t width) {
@@ -53,7 +50,8 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
       {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
-    rows.push_back({entry.Id, Minutes(entry.Date), SizeText(entry.FrameWidth, entry.FrameHeight),
+    rows.push_back({entry.Id, Minutes(entry.Date),
+                    FrameSizeText(entry.FrameWidth, entry.FrameHeight),
                     ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
     adapters.push_back(entry.Adapter);
   }
@@ -69,8 +67,8 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
     rows.push_back({entry.Id.substr(0, 8), Minutes(entry.Date), Shortened(entry.Host, 16),
-                    SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
-                    entry.Status, TotalsText(entry.Totals)});
+                    FrameSizeText(entry.FrameWidth, entry.FrameHeight),
+                    ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
     adapters.push_back(entry.Adapter);
   }
   return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "stored_history.h"
 
-std::vector<TSweepResult> StoredHistory(TResultsStore& store, const TSweepMatch& match,
-                                        int32_t schemaVersion, std::optional<int64_t> before) {
+std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
+                                        const std::optional<std::string>& before) {
   std::vector<TSweepResult> sweeps;
-  for (const int64_t id : store.LatestIds(match, kHistorySweeps, before)) {
-    std::optional<TSweepResult> sweep = store.Load(id);
-    if (sweep && sweep->SchemaVersion == schemaVersion) {
-      sweeps.push_back(std::move(*sweep));
+  for (const std::string& id : view.Latest(MatchOf(sweep), kHistorySweeps, before)) {
+    std::optional<THostedSweep> stored = view.Sweep(id);
+    if (stored && stored->Result.SchemaVersion == sweep.SchemaVersion) {
+      sweeps.push_back(std::move(stored->Result));
     }
   }
   return sweeps;

@@ -572,9 +572,9 @@ TEST(CliEndToEnd, ALostDeviceIsNamedAndTheNextRunIsMeasured) {
       }
 
       TResultsStore results(store.toStdString(), TStoreAccess::Read);
-      const std::optional<int64_t> newest = results.Newest();
-      ASSERT_TRUE(newest);
-      const std::optional<TSweepResult> stored = results.Load(*newest);
+      const std::vector<TSweepLine> newest = results.History();
+      ASSERT_FALSE(newest.empty());
+      const std::optional<TSweepResult> stored = results.Load(std::stoll(newest.front().Id));
       ASSERT_TRUE(stored);
       EXPECT_EQ(stored->Status, TSweepStatus::Failed);
       const TRunResult& first = stored->Run({0, 0, 1});

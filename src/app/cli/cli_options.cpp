@@ -9,6 +9,7 @@
 
 #include "bench_thread.h"
 #include "frame_limits.h"
+#include "text_table.h"
 
 namespace {
 
@@ -20,20 +21,19 @@ bool ParseInt(const std::string& text, int& value) {
 
 // "1,2,3": catalogue rows, each once.
 bool ParseTests(const std::string& text, std::vector<int32_t>& rows) {
-  std::vector<int32_t> parsed;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    int row = 0;
-    if (!ParseInt(text.substr(start, comma - start), row) || row < 0 ||
-        row >= static_cast<int>(TestInfos.size()) ||
-        std::find(parsed.begin(), parsed.end(), row) != parsed.end()) {
+  const std::optional<std::vector<int64_t>> parsed = ParseScheduleText(text);
+  if (!parsed || parsed->empty()) {
+    return false;
+  }
+  std::vector<int32_t> tests;
+  for (const int64_t row : *parsed) {
+    if (row < 0 || row >= static_cast<int64_t>(TestInfos.size()) ||
+        std::find(tests.begin(), tests.end(), row) != tests.end()) {
       return false;
     }
-    parsed.push_back(row);
-    start = comma + 1;
+    tests.push_back(static_cast<int32_t>(row));
   }
-  rows = parsed;
+  rows = tests;
   return true;
 }
 
@@ -244,8 +244,8 @@ std::string CliUsage() {
          "                        stored, else from the samples and a floor\n"
          "  --tolerance PCT       the smallest change worth reporting: a slowdown must be\n"
          "                        larger than PCT percent as well as the noise (default 5)\n"
-         "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
-         "                        (last: the latest stored sweep)\n"
+         "  --compare A --against B  compare B with the baseline A, each a stored sweep or a\n"
+         "                        file (last: the latest stored sweep); measure nothing\n"
          "  --push [URL]          send every stored sweep the fleet's server lacks and exit\n"
          "                        (default URL: url in $XDG_CONFIG_HOME/taluvic/fleet.conf;\n"
          "                        with url set there, each sweep is pushed when it ends)\n"
