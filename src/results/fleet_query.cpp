@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "catalogue/frame_size.h"
 #include "result_json.h"
 #include "sweep_id.h"
 #include "text_table.h"
@@ -64,6 +65,16 @@ std::vector<std::string> Texts(const TPgResult& rows) {
     texts.push_back(rows.Text(row, 0));
   }
   return texts;
+}
+
+std::vector<std::string> Sizes(const TPgResult& rows) {
+  std::vector<std::string> sizes;
+  sizes.reserve(rows.Rows());
+  for (int row = 0; row < rows.Rows(); ++row) {
+    sizes.push_back(FrameSizeText(static_cast<int32_t>(rows.Integer(row, 0)),
+                                  static_cast<int32_t>(rows.Integer(row, 1))));
+  }
+  return sizes;
 }
 
 double Number(const TPgResult& rows, int row, int column) {
@@ -139,8 +150,8 @@ TSweepFacets TFleetQuery::Facets() {
                                     "WHERE s.host_id = h.id) GROUP BY name ORDER BY name")),
           Texts(FConnection.Execute("SELECT name FROM adapter a WHERE EXISTS (SELECT 1 FROM sweep "
                                     "s WHERE s.adapter_id = a.id) GROUP BY name ORDER BY name")),
-          Texts(FConnection.Execute(
-              "SELECT frame_width || 'x' || frame_height FROM sweep "
+          Sizes(FConnection.Execute(
+              "SELECT frame_width, frame_height FROM sweep "
               "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height")),
           Texts(FConnection.Execute("SELECT DISTINCT status FROM sweep ORDER BY 1"))};
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "catalogue/frame_size.h"
 #include "text_table.h"
 
 namespace {
@@ -49,6 +50,18 @@ std::vector<std::string> Texts(TSqliteDatabase& database, const char* sql) {
     texts.push_back(rows.Text(0));
   }
   return texts;
+}
+
+std::vector<std::string> Sizes(TSqliteDatabase& database) {
+  TStatement rows(database,
+                  "SELECT frame_width, frame_height FROM sweep "
+                  "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height");
+  std::vector<std::string> sizes;
+  while (rows.Step()) {
+    sizes.push_back(FrameSizeText(static_cast<int32_t>(rows.Integer(0)),
+                                  static_cast<int32_t>(rows.Integer(1))));
+  }
+  return sizes;
 }
 
 }  // namespace
@@ -112,10 +125,7 @@ TSweepFacets TSweepQuery::Facets() {
           Texts(FDatabase,
                 "SELECT DISTINCT name FROM adapter WHERE EXISTS "
                 "(SELECT 1 FROM sweep WHERE adapter_id = adapter.id) ORDER BY 1"),
-          Texts(FDatabase,
-                "SELECT frame_width || 'x' || frame_height FROM sweep "
-                "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height"),
-          Texts(FDatabase, "SELECT DISTINCT status FROM sweep ORDER BY 1")};
+          Sizes(FDatabase), Texts(FDatabase, "SELECT DISTINCT status FROM sweep ORDER BY 1")};
 }
 
 std::vector<TLeaderRow> TSweepQuery::Leaderboard() {
