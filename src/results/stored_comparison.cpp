@@ -2,7 +2,6 @@
 #include "stored_comparison.h"
 
 #include "comparison_table.h"
-#include "stored_history.h"
 
 TJudgedComparison CompareSweeps(const TSweepResult& baseline, const std::string& baselineName,
                                 const TSweepResult& current, const std::string& currentName,
@@ -26,7 +25,7 @@ TJudgedComparison CompareStored(TResultsView& view, const TSweepResult& baseline
                                 const std::string& baselineName, const TSweepResult& current,
                                 const std::string& currentName,
                                 const std::optional<std::string>& currentId,
-                                double tolerancePercent) {
-  const std::vector<TSweepResult> history = StoredHistory(view, current, currentId);
+                                double tolerancePercent, TReadSweeps* read) {
+  const std::vector<TSweepResult> history = StoredHistory(view, current, currentId, read);
   return CompareSweeps(baseline, baselineName, current, currentName, tolerancePercent, history);
 }

@@ -11,6 +11,7 @@
 
 #include "comparison.h"
 #include "results_view.h"
+#include "stored_history.h"
 
 struct TJudgedComparison {
   std::string Problem;  // why the two do not compare; empty when they do
@@ -25,10 +26,11 @@ TJudgedComparison CompareSweeps(const TSweepResult& baseline, const std::string&
                                 double tolerancePercent, std::span<const TSweepResult> history);
 
 // The same, the noise learned from `view`'s history of `current` (stored_history.h):
-// of the sweeps before `currentId` when `current` is stored there, else of the newest.
-// Throws TStoreError as the view does.
+// of the sweeps before `currentId` when `current` is stored there, else of the newest;
+// read through `read` when given. Throws TStoreError as the view does.
 TJudgedComparison CompareStored(TResultsView& view, const TSweepResult& baseline,
                                 const std::string& baselineName, const TSweepResult& current,
                                 const std::string& currentName,
                                 const std::optional<std::string>& currentId,
-                                double tolerancePercent = kDefaultTolerancePercent);
+                                double tolerancePercent = kDefaultTolerancePercent,
+                                TReadSweeps* read = nullptr);

@@ -160,6 +160,8 @@ bool TSweepQuery::Has(int64_t id) {
 std::vector<int64_t> TSweepQuery::Latest(const std::optional<TSweepMatch>& match, int32_t count,
                                          std::optional<int64_t> before,
                                          const std::optional<std::string>& host) {
+  // Along the ids, newest first, as far as the first `count` that match: the sweeps a
+  // history asks for are most often the newest.
   TStatement latest(FDatabase,
                     "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
                     "WHERE (?1 IS NULL OR (a.name = ?1 AND a.uuid = ?2 AND s.frame_width = ?3 AND "

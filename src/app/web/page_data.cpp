@@ -200,6 +200,12 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
 
 TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
   TTrend trend;
+  // The sweeps' histories overlap: most of a sweep's are the sweep before's, and many are
+  // sweeps of the trend itself.
+  TReadSweeps read;
+  for (const TStoredSweep& sweep : sweeps) {
+    read.emplace(sweep.Id, sweep.Result);
+  }
   const size_t count = sweeps.size();
   // The test of `name`, added with an empty line per run when new.
   const auto testNamed = [&](const std::string& name) -> TTrendTest& {
@@ -235,9 +241,9 @@ TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
       if (!Incomparable(baseline, sweep).empty()) {
         continue;
       }
-      const TJudgedComparison judged =
-          CompareStored(view, baseline, view.SweepName(sweeps[j].Id), sweep,
-                        view.SweepName(sweeps[i].Id), sweeps[i].Id);
+      const TJudgedComparison judged = CompareStored(view, baseline, view.SweepName(sweeps[j].Id),
+                                                     sweep, view.SweepName(sweeps[i].Id),
+                                                     sweeps[i].Id, kDefaultTolerancePercent, &read);
       if (!judged.Comparison) {
         continue;
       }
