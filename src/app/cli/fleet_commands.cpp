@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // The push after a sweep gives up after 5 s in all, so a server that is down, hangs or is
 // full barely delays the end.
 constexpr std::chrono::milliseconds kAfterSweepStep = 3s;

@@ -11,11 +11,10 @@
 #include "postgres_connection.h"
 #include "results_view.h"
 
-using namespace std::chrono_literals;
-
 // A command waits up to 10 s for a connection or a statement, and up to a minute for a
 // server that has too many connections to take one more.
-inline constexpr TPgLimits kCommandLimits{10s, TDeadline::max(), 60s};
+inline constexpr TPgLimits kCommandLimits{std::chrono::seconds(10), TDeadline::max(),
+                                          std::chrono::seconds(60)};
 
 // The results store's path: --results-db, or the default in the user's data directory.
 // Throws TStoreError when there is none.
