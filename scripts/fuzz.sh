@@ -14,9 +14,10 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 work=build/fuzz/run
 rm -rf "$work"
-mkdir -p "$work/json" "$work/store" build/fuzz/findings
+mkdir -p "$work/json" "$work/store" "$work/http" build/fuzz/findings
 cp tests/results/fixtures/*.json fuzz/corpus/json/* "$work/json/"
 cp fuzz/corpus/store/* "$work/store/"
+cp fuzz/corpus/http/* "$work/http/"
 
 # target corpus [libFuzzer options]
 run() {
@@ -34,3 +35,4 @@ run() {
 
 run result_json_fuzzer json -dict=fuzz/json.dict
 run results_store_fuzzer store
+run http_request_fuzzer http -dict=fuzz/http.dict -max_len=40000
