@@ -74,6 +74,18 @@ TEST(ParseWebCommandLine, TakesTheFleetWithOrWithoutItsUrl) {
   }
 }
 
+TEST(ParseWebCommandLine, TakesEachHostNameGivenAndRefusesOneWithAPort) {
+  const TWebCommandLine names = ParseWebCommandLine(
+      {"taluvic-web", "--host-name", "bench-lab.example", "--host-name", "bench"});
+  ASSERT_TRUE(names.Options);
+  EXPECT_EQ(names.Options->HostNames, (std::vector<std::string>{"bench-lab.example", "bench"}));
+  const TWebCommandLine bad =
+      ParseWebCommandLine({"taluvic-web", "--host-name", "bench", "--host-name", "bench:8765"});
+  EXPECT_FALSE(bad.Options);
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_NE(bad.Output.find("--host-name: bad name 'bench:8765'"), std::string::npos);
+}
+
 // Three sweeps of one adapter with another of a different size between them: the third is
 // marked against the first comparable one before it, the second.
 TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {

@@ -31,11 +31,12 @@ constexpr std::chrono::milliseconds kFleetStep = 10s;
 // Debian's copy (libjs-chart.js), kept up to date with the system's.
 constexpr const char* kChartScriptPath = "/usr/share/javascript/chart.js/chart.min.js";
 
-// What is served: the views of a store (one per worker) and how the log names it, or why
-// there is none (with the exit status).
+// What is served: the views of a store (one per worker), how the log names it and how a
+// view that cannot be made is told; or why there is none (with the exit status).
 struct TServed {
   TViewFactory MakeView;
   std::string Name;
+  std::string Unreadable;
   std::string Error;
   int ExitStatus = kExitFailed;
 };
@@ -46,26 +47,20 @@ TServed FleetServed(const TWebOptions& options) {
     const std::string path = FleetConfigPath();
     const TFleetConfigRead read = ReadFleetConfig(path);
     if (!read.Config) {
-      return {nullptr, "", read.Error, kExitBadInput};
+      return {nullptr, "", "", read.Error, kExitBadInput};
     }
     url = read.Config->Url;
     if (url.empty()) {
-      return {nullptr, "", "no fleet server: give its URL or set url in '" + path + "'",
+      return {nullptr, "", "", "no fleet server: give its URL or set url in '" + path + "'",
               kExitBadInput};
     }
   }
   // A URL is refused before use when it carries a password: it would be in the log.
   if (const std::string problem = ConninfoProblem(url); !problem.empty()) {
-    return {nullptr, "", "--fleet: " + problem, kExitBadInput};
+    return {nullptr, "", "", "--fleet: " + problem, kExitBadInput};
   }
-  return {[url]() -> std::unique_ptr<TResultsView> {
-            try {
-              return std::make_unique<TFleetView>(url, kFleetStep);
-            } catch (const TStoreError& error) {
-              throw TStoreError("cannot read the fleet server " + url + ": " + error.what());
-            }
-          },
-          "the fleet server " + url, ""};
+  return {[url] { return std::make_unique<TFleetView>(url, kFleetStep); },
+          "the fleet server " + url, "cannot read the fleet server " + url};
 }
 
 // This server only reads: a store is served only where one has been made. Asked before it
@@ -89,19 +84,13 @@ std::string NotAStore(const std::string& path) {
 TServed LocalServed(const TWebOptions& options) {
   const std::string path = options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
   if (path.empty()) {
-    return {nullptr, "", "no data directory: set XDG_DATA_HOME or HOME, or give --results-db"};
+    return {nullptr, "", "", "no data directory: set XDG_DATA_HOME or HOME, or give --results-db"};
   }
   if (const std::string problem = NotAStore(path); !problem.empty()) {
-    return {nullptr, "", problem, kExitBadInput};
+    return {nullptr, "", "", problem, kExitBadInput};
   }
-  return {[path]() -> std::unique_ptr<TResultsView> {
-            try {
-              return std::make_unique<TLocalView>(path);
-            } catch (const TStoreError& error) {
-              throw TStoreError("cannot open the results store '" + path + "': " + error.what());
-            }
-          },
-          "'" + path + "'", ""};
+  return {[path] { return std::make_unique<TLocalView>(path); }, "'" + path + "'",
+          "cannot open the results store '" + path + "'"};
 }
 
 }  // namespace
@@ -129,7 +118,7 @@ int main(int argc, char** argv) {
   try {
     server.emplace(served.MakeView, chartScript.readAll().toStdString(), options.HostNames);
   } catch (const TStoreError& error) {
-    std::fprintf(stderr, "taluvic-web: %s\n", error.what());
+    std::fprintf(stderr, "taluvic-web: %s: %s\n", served.Unreadable.c_str(), error.what());
     return kExitFailed;
   }
   std::string error;

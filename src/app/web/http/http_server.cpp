@@ -235,29 +235,34 @@ void THttpServer::OnEvent(uint64_t id, uint32_t events) {
 
 void THttpServer::Receive(uint64_t id, TConnection& connection) {
   char chunk[kReadChunk];
-  // A head past its bound is refused whatever follows; a lingering client's bytes are dropped.
-  while (connection.State == TConnection::TState::Lingering ||
-         connection.Received.size() <= kMaxHead) {
+  for (;;) {
     const ssize_t size = recv(connection.Socket.Get(), chunk, sizeof chunk, 0);
+    if (size > 0) {
+      // A lingering client's bytes are dropped a chunk a turn, so that one that keeps
+      // sending holds no other client.
+      if (connection.State == TConnection::TState::Lingering) {
+        return;
+      }
+      connection.Received.append(chunk, static_cast<size_t>(size));
+      if (connection.Received.size() > kMaxHead) {
+        break;  // refused whatever follows
+      }
+      continue;
+    }
     if (size < 0 && errno == EINTR) {
       continue;
     }
     if (size < 0 && errno == EAGAIN) {
       break;
     }
-    if (size <= 0) {
-      // Closed or failed: a request the client has sent whole is still answered.
-      if (connection.State != TConnection::TState::Reading ||
-          HttpHeadEnd(connection.Received, connection.Searched) == std::string::npos) {
-        Close(id);
-        return;
-      }
-      connection.PeerClosed = true;
-      break;
+    // Closed or failed: a request the client has sent whole is still answered.
+    if (connection.State != TConnection::TState::Reading ||
+        HttpHeadEnd(connection.Received, connection.Searched) == std::string::npos) {
+      Close(id);
+      return;
     }
-    if (connection.State == TConnection::TState::Reading) {
-      connection.Received.append(chunk, static_cast<size_t>(size));
-    }
+    connection.PeerClosed = true;
+    break;
   }
   if (connection.State == TConnection::TState::Reading) {
     TakeRequest(id, connection);
