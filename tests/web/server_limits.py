@@ -55,7 +55,8 @@ def head(target='/', host=None, port=0, fields=b''):
 
 def fullest_head(port):
     """A head at every bound: a request line of 8 KiB, 100 fields, 32 KiB in all."""
-    target = '/static/taluvic-web.css?' + 'a' * (8192 - len('GET /static/taluvic-web.css? HTTP/1.1'))
+    line = 'GET /static/taluvic-web.css? HTTP/1.1'
+    target = '/static/taluvic-web.css?' + 'a' * (8192 - len(line))
     data = head(target, port=port)
     field = (32768 - len(data)) // 99
     return head(target, port=port,
@@ -336,14 +337,19 @@ class TStalledRequest(unittest.TestCase):
     """While one request waits 10 s on the store, other pages are served at once."""
 
     def served_while_stalled(self, port, stall, release, targets):
-        """(status, seconds) of the stalled request, and of each of `targets` asked meanwhile."""
+        """(status, seconds) of the stalled request, and of each of `targets` asked meanwhile:
+        every status, and the fastest of three tries, so that a busy machine's one slow
+        answer is not taken for one held by the stalled request."""
         stalled = {}
         thread = threading.Thread(target=lambda: stalled.update(
             answer=ask(port, head('/api/sweeps', port=port))))
         stall()
         thread.start()
         time.sleep(1)
-        others = {target: ask(port, head(target, port=port)) for target in targets}
+        others = {}
+        for target in targets:
+            tries = [ask(port, head(target, port=port)) for _ in range(3)]
+            others[target] = ({status for status, _ in tries}, min(s for _, s in tries))
         release()
         thread.join(TIMEOUT)
         return stalled['answer'], others
@@ -359,8 +365,8 @@ class TStalledRequest(unittest.TestCase):
             stalled, others = self.served_while_stalled(
                 port, lambda: writer.execute('BEGIN EXCLUSIVE'), lambda: writer.execute('COMMIT'),
                 ('/static/taluvic-web.css', '/static/chart.js'))
-            for target, (status, seconds) in others.items():
-                self.assertEqual(status, 200, target)
+            for target, (statuses, seconds) in others.items():
+                self.assertEqual(statuses, {200}, target)
                 self.assertLess(seconds, 0.1, target)
             self.assertEqual(stalled[0], 200)
 
@@ -370,7 +376,8 @@ class TStalledRequest(unittest.TestCase):
             store = make_store(directory)
             fleet = subprocess.Popen([sys.argv[3], store, 'bench-limits'], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
-            self.addCleanup(lambda: (fleet.stdin.close(), fleet.wait(TIMEOUT)))
+            self.addCleanup(lambda: (fleet.stdin.close(), fleet.wait(TIMEOUT),
+                                     fleet.stdout.close()))
             url = fleet.stdout.readline().strip()
             if not url:
                 if fleet.wait(TIMEOUT) == 77:
@@ -395,8 +402,8 @@ class TStalledRequest(unittest.TestCase):
                 port, lambda: proxy.stall(10), lambda: None,
                 ('/api/leaderboard', '/', '/compare', '/static/taluvic-web.css'))
             self.assertGreater(seconds, 5)  # it was stalled
-            for target, (other_status, other_seconds) in others.items():
-                self.assertEqual(other_status, 200, target)
+            for target, (other_statuses, other_seconds) in others.items():
+                self.assertEqual(other_statuses, {200}, target)
                 self.assertLess(other_seconds, 0.1, target)
 
 

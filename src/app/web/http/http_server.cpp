@@ -172,8 +172,8 @@ void THttpServer::Accept() {
       if (errno == EMFILE || errno == ENFILE) {
         // The listening socket stays readable while a client waits in its queue: the
         // spare descriptor is given up to take that client and refuse it, else nothing
-        // more is accepted until a connection closes.
-        // (Linux tells EMFILE before it looks whether a client waits at all.)
+        // more is accepted until a connection closes. Linux tells EMFILE before it looks
+        // whether a client waits at all, so no client taken means none waits.
         if (FSpare) {
           FSpare.reset();
           const int waiting = accept4(FListener->Get(), nullptr, nullptr, SOCK_CLOEXEC);
