@@ -63,7 +63,7 @@ THttpRefusal Bad(std::string reason) {
   return {400, std::move(reason)};
 }
 
-const THttpRefusal kLongTarget{414, "the request line is longer than this server takes"};
+const THttpRefusal kLongRequestLine{414, "the request line is longer than this server takes"};
 const THttpRefusal kLongHead{431, "the request's header fields are more than this server takes"};
 const THttpRefusal kBody{413, "this server only reads: a request carries no body"};
 
@@ -86,7 +86,7 @@ size_t HttpHeadEnd(std::string_view received, size_t searched) {
 std::optional<THttpRefusal> UnfinishedHeadRefusal(std::string_view received) {
   const size_t lineEnd = std::min(received.find('\n'), received.size());
   if (WithoutCr(received.substr(0, lineEnd)).size() > kMaxRequestLine) {
-    return kLongTarget;
+    return kLongRequestLine;
   }
   if (received.size() > kMaxHead) {
     return kLongHead;
@@ -98,7 +98,7 @@ std::variant<THttpRequest, THttpRefusal> ParseHttpHead(std::string_view head) {
   size_t lineEnd = head.find('\n');
   const std::string_view requestLine = WithoutCr(head.substr(0, lineEnd));
   if (requestLine.size() > kMaxRequestLine) {
-    return kLongTarget;
+    return kLongRequestLine;
   }
   if (head.size() > kMaxHead) {
     return kLongHead;
