@@ -86,16 +86,11 @@ field "$window" Depends | grep -qF "taluvic-cli (= $version)" ||
   fail "taluvic-cli depends on the Vulkan loader: $(field "$cli" Depends)"
 
 # What a user of bookworm has; the packages come from the archive, never from this machine.
-mirrors=(
-  "deb http://deb.debian.org/debian bookworm main"
-  "deb http://deb.debian.org/debian bookworm-updates main"
-  "deb http://deb.debian.org/debian-security bookworm-security main"
-)
 if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="copy-in $cli $window $web $here/in_throwaway_root.sh /tmp" \
   --customize-hook="copy-in $source_dir/debian/tests /tmp" \
   --customize-hook='chroot "$1" sh /tmp/in_throwaway_root.sh' \
-  bookworm /dev/null "${mirrors[@]}"; then
+  bookworm /dev/null "$source_dir/packaging/bookworm.list"; then
   fail "installing, running or purging the packages in a bookworm root"
 fi
 
