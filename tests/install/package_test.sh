@@ -12,6 +12,7 @@ set -euo pipefail
 dir=$(realpath "$1")
 here=$(realpath "$(dirname "$0")")
 source_dir=$(realpath "$here/../..")
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 
 failures=0
 fail() {
@@ -61,17 +62,44 @@ for program in taluvic taluvic-cli taluvic-kernel taluvic-web; do
 done
 desktop-file-validate "$unpacked/usr/share/applications/taluvic.desktop" >&2 ||
   fail "the desktop entry"
-# The component id is not a reverse domain name: the project has no domain of its own,
-# and none is invented for it.
+# The one rule the metainfo breaks: its component id is not a reverse domain name. The
+# project has no public home yet, and an id is for good (software centres key a program's
+# reviews and updates by it), so none is made from an address the project does not hold;
+# the id becomes the reverse name of its home when it has one, with the old id in
+# <replaces>.
+metainfo=$unpacked/usr/share/metainfo/taluvic.metainfo.xml
 appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info \
-  "$unpacked/usr/share/metainfo/taluvic.metainfo.xml" >&2 || fail "the AppStream metainfo"
+  "$metainfo" >&2 || fail "the AppStream metainfo"
+# A program it names that the window's package lacks would be offered to run and be missing.
+window_files=$(dpkg-deb -c "$window")
+for binary in $(xmllint --xpath '//provides/binary/text()' "$metainfo"); do
+  grep -q " \./usr/bin/$binary$" <<<"$window_files" ||
+    fail "the AppStream metainfo names $binary, which $window does not ship"
+done
+# A release for each version of debian/changelog, newest first, on its day.
+releases=$(xmllint --xpath '//releases/release/@version | //releases/release/@date' "$metainfo" |
+  sed 's/^ *[a-z]*="\(.*\)"$/\1/' | paste -d ' ' - -)
+changelog_releases=$(paste -d ' ' \
+  <(dpkg-parsechangelog -l "$source_dir/debian/changelog" --all -S Version) \
+  <(dpkg-parsechangelog -l "$source_dir/debian/changelog" --all -S Timestamp |
+    xargs -I{} date -u -d @{} +%F))
+[ "$releases" = "$changelog_releases" ] ||
+  fail "the AppStream releases ($releases) are not the changelog's ($changelog_releases)"
+# The screenshots: the project has no public home yet, so no URL of them answers today. Each
+# names its file of docs/screenshots/ at this version's tag on the forge of the
+# maintainers' address, a URL that keeps showing this release once the repository is
+# published there; the archive's metadata generator drops a screenshot it cannot fetch,
+# and nothing else. Each must name a picture the tree holds.
+for url in $(xmllint --xpath '//screenshot/image/text()' "$metainfo"); do
+  [[ $url == */raw/$version/docs/screenshots/* ]] && [ -f "$source_dir/docs/screenshots/${url##*/}" ] ||
+    fail "the AppStream screenshot $url is not one of docs/screenshots/ at $version"
+done
 svg=$unpacked/usr/share/icons/hicolor/scalable/apps/taluvic.svg
 file -b "$svg" | grep -q "^SVG Scalable Vector Graphics image" || fail "$svg is not an SVG"
 
 field() { dpkg-deb -f "$1" "$2"; }
 # The package names in a relation field, without their versions.
 names() { field "$1" "$2" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//'; }
-version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 cli_qt=$(names "$cli" Depends | grep '^libqt' || true)
 [ "$cli_qt" = libqt6core6 ] || fail "taluvic-cli needs more of Qt than QtCore: $cli_qt"
 # A headless result server: no Qt GUI, widgets or charts, and so no X.
