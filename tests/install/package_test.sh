@@ -3,10 +3,11 @@
 # package_test.sh DIR: checks the Debian packages that scripts/package.sh built into DIR
 # as a maintainer and a user meet them: lintian --pedantic shows no tag on the source or
 # the binary packages (any accepted would be overridden, with its reason, in
-# debian/*lintian-overrides), hardening-check passes on every program, the desktop entry and the AppStream metainfo validate, the
-# fields say what each package needs (taluvic-web nothing of a display's); then the
-# packages are installed with their Depends only into a throwaway bookworm root, the web
-# server first alone, run there, and purged (in_throwaway_root.sh).
+# debian/*lintian-overrides), hardening-check passes on every program, the desktop entry
+# and the AppStream metainfo validate, the fields say what each package needs (taluvic-web
+# nothing of a display's); then the packages are installed with their Depends only into a
+# throwaway bookworm root, the web server first alone, run there, their debian/tests run
+# by autopkgtest, and purged (in_throwaway_root.sh).
 # Needs root, or user namespaces for mmdebstrap's unshare mode.
 set -euo pipefail
 dir=$(realpath "$1")
@@ -116,7 +117,8 @@ field "$window" Depends | grep -qF "taluvic-cli (= $version)" ||
 # What a user of bookworm has; the packages come from the archive, never from this machine.
 if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="copy-in $cli $window $web $here/in_throwaway_root.sh /tmp" \
-  --customize-hook="copy-in $source_dir/debian/tests /tmp" \
+  --customize-hook='mkdir "$1/tmp/source"' \
+  --customize-hook="copy-in $source_dir/debian /tmp/source" \
   --customize-hook='chroot "$1" sh /tmp/in_throwaway_root.sh' \
   bookworm /dev/null "$source_dir/packaging/bookworm.list"; then
   fail "installing, running or purging the packages in a bookworm root"
