@@ -16,7 +16,7 @@ groups=(
   "the kernels and the Vulkan device: glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers"
   "the window and the results store: qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev fonts-dejavu-core"
   "the tests and benches: libgtest-dev libgmock-dev libbenchmark-dev"
-  "the packages and their check: dpkg-dev file desktop-file-utils groff-base qt6-svg-dev debhelper lintian devscripts appstream mmdebstrap"
+  "the packages and their check: dpkg-dev file desktop-file-utils groff-base qt6-svg-dev debhelper lintian devscripts appstream libxml2-utils mmdebstrap"
   "the CPU device and its ceiling bench: libhwy-dev libtbb-dev"
   "the fuzz targets: clang-14 libclang-rt-14-dev"
   "the fleet: libpq-dev postgresql-15"
