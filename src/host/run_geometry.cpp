@@ -2,10 +2,10 @@
 // Texture sizes, candidate counts and constant registers of a run.
 #include "run_geometry.h"
 
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
-  const int32_t channels = ChannelsOf(test.InputFormat);
+  const int32_t channels = SamplesPerTexel(test.InputFormat);
   return {(3 * frameWidth + channels - 1) / channels, frameHeight};
 }
 
