@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "adapter_facts_builder.h"
 #include "catalogue/kernel_names.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/texel_formats.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "frame_limits.h"
-#include "host_facts.h"
+#include "host_facts_reader.h"
 #include "program_build.h"
 #include "thread_hand_over.h"
 

@@ -18,12 +18,6 @@ TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frame
   return {(frameWidth + 3) / 4 * 3, frameHeight};
 }
 
-double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
-                                int32_t temporal) {
-  const double side = 2.0 * radius + 1.0;
-  return 3.0 * frameWidth * frameHeight * (2.0 * temporal + 1.0) * side * side;
-}
-
 void FillConstants(TKernelConstants& constants, int32_t mode, TTextureSize input, int32_t radius,
                    float h2, float offset) {
   auto& c = constants.F;
