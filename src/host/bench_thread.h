@@ -6,10 +6,10 @@
 #include <functional>
 #include <thread>
 
+#include "call_result.h"
 #include "clock.h"
 #include "machine_probe.h"
 #include "run_messages.h"
-#include "run_result.h"
 #include "sweep_plan.h"
 
 // The frame pass of a run, called once per frame with the frame counter. It returns its

@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "frame_limits.h"
 
-#include <charconv>
 #include <functional>
 
 namespace {
-
-bool ParseSide(const std::string& text, int32_t& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && value >= 1;
-}
 
 // The largest n in [0, bound] with fits(n), for a fits that holds up to some n and no
 // further.
@@ -53,22 +46,12 @@ std::string FrameSizeRefusal(const TSweepPlan& plan, TTextureSize maxTexture, in
     const TTestInfo& test = plan.Test(p);
     const TTextureSize largest = LargestFrame(test, maxTexture);
     fits = fits && frameWidth <= largest.Width && frameHeight <= largest.Height;
-    limits += (p == 0 ? "" : ", ") + std::to_string(largest.Width) + "x" +
-              std::to_string(largest.Height) + " for " + test.Name;
+    limits +=
+        (p == 0 ? "" : ", ") + FrameSizeText(largest.Width, largest.Height) + " for " + test.Name;
   }
   if (fits) {
     return {};
   }
-  return std::to_string(frameWidth) + "x" + std::to_string(frameHeight) +
+  return FrameSizeText(frameWidth, frameHeight) +
          " is too large for this adapter: the largest frames are " + limits;
-}
-
-std::string FrameSizeText(int32_t width, int32_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
-bool ParseFrameSize(const std::string& text, int32_t& width, int32_t& height) {
-  const size_t x = text.find('x');
-  return x != std::string::npos && text.find_first_not_of("0123456789x") == std::string::npos &&
-         ParseSide(text.substr(0, x), width) && ParseSide(text.substr(x + 1), height);
 }

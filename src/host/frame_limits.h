@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame_size.h"
 #include "run_geometry.h"
 #include "sweep_plan.h"
 
@@ -14,7 +15,3 @@ TTextureSize LargestFrame(const TTestInfo& test, TTextureSize maxTexture);
 // the largest width and height each scheduled test allows.
 std::string FrameSizeRefusal(const TSweepPlan& plan, TTextureSize maxTexture, int32_t frameWidth,
                              int32_t frameHeight);
-
-// "WxH" with both sides at least 1, in decimal digits.
-bool ParseFrameSize(const std::string& text, int32_t& width, int32_t& height);
-std::string FrameSizeText(int32_t width, int32_t height);

@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "adapter_facts_builder.h"
 #include "catalogue/kernel_names.h"
-#include "catalogue/texel_formats.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/texel_formats.h"
 #include "device_state.h"
 #include "draw_bands.h"
 #include "kernels/shipped_kernels.h"
@@ -62,6 +63,12 @@ TAdapterFacts TKernelPass::Adapter() {
   D3DADAPTER_IDENTIFIER9 identifier{};
   FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier);
   return AdapterFactsOf(FAdapter, identifier);
+}
+
+std::optional<double> TKernelPass::SlowdownPercent() {
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier);
+  return identifier.SlowdownPercent;
 }
 
 TTextureSize TKernelPass::MaxTextureSize() {
@@ -156,7 +163,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   std::vector<reference::Frame> contents;
   contents.reserve(FFrameCache.Count());
   for (int32_t k = 0; k < FFrameCache.Count(); ++k) {
-    contents.push_back(SeededFrame(input, ChannelsOf(test.InputFormat), k));
+    contents.push_back(SeededFrame(input, SamplesPerTexel(test.InputFormat), k));
   }
   const TRegisterCounts registers = ModeRegisters(test.Mode);
   TCallResult prepared = FillStaging(contents);

@@ -32,6 +32,7 @@ class TKernelPass final : public TRunBackend {
 
   TRunSetup SetupRun(const TRunParams& params) override;
   TAdapterFacts Adapter() override;
+  std::optional<double> SlowdownPercent() override;
   TTextureSize MaxTextureSize() override;
   // Finds the adapter again by its UUID: adapter indices can change while a device is lost.
   bool ReplaceDevice() override;

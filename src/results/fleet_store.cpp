@@ -5,8 +5,8 @@
 
 #include "fleet_query.h"
 #include "fleet_schema.h"
-#include "report_format.h"
 #include "result_json.h"
+#include "score_rules.h"
 #include "text_table.h"
 #include "utc_time.h"
 
@@ -117,7 +117,7 @@ int64_t TFleetStore::AdapterId(const TAdapterFacts& a) {
       "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
       "driver_version, api_version) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
       "ON CONFLICT DO NOTHING RETURNING id",
-      {a.Name, a.Uuid, PgValue(a.Type), PgValue(a.VendorId), PgValue(a.DeviceId),
+      {a.Name, a.Uuid, PgValue(AdapterKindText(a.Kind)), PgValue(a.VendorId), PgValue(a.DeviceId),
        PgValue(a.DriverName), PgValue(a.DriverVersion), PgValue(a.ApiVersion)});
 }
 

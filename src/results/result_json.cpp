@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "report_format.h"
 #include "result_checks.h"
 #include "result_intervals.h"
+#include "score_rules.h"
 #include "utc_time.h"
 
 namespace {
@@ -154,7 +154,7 @@ QJsonObject AdapterJson(const TAdapterFacts& a, int32_t schemaVersion) {
   QJsonObject adapter{{schemaVersion == kFirstSchema ? "description" : "name", Text(a.Name)},
                       {"uuid", Text(a.Uuid)}};
   Put(adapter, "index", a.Index);
-  Put(adapter, "type", a.Type);
+  Put(adapter, "type", AdapterKindText(a.Kind));
   Put(adapter, "vendorId", a.VendorId);
   Put(adapter, "deviceId", a.DeviceId);
   Put(adapter, "driverName", a.DriverName);
@@ -374,7 +374,12 @@ TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
   TAdapterFacts adapter;
   adapter.Index = fields.OptionalInteger("index", 0, kMaxId);
   adapter.Name = fields.String(schemaVersion == kFirstSchema ? "description" : "name");
-  adapter.Type = fields.OptionalString("type");
+  if (const std::optional<std::string> type = fields.OptionalString("type")) {
+    adapter.Kind = AdapterKindOf(*type);
+    if (!adapter.Kind) {
+      fields.Fail("type", "is '" + *type + "', not a kind of adapter this program knows");
+    }
+  }
   adapter.VendorId = fields.OptionalInteger("vendorId", 0, kMaxId);
   adapter.DeviceId = fields.OptionalInteger("deviceId", 0, kMaxId);
   adapter.DriverName = fields.OptionalString("driverName");

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "report_format.h"
 #include "result_checks.h"
+#include "score_rules.h"
 #include "store_identity.h"
 #include "store_schema.h"
 #include "sweep_query.h"
@@ -84,8 +84,8 @@ int64_t AdapterId(TSqliteDatabase& database, const TAdapterFacts& a) {
                "driver_version IS ? AND api_version IS ?",
                "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
                "driver_version, api_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-               a.Name, a.Uuid, a.Type, a.VendorId, a.DeviceId, a.DriverName, a.DriverVersion,
-               a.ApiVersion);
+               a.Name, a.Uuid, AdapterKindText(a.Kind), a.VendorId, a.DeviceId, a.DriverName,
+               a.DriverVersion, a.ApiVersion);
 }
 
 std::optional<std::string> Optional(const std::string& text) {
@@ -499,6 +499,10 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   if (problem.empty() && !SweepStatusOf(status)) {
     problem = "its status is '" + status + "', not a sweep status this program knows";
   }
+  const std::optional<std::string> kind = sweep.OptionalText(14);
+  if (problem.empty() && kind && !AdapterKindOf(*kind)) {
+    problem = "its adapter's type is '" + *kind + "', not a kind of adapter this program knows";
+  }
   const std::optional<std::string> start = sweep.OptionalText(4);
   if (problem.empty() && start && !ParseUtcText(*start)) {
     problem = "its start time is not a UTC time like 2026-12-15T08:10:00Z";
@@ -529,7 +533,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   }
   result.Adapter = {sweep.OptionalInteger(11),
                     sweep.Text(12),
-                    sweep.OptionalText(14),
+                    kind ? AdapterKindOf(*kind) : std::nullopt,
                     sweep.OptionalInteger(15),
                     sweep.OptionalInteger(16),
                     sweep.OptionalText(17),

@@ -25,7 +25,7 @@ void SetFacts(TSweepResult& sweep) {
   sweep.Version = "0.1.0";
   sweep.Adapter = {0,
                    "llvmpipe (LLVM 15.0.6, 256 bits)",
-                   "cpu",
+                   TAdapterKind::Cpu,
                    0x10005,
                    0,
                    "llvmpipe",
@@ -274,6 +274,12 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
   } cases[] = {
       {[](QJsonObject& json) { json.remove("id"); }, "'id' is missing or not of its type"},
       {[](QJsonObject& json) { json["id"] = "sweep 7"; }, "its id is not a UUID"},
+      {[](QJsonObject& json) {
+         QJsonObject adapter = json["adapter"].toObject();
+         adapter["type"] = "gpu";
+         json["adapter"] = adapter;
+       },
+       "'adapter.type' is 'gpu', not a kind of adapter this program knows"},
       {[&](QJsonObject& json) {
          firstEvidence(json, [](QJsonObject& e) { e["wallSeconds"] = -1.0; });
        },

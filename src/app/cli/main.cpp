@@ -15,7 +15,6 @@
 #include "benchmark.h"
 #include "cli_options.h"
 #include "d3d9/adapter_choice.h"
-#include "d3d9/cpu/test_slowdown.h"
 #include "exit_status.h"
 #include "interrupt.h"
 #include "repeat_summary.h"
@@ -118,12 +117,11 @@ int main(int argc, char** argv) {
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
-  if (const std::optional<double> slowdown = TestSlowdownPercent();
-      slowdown && adapter.Kind == D3DADAPTERKIND::Processor) {
+  if (adapter.SlowdownPercent) {
     std::fprintf(stderr,
                  "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
                  "pass's rows once more; the sweep records it\n",
-                 *slowdown, *slowdown);
+                 *adapter.SlowdownPercent, *adapter.SlowdownPercent);
   }
 
   TStderrMessages messages("taluvic-cli: ");

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "comparison_table.h"
-#include "frame_limits.h"
+#include "frame_size.h"
 #include "result_intervals.h"
 
 namespace {

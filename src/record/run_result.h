@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "d3d9/d3d9_types.h"
 #include "measurement/calibration.h"
 #include "measurement/sample_evidence.h"
 #include "sweep_plan.h"
@@ -30,19 +29,6 @@ struct TSample {
   double Rate() const { return Frames / Seconds; }
   bool operator==(const TSample&) const = default;
 };
-
-// The first failed device call of a run, or none. Cheap to return from every pass.
-struct TCallResult {
-  HRESULT Code = D3D_OK;
-  const char* Call = "";  // the call's name, a literal
-
-  bool Failed() const { return FAILED(Code); }
-};
-
-// The call's result named: a failure names `call`, success is D3D_OK.
-inline TCallResult CheckCall(HRESULT code, const char* call) {
-  return {code, FAILED(code) ? call : ""};
-}
 
 // What the check of a run's output before timing found: the largest difference from the
 // reference model over the samples compared, and where it lies.
@@ -84,13 +70,8 @@ struct TRunResult {
 };
 
 inline constexpr const char* kWrongOutputError = "WRONG_OUTPUT";
-
-// The message of a failed call: "<result> in <call>: <meaning>", with `detail` after the
-// meaning when given (what the call was for).
-std::string FailureMessage(const TCallResult& failure, const std::string& detail = {});
-
-// A run that failed at `failure`; a lost device says so first.
-TRunResult FailedRun(const TCallResult& failure, const std::string& detail = {});
+// The Error of a run that lost its device: the device layer's name of the result.
+inline constexpr const char* kDeviceLostError = "D3DERR_DEVICELOST";
 
 const char* RunStatusName(TRunStatus status);  // "measured", "not run", "wrong output", ...
 // The status of a name RunStatusName gives; none for another name.

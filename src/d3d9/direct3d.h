@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Direct3D object: the Vulkan instance and its adapters, and the CPU device, which
-// comes after the GPUs and before Vulkan's own CPU implementations and is there without
-// Vulkan too.
+// The Direct3D object of both kinds of device: the Vulkan instance and its adapters, and
+// the CPU device, which comes after the GPUs and before Vulkan's own CPU implementations
+// and is there without Vulkan too.
 #pragma once
 
 #include <memory>
@@ -14,10 +14,10 @@
 #include "d3d9/vulkan/adapters.h"
 #include "d3d9/vulkan/instance.h"
 
-class VulkanDirect3D9 final : public RefCounted<IDirect3D9> {
+class Direct3D9 final : public RefCounted<IDirect3D9> {
  public:
   // A null instance: no Vulkan adapters, for the reason given.
-  VulkanDirect3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason);
+  Direct3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason);
 
   UINT GetAdapterCount() override;
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,

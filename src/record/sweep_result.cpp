@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "report_format.h"
-#include "run_geometry.h"
+#include "frame_size.h"
+#include "score_rules.h"
 
 TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHeight)
     : Plan(std::move(plan)),
@@ -13,7 +13,7 @@ TSweepResult::TSweepResult(TSweepPlan plan, int32_t frameWidth, int32_t frameHei
       Runs(static_cast<size_t>(Plan.RunCount())) {}
 
 std::string TSweepResult::SizeText() const {
-  return std::to_string(FrameWidth) + "x" + std::to_string(FrameHeight);
+  return FrameSizeText(FrameWidth, FrameHeight);
 }
 
 const TRunResult* TSweepResult::Failure() const {

@@ -11,13 +11,6 @@
 // The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG).
 std::string SystemDecimalSeparator();
 
-// trunc(x + 0.5) toward zero: halves go upward for the non-negative scores.
-int64_t RoundScore(double score);
-
-// A run's share of its block score: ((2t+1) * fps * (2r+1) * (2r+1)) / 9,
-// evaluated in that order so the result is the same to the last bit.
-double RunScore(double fps, int radius, int temporal);
-
 // `value` with `decimals` digits after a point, whatever the locale, however large:
 // "1234.50".
 std::string FixedNumber(double value, int decimals);

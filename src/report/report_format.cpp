@@ -3,9 +3,10 @@
 
 #include <QLocale>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "score_rules.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::string Columns(const std::vector<std::string>& cells) {
 
 std::string SystemDecimalSeparator() {
   return QLocale::system().decimalPoint().toStdString();
-}
-
-int64_t RoundScore(double score) {
-  return static_cast<int64_t>(std::trunc(score + 0.5));
-}
-
-double RunScore(double fps, int radius, int temporal) {
-  const double span = 2 * radius + 1;
-  return ((2 * temporal + 1) * fps * span * span) / 9.0;
 }
 
 // to_chars ignores the C locale (which Qt sets from the environment), so the only separator

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "d3d9/vulkan/direct3d.h"
+#include "d3d9/direct3d.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "d3d9/cpu/adapter.h"
 #include "d3d9/vulkan/device.h"
 
-VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason)
+Direct3D9::Direct3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason)
     : instance_(std::move(instance)),
       survey_(instance_ ? SurveyAdapters(instance_->Get()) : AdapterSurvey{}),
       noVulkanReason_(std::move(noVulkanReason)) {
@@ -25,19 +25,18 @@ VulkanDirect3D9::VulkanDirect3D9(std::unique_ptr<Instance> instance, std::string
   cpuDevice_ = static_cast<UINT>(cpuImplementations - survey_.Adapters.begin());
 }
 
-const Adapter* VulkanDirect3D9::VulkanAdapter(UINT adapter) const {
+const Adapter* Direct3D9::VulkanAdapter(UINT adapter) const {
   if (adapter == cpuDevice_) {
     return nullptr;
   }
   return &survey_.Adapters[adapter < cpuDevice_ ? adapter : adapter - 1];
 }
 
-UINT VulkanDirect3D9::GetAdapterCount() {
+UINT Direct3D9::GetAdapterCount() {
   return static_cast<UINT>(survey_.Adapters.size()) + 1;
 }
 
-HRESULT VulkanDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
-                                              D3DADAPTER_IDENTIFIER9* identifier) {
+HRESULT Direct3D9::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier) {
   if (adapter >= GetAdapterCount() || identifier == nullptr) {
     return D3DERR_INVALIDCALL;
   }
@@ -46,12 +45,12 @@ HRESULT VulkanDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD,
   return D3D_OK;
 }
 
-std::vector<D3DLEFTOUTADAPTER> VulkanDirect3D9::GetLeftOutAdapters() {
+std::vector<D3DLEFTOUTADAPTER> Direct3D9::GetLeftOutAdapters() {
   return survey_.LeftOut;
 }
 
-HRESULT VulkanDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviorFlags,
-                                      D3DPRESENT_PARAMETERS*, IDirect3DDevice9** device) {
+HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviorFlags,
+                                D3DPRESENT_PARAMETERS*, IDirect3DDevice9** device) {
   if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL || device == nullptr) {
     return D3DERR_INVALIDCALL;
   }
@@ -74,7 +73,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion, D3DVALIDATIONSINK validationSink) {
   }
   std::string noVulkanReason;
   std::unique_ptr<Instance> instance = Instance::Create(std::move(validationSink), noVulkanReason);
-  return new (std::nothrow) VulkanDirect3D9(std::move(instance), std::move(noVulkanReason));
+  return new (std::nothrow) Direct3D9(std::move(instance), std::move(noVulkanReason));
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
@@ -91,7 +90,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   const char* fault = std::getenv("TALUVIC_FAULT");
   if (direct3d != nullptr && fault != nullptr) {
     if (const std::optional<PlannedFault> planned = ParsePlannedFault(fault)) {
-      static_cast<VulkanDirect3D9*>(direct3d)->PlanFault(*planned);
+      static_cast<Direct3D9*>(direct3d)->PlanFault(*planned);
     } else {
       std::cerr << "TALUVIC_FAULT: cannot read '" << fault << "'\n";
     }

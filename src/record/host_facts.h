@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 // A fact is empty when the result it was read from lacks it.
 struct THostFacts {
@@ -16,13 +15,3 @@ struct THostFacts {
   std::optional<std::string> Kernel;  // the running kernel's release
   bool operator==(const THostFacts&) const = default;
 };
-
-// From /proc/cpuinfo, sysconf, /etc/os-release and uname; each fact is given, as an empty
-// text or 0 when it cannot be read.
-THostFacts ReadHostFacts();
-
-// The first "model name" (x86) or "Model" (ARM) of /proc/cpuinfo text.
-std::string ProcessorModel(std::string_view cpuinfo);
-
-// PRETTY_NAME of os-release text, unquoted.
-std::string OsPrettyName(std::string_view osRelease);

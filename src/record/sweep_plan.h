@@ -3,7 +3,6 @@
 // temporal and spatial radii of each test's runs, and the samples of each run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,13 +21,6 @@ inline constexpr double kMaxSampleSeconds = 3600.0;
 
 // A pass binds 2t + 1 frames: the most a run keeps.
 inline constexpr int32_t kMaxFramesPerPass = 2 * kMaxTemporal + 1;
-
-// The frame sizes the front ends offer by name; the first is the default.
-struct TFrameSize {
-  int32_t Width;
-  int32_t Height;
-};
-inline constexpr std::array<TFrameSize, 2> kFrameSizePresets = {{{720, 480}, {1440, 1080}}};
 
 // One run's place in the sweep: test position p, temporal radius t, spatial radius r.
 struct TRunKey {
