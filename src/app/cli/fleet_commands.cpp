@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "comparison.h"
+#include "conninfo_check.h"
 #include "exit_status.h"
 #include "fleet_config.h"
 #include "fleet_push.h"
 #include "history_table.h"
+#include "printable_text.h"
 #include "results_commands.h"
 #include "results_path.h"
 #include "text_table.h"
@@ -57,7 +59,7 @@ std::string Sweeps(int64_t count) {
 
 // "of Radeon RX 7600 at 720x480 with the tests 1,2,3": what `match` asks for, in words.
 std::string MatchWords(const TSweepMatch& match) {
-  return "of " + match.AdapterName + " at " + std::to_string(match.FrameWidth) + "x" +
+  return "of " + Printable(match.AdapterName) + " at " + std::to_string(match.FrameWidth) + "x" +
          std::to_string(match.FrameHeight) + " with the tests " + ScheduleText(match.Schedule);
 }
 
@@ -67,6 +69,10 @@ TFleetResult FleetMedian(TFleetStore& fleet, const TSweepResult& compared) {
   const TSweepMatch match = MatchOf(compared);
   const TFleetSweeps found =
       fleet.ModelSweeps(match, compared.SchemaVersion, compared.Id, kMedianSweeps);
+  for (const std::string& skipped : found.Skipped) {
+    std::fprintf(stderr, "taluvic-cli: warning: --compare median: skipped: %s\n",
+                 Printable(skipped).c_str());
+  }
   if (found.Sweeps.empty()) {
     return {std::nullopt, "",
             "no other sweep on the fleet's server " + MatchWords(match) + " to take the median of"};
@@ -111,7 +117,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --push: %s\n", error.c_str());
     return kExitFailed;
   }
-  return OutputStatus(output);
+  // A sweep left behind is not on the server: the push is not done.
+  return count.Unreadable > 0 ? kExitFailed : OutputStatus(output);
 }
 
 int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
@@ -122,7 +129,11 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
   }
   try {
     TFleetStore fleet(settings.Url, kCommandLimits);
-    for (const std::string& line : FleetHistoryLines(fleet.History())) {
+    std::vector<TSweepLine> history = fleet.History();
+    if (!options.Host.empty()) {
+      std::erase_if(history, [&](const TSweepLine& line) { return line.Host != options.Host; });
+    }
+    for (const std::string& line : FleetHistoryLines(history)) {
       if (!output.Write(line + "\n")) {
         break;
       }

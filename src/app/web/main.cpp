@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "conninfo_check.h"
 #include "fleet_config.h"
 #include "fleet_view.h"
 #include "local_view.h"
