@@ -1272,6 +1272,32 @@ TEST(CliResults, ADatabaseThatIsNotOursIsLeftAsItWas) {
   }
 }
 
+// The commands that read the store go on while another program holds its write lock (as
+// one storing a sweep does): they never wait for a writer.
+TEST(CliResults, TheStoreIsReadWhileAnotherProgramWritesIt) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  MakeStore(store);
+  TSqliteDatabase writer(store.toStdString());
+  writer.Execute("BEGIN EXCLUSIVE");
+  writer.Execute("DELETE FROM sweep");
+  const QString exported = dir.filePath("exported.json");
+  const std::vector<std::pair<QStringList, size_t>> commands = {
+      {{"--history"}, 2u + 2},
+      {{"--export", "1", "--json", exported}, 0u},
+      {{"--compare", "1", "--against", "1"}, 0u},
+  };
+  for (const auto& [args, lines] : commands) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliRun run = RunCli(args + QStringList{"--results-db", store});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    if (lines > 0) {
+      EXPECT_EQ(run.Lines.size(), lines);
+    }
+  }
+  EXPECT_EQ(ReadJson(exported)["status"].toString(), "complete");
+}
+
 // Reading needs no write access: the commands that read the store work on a read-only
 // mount (as root, in a mount namespace of the test's own) or in a directory the user cannot
 // write, and a sweep there only warns that it could not store.
