@@ -108,7 +108,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
   } catch (const TFleetError& e) {
-    error = settings.Url + ": " + e.what() + "; what was not sent goes with the next push";
+    error =
+        settings.Url + ": " + Printable(e.what()) + "; what was not sent goes with the next push";
   }
   output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
                std::to_string(count.AlreadyThere) + " already there\n");
@@ -141,7 +142,7 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
     return OutputStatus(output);
   } catch (const TFleetError& e) {
     std::fprintf(stderr, "taluvic-cli: --history --fleet: %s: %s\n", settings.Url.c_str(),
-                 e.what());
+                 Printable(e.what()).c_str());
     return kExitFailed;
   }
 }
@@ -188,7 +189,7 @@ TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name
     }
     return {fleet.Load(*id), "fleet sweep " + id->substr(0, 8), ""};
   } catch (const TFleetError& e) {
-    return {std::nullopt, "", settings.Url + ": " + e.what()};
+    return {std::nullopt, "", settings.Url + ": " + Printable(e.what())};
   }
 }
 
@@ -216,7 +217,7 @@ void PushAfterSweep(const std::string& storePath) {
     std::fprintf(stderr,
                  "taluvic-cli: warning: the sweep is kept here, not yet on the fleet's server "
                  "%s: %s; taluvic-cli --push sends it\n",
-                 settings.Url.c_str(), e.what());
+                 settings.Url.c_str(), Printable(e.what()).c_str());
   }
   WarnUnreadable(count);
 }
