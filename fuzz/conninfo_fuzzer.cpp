@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "conninfo_check.h"
@@ -36,6 +37,21 @@ bool HasPassword(const std::string& conninfo, int depth) {
   return found;
 }
 
+// `conninfo` as the dbname of words, `depth` times over, quoted as libpq reads it.
+std::string Nested(std::string conninfo, int depth) {
+  for (int k = 0; k < depth; ++k) {
+    std::string quoted;
+    for (const char c : conninfo) {
+      if (c == '\'' || c == '\\') {
+        quoted += '\\';
+      }
+      quoted += c;
+    }
+    conninfo = "dbname='" + quoted + "'";
+  }
+  return conninfo;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "let a password through: %s\n", conninfo.c_str());
     std::abort();
   }
-  if (!problem.empty() && (problem.find('\n') != std::string::npos ||
-                           (conninfo.size() >= 8 && problem.find(conninfo) != std::string::npos))) {
-    std::fprintf(stderr, "refused with words that repeat it: %s\n", problem.c_str());
+  // Each refusal is one of a few fixed lines, so none can repeat what it was given.
+  static const std::set<std::string> kRefusals = {
+      ConninfoProblem("password=p"), ConninfoProblem("host=h password"),
+      ConninfoProblem(Nested("host=h dbname=x", kDepth))};
+  if (!problem.empty() && kRefusals.count(problem) == 0) {
+    std::fprintf(stderr, "refused with words of its own: %s\n", problem.c_str());
     std::abort();
   }
   return 0;
