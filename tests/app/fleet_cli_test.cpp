@@ -216,6 +216,9 @@ TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
       {machine, {"--fleet"}, 2, "--fleet: goes with --history or --compare"},
       {machine, {"--compare", "median"}, 2, "--compare median: the fleet's median; give --fleet"},
       {unset, {"--push"}, 2, "url needs a value"},
+      {machine, {"--push", "--json", "pushed.json"}, 2, "--json does not go with it"},
+      {machine, {"--push", "--compare", "last"}, 2, "--compare does not go with it"},
+      {machine, {"--push", "--size", "16x8"}, 2, "--size does not go with it"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());
