@@ -16,8 +16,6 @@ constexpr double kMaxStepsPerThreadSecond = 1e12;
 constexpr double kMaxProcessors = 1 << 20;
 // The processor counters advance in ticks, the wall clock does not.
 constexpr double kCounterSlackSeconds = 1.0;
-// Text written and read back, or a sum taken in another order, changes a rate this much.
-constexpr double kRateRounding = 1e-9;
 
 bool Positive(double value) {
   return std::isfinite(value) && value > 0.0;

@@ -24,9 +24,6 @@ constexpr int32_t kEvidenceSchema = 3;
 // Schema 4 added the bands each timed run's draw was split into.
 constexpr int32_t kBandsSchema = 4;
 
-// How far a rate written as text and read back may be from the same rate worked out again.
-constexpr double kSampleRateRounding = 1e-9;
-
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -350,7 +347,7 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
                         sample.Number("seconds")};
       // Written for the reader's eyes; it must say what frames and seconds say.
       const double fps = sample.Number("fps");
-      if (!(std::abs(fps - run.Samples[k].Rate()) <= kSampleRateRounding * std::abs(fps))) {
+      if (!(std::abs(fps - run.Samples[k].Rate()) <= kRateRounding * std::abs(fps))) {
         sample.Fail("fps", "is not the sample's frames over its seconds");
       }
       run.SamplesDone = k + 1;
