@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "fleet_store.h"
 
+#include <algorithm>
 #include <set>
 
 #include "fleet_query.h"
@@ -51,6 +52,14 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
   return text;
 }
 
+// Whether `sweep` is of `match`'s adapter model, frame size and schedule.
+bool OfModel(const TSweepResult& sweep, const TSweepMatch& match) {
+  return sweep.Adapter.Name == match.AdapterName && sweep.FrameWidth == match.FrameWidth &&
+         sweep.FrameHeight == match.FrameHeight &&
+         std::equal(sweep.Plan.Schedule().begin(), sweep.Plan.Schedule().end(),
+                    match.Schedule.begin(), match.Schedule.end());
+}
+
 }  // namespace
 
 bool IsSweepId(const std::string& text) {
@@ -61,8 +70,17 @@ TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection
   MigrateFleet(FConnection);
   // A commit need not wait for the server's disk: a sweep the server loses in a crash
   // right after is still in the machine's store, and the next push finds it lacking and
-  // sends it again. The server stays whole either way.
+  // sends it again. The server stays whole either way, and Flush says what it keeps.
   FConnection.Execute("SET synchronous_commit = off");
+}
+
+void TFleetStore::Flush() {
+  // A transaction with an id writes a commit record, and a synchronous commit waits for
+  // the server's log up to that record, which holds every commit before it.
+  TPgTransaction transaction(FConnection);
+  FConnection.Execute("SET LOCAL synchronous_commit = on");
+  FConnection.Execute("SELECT txid_current()");
+  transaction.Commit();
 }
 
 std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& ids) {
@@ -210,8 +228,19 @@ TFleetSweeps TFleetStore::ModelSweeps(const TSweepMatch& match, int32_t schemaVe
   std::set<std::string> hosts;
   sweeps.Sweeps.reserve(found.Rows());
   for (int row = 0; row < found.Rows(); ++row) {
-    sweeps.Sweeps.push_back(FleetRecord(found.Text(row, 0), found.Text(row, 1)));
-    hosts.insert(found.Text(row, 2));
+    // One machine's bad record must not fail every machine's comparison.
+    try {
+      TSweepResult sweep = FleetRecord(found.Text(row, 0), found.Text(row, 1));
+      if (sweep.SchemaVersion != schemaVersion || !OfModel(sweep, match)) {
+        throw TFleetError("sweep " + sweep.Id +
+                          " on the fleet server has a record of another configuration than its "
+                          "row");
+      }
+      sweeps.Sweeps.push_back(std::move(sweep));
+      hosts.insert(found.Text(row, 2));
+    } catch (const TFleetError& error) {
+      sweeps.Skipped.emplace_back(error.what());
+    }
   }
   sweeps.Hosts = static_cast<int64_t>(hosts.size());
   return sweeps;

@@ -18,6 +18,7 @@
 struct TFleetSweeps {
   std::vector<TSweepResult> Sweeps;
   int64_t Hosts = 0;
+  std::vector<std::string> Skipped;  // why each record left out is not sound, naming it
 };
 
 // "3f2b9a1c-...": a UUID as the store keeps it, in lower case.
@@ -34,6 +35,9 @@ class TFleetStore {
   // Adds a sweep with its id, measured on `hostName`, in one transaction; false when
   // the server has it already (or took it from another program meanwhile).
   bool Add(const TSweepResult& result, const std::string& hostName);
+  // Returns once every sweep added so far is on the server's disk: Add's commit does not
+  // wait for it, so a server that crashes may lose the latest sweeps it took.
+  void Flush();
   // The sweep as it was added; none when no sweep has the id. Throws when what is stored
   // is not a sound result.
   std::optional<TSweepResult> Load(const std::string& id);
@@ -45,7 +49,8 @@ class TFleetStore {
   std::optional<std::string> Latest(const TSweepMatch& match, const std::string& hostName);
   // The newest `limit` sweeps, from any host, of `match`'s adapter model (its name, whatever
   // the device's UUID), frame size and schedule and of result schema `schemaVersion`,
-  // leaving out the sweep `exceptId` (none when it is not an id).
+  // leaving out the sweep `exceptId` (none when it is not an id) and the records that are
+  // not sound (each in Skipped).
   TFleetSweeps ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
                            const std::string& exceptId, int32_t limit);
 

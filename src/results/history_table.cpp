@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "history_table.h"
 
+#include "printable_text.h"
 #include "text_table.h"
 
 namespace {
@@ -54,8 +55,9 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
     rows.push_back({entry.Id, Minutes(entry.Date), SizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
-    adapters.push_back(entry.Adapter);
+                    ScheduleText(entry.Schedule), Printable(entry.Status),
+                    TotalsText(entry.Totals)});
+    adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
 }
@@ -68,10 +70,12 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
       {"ID", "Date (UTC)", "Host", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
-    rows.push_back({entry.Id.substr(0, 8), Minutes(entry.Date), Shortened(entry.Host, 16),
+    // Names from other machines, which may hold a terminal's escape sequences.
+    rows.push_back({Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
+                    Shortened(Printable(entry.Host), 16),
                     SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
-                    entry.Status, TotalsText(entry.Totals)});
-    adapters.push_back(entry.Adapter);
+                    Printable(entry.Status), TotalsText(entry.Totals)});
+    adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);
 }

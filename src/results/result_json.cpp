@@ -345,7 +345,11 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
       }
       run.Samples[k] = {static_cast<int32_t>(sample.Integer("frames", 1, kMaxInt32)),
                         sample.Number("seconds")};
-      sample.Number("fps");
+      // Written for the reader's eyes; it must say what frames and seconds say.
+      const double fps = sample.Number("fps");
+      if (!(std::abs(fps - run.Samples[k].Rate()) <= kRateRounding * std::abs(fps))) {
+        sample.Fail("fps", "is not the sample's frames over its seconds");
+      }
       run.SamplesDone = k + 1;
       if (evidence && sample.Has("evidence")) {
         run.Evidence.push_back(ReadEvidence(sample.Nested("evidence")));
@@ -354,6 +358,13 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
   }
   if (evidence && fields.Has("calibration")) {
     run.Calibration = ReadCalibration(fields.Nested("calibration"));
+  }
+  // Without them a run would read as one of schema 1, whose rate stands alone.
+  if (evidence && run.Status == TRunStatus::Measured &&
+      (run.SamplesDone != kSamplesPerRun || !run.Calibration)) {
+    fields.Fail("samples",
+                "or 'calibration' is missing: a measured run of schema 3 and later has " +
+                    std::to_string(kSamplesPerRun) + " samples and a calibration");
   }
   if (schemaVersion >= kBandsSchema && fields.Has("bands")) {
     run.Bands = static_cast<int32_t>(fields.Integer("bands", 1, kMaxInt32));

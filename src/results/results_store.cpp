@@ -2,6 +2,7 @@
 #include "results_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "result_checks.h"
+#include "results_path.h"
 #include "score_rules.h"
 #include "store_identity.h"
 #include "store_schema.h"
@@ -357,18 +359,11 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
   return problem.empty() ? ResultProblem(result) : problem;
 }
 
-// A store left in WAL mode by an earlier version is put back on the rollback journal, which
-// needs the file to itself: while another program has it open the switch waits for a
-// later write.
-void UseRollbackJournal(TSqliteDatabase& database) {
-  bool wal = false;
-  {
-    TStatement journal(database, "PRAGMA journal_mode");
-    wal = journal.Step() && journal.Text(0) == "wal";
-  }
-  if (wal) {
-    sqlite3_exec(database.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-  }
+// WAL, so that readers go on while a sweep is stored, where the file system can keep its
+// shared-memory index (not on some network file systems); the rollback journal where it
+// cannot, or while another program has the file open (the switch waits for a later write).
+void UseWalWherePossible(TSqliteDatabase& database) {
+  sqlite3_exec(database.Handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
 }
 
 // Whether the file's header says WAL mode (its read and write versions 2).
@@ -380,15 +375,30 @@ bool InWalMode(const std::string& path) {
          header[19] == 2;
 }
 
-// What looking at the path found: 0 when something is there; ENOENT when nothing is yet;
+// What looking at the path found: 0 when a file is there; ENOENT when nothing is yet;
 // ENOTDIR when a file stands where a directory should be. Any other failure to look is
-// left to SQLite to tell in its own words, as if something were there.
+// left to SQLite to tell in its own words, as if something were there. Throws for what
+// is there but no file (StorePathProblem).
 int PathError(const std::string& path) {
+  if (const std::string problem = StorePathProblem(path); !problem.empty()) {
+    throw TStoreError(problem);
+  }
   struct stat status {};
   if (stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
     return 0;
   }
   return errno;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
+}
+
+// Whether this process may make files beside `path`: the WAL index of a reader is one.
+bool DirectoryWritable(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return access(parent.empty() ? "." : parent.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -402,12 +412,20 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
   const int pathError = PathError(path);
   if (pathError == 0) {
     // Whose the file is, asked read-only: nothing is written to a file that is not ours.
-    // A read-only look at a WAL database would leave its index files beside it.
+    // A read-only look at a WAL database would leave its index files beside it, unless a
+    // program has it open (its WAL is there); one that none has open nothing changes.
     const bool wal = InWalMode(path);
-    FDatabase.emplace(path, wal ? TOpenMode::Immutable : TOpenMode::ReadOnly);
+    const bool walOpen = wal && (Exists(path + "-wal") || Exists(path + "-shm"));
+    FDatabase.emplace(path, wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly);
     sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
     const int version = OurStoreVersion(*FDatabase);
-    if (access == TStoreAccess::Read && version == kStoreSchemaVersion && !wal) {
+    if (access == TStoreAccess::Read && version == kStoreSchemaVersion) {
+      // Ours: read with the WAL's readers, unless no index can be made beside it (a
+      // read-only mount or directory, where nothing writes meanwhile).
+      if (wal && !walOpen && DirectoryWritable(path)) {
+        FDatabase.emplace(path, TOpenMode::ReadOnly);
+        sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
+      }
       return;
     }
     FDatabase.reset();
@@ -425,9 +443,14 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
 }
 
 void TResultsStore::OpenForWriting(const std::string& path) {
-  FDatabase.emplace(Prepared(path), TOpenMode::ReadWriteCreate);
+  // Either journal is a file beside the store: SQLite's own words for that would be
+  // "unable to open database file".
+  if (!DirectoryWritable(Prepared(path))) {
+    throw TStoreError("attempt to write a readonly database: its directory cannot be written");
+  }
+  FDatabase.emplace(path, TOpenMode::ReadWriteCreate);
   sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
-  UseRollbackJournal(*FDatabase);
+  UseWalWherePossible(*FDatabase);
   FDatabase->Execute("PRAGMA foreign_keys = ON");
   MigrateStore(*FDatabase);
 }

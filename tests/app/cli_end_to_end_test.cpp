@@ -862,6 +862,9 @@ QJsonObject GoodBaseline() {
   for (TRunResult& run : result.Runs) {
     run.Status = TRunStatus::Measured;
     run.Rate = 100.0;
+    run.Samples.fill({100, 1.0});
+    run.SamplesDone = kSamplesPerRun;
+    run.Calibration = TCalibration{1e9, 2, 0.03};
   }
   return QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(result))).object();
 }
@@ -885,6 +888,42 @@ QJsonObject With(QJsonObject baseline, const std::vector<QString>& path, const Q
     return object;
   };
   return set(baseline, 0).toObject();
+}
+
+// `baseline` without the key at `path` (keys and indices, the last a key).
+QJsonObject Without(const QJsonObject& baseline, const std::vector<QString>& path) {
+  std::function<QJsonValue(const QJsonValue&, size_t)> remove = [&](const QJsonValue& node,
+                                                                    size_t depth) -> QJsonValue {
+    bool isIndex = false;
+    const int index = path[depth].toInt(&isIndex);
+    if (isIndex) {
+      QJsonArray array = node.toArray();
+      array[index] = remove(array[index], depth + 1);
+      return array;
+    }
+    QJsonObject object = node.toObject();
+    if (depth + 1 == path.size()) {
+      object.remove(path[depth]);
+    } else {
+      object[path[depth]] = remove(object[path[depth]], depth + 1);
+    }
+    return object;
+  };
+  return remove(baseline, 0).toObject();
+}
+
+// `baseline` with evidence on each sample of its first run: other processes used
+// `otherSeconds` of the 2 processor seconds the machine had.
+QJsonObject WithEvidence(QJsonObject baseline, double otherSeconds) {
+  const QJsonObject evidence{{"wallSeconds", 1.0},
+                             {"processCpuSeconds", 1.0},
+                             {"otherCpuSeconds", otherSeconds},
+                             {"machineCpuSeconds", 2.0}};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    baseline = With(
+        baseline, {"tests", "0", "runs", "0", "samples", QString::number(k), "evidence"}, evidence);
+  }
+  return baseline;
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -989,6 +1028,58 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
        "the baseline is of result schema 1, this one of schema 4"},
+      {"a FIFO as the store",
+       {"--results-db", fifo},
+       fifo,
+       "--results-db: '" + fifo.toStdString() + "' is a FIFO, not a regular file"},
+      // Rates that disagree with their samples, or that no device draws.
+      {"a rate doubled without its samples",
+       {"--compare",
+        baseline("doubled.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, 200.0))},
+       dir.filePath("doubled.json"),
+       "has a rate that is not its best sample's frames over seconds"},
+      {"a rate of 1e308",
+       {"--compare",
+        baseline("huge.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, 1e308))},
+       dir.filePath("huge.json"),
+       "has a rate beyond what a device can draw"},
+      {"a sample's rate that is negative",
+       {"--compare",
+        baseline("sample_negative.json",
+                 With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "1", "fps"}, -100.0))},
+       dir.filePath("sample_negative.json"),
+       "'tests[0].runs[0].samples[1].fps' is not the sample's frames over its seconds"},
+      {"a sample's rate of 0",
+       {"--compare",
+        baseline("sample_zero.json",
+                 With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "2", "fps"}, 0.0))},
+       dir.filePath("sample_zero.json"),
+       "is not the sample's frames over its seconds"},
+      {"a sample of 1e308 frames a second",
+       {"--compare",
+        baseline("sample_fast.json",
+                 With(With(With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "0", "seconds"},
+                                1e-306),
+                           {fps, "0", "runs", "0", "samples", "0", "fps"}, 1e308),
+                      {fps, "0", "runs", "0", "fps"}, 1e308))},
+       dir.filePath("sample_fast.json"),
+       "has a rate beyond what a device can draw"},
+      {"a calibration of 1e308",
+       {"--compare",
+        baseline(
+            "calibration.json",
+            With(GoodBaseline(), {fps, "0", "runs", "0", "calibration", "stepsPerSecond"}, 1e308))},
+       dir.filePath("calibration.json"),
+       "has a calibration faster, longer or on more threads than a machine can be"},
+      {"schema 4 without samples",
+       {"--compare",
+        baseline("no_samples.json", Without(GoodBaseline(), {fps, "0", "runs", "0", "samples"}))},
+       dir.filePath("no_samples.json"),
+       "'tests[0].runs[0].samples' or 'calibration' is missing"},
+      {"other processes busier than the machine",
+       {"--compare", baseline("busy.json", WithEvidence(GoodBaseline(), 1e308))},
+       dir.filePath("busy.json"),
+       "has evidence of more processor time than the machine had"},
       {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
   };
   for (const auto& c : cases) {
@@ -1179,6 +1270,32 @@ TEST(CliResults, ADatabaseThatIsNotOursIsLeftAsItWas) {
       EXPECT_EQ(Entries(dir), entries);
     }
   }
+}
+
+// The commands that read the store go on while another program holds its write lock (as
+// one storing a sweep does): they never wait for a writer.
+TEST(CliResults, TheStoreIsReadWhileAnotherProgramWritesIt) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  MakeStore(store);
+  TSqliteDatabase writer(store.toStdString());
+  writer.Execute("BEGIN EXCLUSIVE");
+  writer.Execute("DELETE FROM sweep");
+  const QString exported = dir.filePath("exported.json");
+  const std::vector<std::pair<QStringList, size_t>> commands = {
+      {{"--history"}, 2u + 2},
+      {{"--export", "1", "--json", exported}, 0u},
+      {{"--compare", "1", "--against", "1"}, 0u},
+  };
+  for (const auto& [args, lines] : commands) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliRun run = RunCli(args + QStringList{"--results-db", store});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    if (lines > 0) {
+      EXPECT_EQ(run.Lines.size(), lines);
+    }
+  }
+  EXPECT_EQ(ReadJson(exported)["status"].toString(), "complete");
 }
 
 // Reading needs no write access: the commands that read the store work on a read-only
@@ -1479,23 +1596,30 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
 
 // A signal outside the sweep ends the program at once with 128 + its number and one line,
 // also while it waits for the store's lock (here held by another program), and the file
-// keeps what was measured: nothing before the sweep, the whole sweep after it.
+// keeps what was measured: nothing before the sweep, the whole sweep after it. Only a
+// writer waits for a store in WAL mode; a reader waits on the rollback journal, which a
+// store keeps where its file system has no WAL.
 TEST(CliEndToEnd, ASignalOutsideASweepEndsTheProgramAtOnce) {
   const struct {
     const char* Name;
     QStringList Args;
     int Signal;
     const char* Status;  // of the result file; none when nullptr
+    bool RollbackJournal;
   } cases[] = {
-      {"--history", {"--history"}, SIGINT, nullptr},
-      {"reading the baseline", OneTest() + QStringList{"--compare", "last"}, SIGTERM, "stopped"},
-      {"storing the sweep", OneTest(), SIGHUP, "complete"},
+      {"--history", {"--history"}, SIGINT, nullptr, true},
+      {"reading the baseline", OneTest() + QStringList{"--compare", "last"}, SIGTERM, "stopped",
+       true},
+      {"storing the sweep", OneTest(), SIGHUP, "complete", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QTemporaryDir dir;
     const QString store = dir.filePath("results.sqlite");
     MakeStore(store);
+    if (c.RollbackJournal) {
+      TSqliteDatabase(store.toStdString()).Execute("PRAGMA journal_mode = DELETE");
+    }
     const QString jsonFile = dir.filePath("result.json");
     const std::string errorFile = dir.filePath("stderr.txt").toStdString();
     TSqliteDatabase lock(store.toStdString());

@@ -58,7 +58,10 @@ TSweepResult StoredSweep(double rate) {
   sweep.Adapter.Name = "Stored adapter";
   for (TRunResult& run : sweep.Runs) {
     run.Status = TRunStatus::Measured;
-    run.Rate = rate++;
+    run.Rate = rate;
+    run.Samples.fill({static_cast<int32_t>(rate++), 1.0});
+    run.SamplesDone = kSamplesPerRun;
+    run.Calibration = TCalibration{1e9, 2, 0.03};
   }
   sweep.Status = TSweepStatus::Complete;
   return sweep;

@@ -227,7 +227,8 @@ TEST(ResultJson, SchemaFourKeepsTheBandsOfEachRun) {
 }
 
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total
-// are written without an interval (a JSON number cannot be infinite) and read back the same.
+// are written without an interval (a JSON number cannot be infinite), and no reader takes
+// them for a sweep: no device draws at such rates.
 TEST(ResultJson, SamplesThatBoundNothingGiveNoInterval) {
   TSweepResult sweep = EvidenceSweep();
   sweep.Runs[0].Samples[1].Seconds = 1e-290;
@@ -237,9 +238,8 @@ TEST(ResultJson, SamplesThatBoundNothingGiveNoInterval) {
   EXPECT_FALSE(test["runs"][0].toObject().contains("interval"));
   EXPECT_TRUE(test["runs"][1].toObject().contains("interval"));
   EXPECT_FALSE(test["totalScore"].toObject().contains("interval"));
-  const TResultRead read = ResultFromJson(written);
-  ASSERT_TRUE(read.Result) << read.Error;
-  EXPECT_EQ(*read.Result, sweep);
+  EXPECT_NE(ResultFromJson(written).Error.find("has a rate beyond what a device can draw"),
+            std::string::npos);
 }
 
 // Each field of schema 3 is checked as the older ones are: the id, the evidence against
@@ -326,9 +326,8 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
          firstRun(json, [](QJsonObject& run) { run["interval"] = QJsonObject{{"low", 1.0}}; });
        },
        "'tests[0].runs[0].interval.high' is missing or not of its type"},
-      // Its scores could be written only as numbers the reader refuses.
       {[&](QJsonObject& json) { firstRun(json, [](QJsonObject& run) { run["fps"] = 1e17; }); },
-       "its rates give a score beyond 2^53"},
+       run + "has a rate beyond what a device can draw"},
   };
   for (const auto& [change, error] : cases) {
     QJsonObject json = golden;

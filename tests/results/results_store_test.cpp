@@ -35,6 +35,11 @@ std::set<std::string> Tables(TSqliteDatabase& database) {
   return names;
 }
 
+std::string JournalMode(TSqliteDatabase& database) {
+  TStatement journal(database, "PRAGMA journal_mode");
+  return journal.Step() ? journal.Text(0) : "";
+}
+
 TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
   QTemporaryDir dir;
   // The directory of the store is made when missing.
@@ -48,24 +53,24 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
             (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
                                    "leader_total", "processor_clock", "run", "sample",
                                    "sample_evidence", "sensor_reading", "sweep", "test"}));
-  TStatement journal(database, "PRAGMA journal_mode");
-  ASSERT_TRUE(journal.Step());
-  EXPECT_EQ(journal.Text(0), "delete");
+  EXPECT_EQ(JournalMode(database), "wal");
 }
 
-// A store left in WAL mode by an earlier version goes back to the rollback journal when it
-// is next written, and keeps its sweeps.
-TEST(ResultsStore, AStoreInWalModeIsPutBackOnTheRollbackJournal) {
+// A store on the rollback journal (made by an earlier version, or where WAL could not be had)
+// is put in WAL mode when it is next written, and keeps its sweeps; then a reader goes on
+// while another program holds the write lock, without waiting for it.
+TEST(ResultsStore, AStoreIsPutInWalModeAndReadWhileAnotherProgramWritesIt) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("results.sqlite").toStdString();
   TResultsStore(path).Add(Fixture("complete.json"));
-  TSqliteDatabase(path).Execute("PRAGMA journal_mode = WAL");
+  TSqliteDatabase(path).Execute("PRAGMA journal_mode = DELETE");
   TResultsStore(path).Add(Fixture("complete.json"));
-  TSqliteDatabase database(path);
-  TStatement journal(database, "PRAGMA journal_mode");
-  ASSERT_TRUE(journal.Step());
-  EXPECT_EQ(journal.Text(0), "delete");
-  EXPECT_EQ(TResultsStore(path, TStoreAccess::Read).History().size(), 2u);
+  TSqliteDatabase writer(path);
+  EXPECT_EQ(JournalMode(writer), "wal");
+  writer.Execute("BEGIN EXCLUSIVE");
+  writer.Execute("DELETE FROM sweep");
+  TResultsStore reader(path, TStoreAccess::Read);
+  EXPECT_EQ(reader.History().size(), 2u);
 }
 
 // Stores `result` in a child process once the write end of `start` is closed; returns
@@ -238,7 +243,8 @@ TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
       TResultsStore(path, TStoreAccess::Write).Add(Fixture("complete.json"));
       return false;  // written
     } catch (const TStoreError& error) {
-      const bool refused = std::string(error.what()) == "attempt to write a readonly database";
+      const bool refused =
+          std::string(error.what()).starts_with("attempt to write a readonly database");
       if (!read || !refused) {
         std::fprintf(stderr, "read: %d, then: %s\n", read, error.what());
       }

@@ -192,4 +192,22 @@ TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {
   EXPECT_EQ(std::get<TComparisonPage>(same).Comparison->SlowerCount, 0);
 }
 
+// A record that is not a sound sweep (another machine's, on the fleet) is left out of the
+// trend, which shows the others, where it answered 500 for everyone.
+TEST(PageLoaders, ATrendLeavesOutASweepThatCannotBeRead) {
+  class TOneUnsound final : public TFakeView {
+   public:
+    TOneUnsound() : TFakeView(3) {}
+    std::optional<THostedSweep> Sweep(const std::string& id) override {
+      if (id == "2") {
+        throw TStoreError("sweep 2 is not a taluvic result: 'status' is missing");
+      }
+      return TFakeView::Sweep(id);
+    }
+  } view;
+  const TLoaded<TTrend> trend = LoadTrend(view, QUrlQuery("adapter=a&size=720x480"));
+  ASSERT_TRUE(std::holds_alternative<TTrend>(trend));
+  EXPECT_EQ(std::get<TTrend>(trend).Sweeps.size(), 2u);
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "comparison.h"
+#include "conninfo_check.h"
 #include "exit_status.h"
 #include "fleet_config.h"
 #include "fleet_push.h"
 #include "history_table.h"
+#include "printable_text.h"
 #include "results_commands.h"
 #include "results_path.h"
 #include "text_table.h"
@@ -57,7 +59,7 @@ std::string Sweeps(int64_t count) {
 
 // "of Radeon RX 7600 at 720x480 with the tests 1,2,3": what `match` asks for, in words.
 std::string MatchWords(const TSweepMatch& match) {
-  return "of " + match.AdapterName + " at " + std::to_string(match.FrameWidth) + "x" +
+  return "of " + Printable(match.AdapterName) + " at " + std::to_string(match.FrameWidth) + "x" +
          std::to_string(match.FrameHeight) + " with the tests " + ScheduleText(match.Schedule);
 }
 
@@ -67,6 +69,10 @@ TFleetResult FleetMedian(TFleetStore& fleet, const TSweepResult& compared) {
   const TSweepMatch match = MatchOf(compared);
   const TFleetSweeps found =
       fleet.ModelSweeps(match, compared.SchemaVersion, compared.Id, kMedianSweeps);
+  for (const std::string& skipped : found.Skipped) {
+    std::fprintf(stderr, "taluvic-cli: warning: --compare median: skipped: %s\n",
+                 Printable(skipped).c_str());
+  }
   if (found.Sweeps.empty()) {
     return {std::nullopt, "",
             "no other sweep on the fleet's server " + MatchWords(match) + " to take the median of"};
@@ -102,7 +108,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
   } catch (const TFleetError& e) {
-    error = settings.Url + ": " + e.what() + "; what was not sent goes with the next push";
+    error =
+        settings.Url + ": " + Printable(e.what()) + "; what was not sent goes with the next push";
   }
   output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
                std::to_string(count.AlreadyThere) + " already there\n");
@@ -111,7 +118,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --push: %s\n", error.c_str());
     return kExitFailed;
   }
-  return OutputStatus(output);
+  // A sweep left behind is not on the server: the push is not done.
+  return count.Unreadable > 0 ? kExitFailed : OutputStatus(output);
 }
 
 int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
@@ -122,7 +130,11 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
   }
   try {
     TFleetStore fleet(settings.Url, kCommandLimits);
-    for (const std::string& line : FleetHistoryLines(fleet.History())) {
+    std::vector<TSweepLine> history = fleet.History();
+    if (!options.Host.empty()) {
+      std::erase_if(history, [&](const TSweepLine& line) { return line.Host != options.Host; });
+    }
+    for (const std::string& line : FleetHistoryLines(history)) {
       if (!output.Write(line + "\n")) {
         break;
       }
@@ -130,7 +142,7 @@ int FleetHistory(const TCliOptions& options, TStandardOutput& output) {
     return OutputStatus(output);
   } catch (const TFleetError& e) {
     std::fprintf(stderr, "taluvic-cli: --history --fleet: %s: %s\n", settings.Url.c_str(),
-                 e.what());
+                 Printable(e.what()).c_str());
     return kExitFailed;
   }
 }
@@ -177,7 +189,7 @@ TFleetResult FindFleetResult(const TCliOptions& options, const std::string& name
     }
     return {fleet.Load(*id), "fleet sweep " + id->substr(0, 8), ""};
   } catch (const TFleetError& e) {
-    return {std::nullopt, "", settings.Url + ": " + e.what()};
+    return {std::nullopt, "", settings.Url + ": " + Printable(e.what())};
   }
 }
 
@@ -205,7 +217,7 @@ void PushAfterSweep(const std::string& storePath) {
     std::fprintf(stderr,
                  "taluvic-cli: warning: the sweep is kept here, not yet on the fleet's server "
                  "%s: %s; taluvic-cli --push sends it\n",
-                 settings.Url.c_str(), e.what());
+                 settings.Url.c_str(), Printable(e.what()).c_str());
   }
   WarnUnreadable(count);
 }

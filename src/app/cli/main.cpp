@@ -22,6 +22,7 @@
 #include "result_file.h"
 #include "result_saver.h"
 #include "results_commands.h"
+#include "results_path.h"
 #include "sample_spread.h"
 #include "standard_output.h"
 #include "stderr_messages.h"
@@ -80,6 +81,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "taluvic-cli: --json: %s\n", refusal.c_str());
       return kExitBadInput;
     }
+  }
+  // A FIFO would block the store's opener after the sweep, until a writer came.
+  const std::string storePath =
+      options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
+  if (const std::string problem = StorePathProblem(storePath);
+      !problem.empty() && !options.ListAdapters) {
+    std::fprintf(stderr, "taluvic-cli: --results-db: %s\n", problem.c_str());
+    return kExitBadInput;
   }
   if (const std::optional<int> status = RunResultsCommand(options, output, resultFile.get())) {
     return *status;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "conninfo_check.h"
 #include "file_kind.h"
 #include "fleet_config.h"
 #include "fleet_view.h"

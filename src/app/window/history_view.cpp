@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "printable_text.h"
 #include "report_actions.h"
 #include "report_font.h"
 #include "sweep_chart.h"
@@ -123,12 +124,13 @@ void THistoryView::Refresh() {
     try {
       for (const TSweepLine& sweep : Shown()->List()) {
         const QString id = QString::fromStdString(sweep.Id);
+        // Names from other machines may hold control characters: shown escaped.
         const QStringList columns{id.left(8),
                                   QString::fromStdString(sweep.Date),
-                                  QString::fromStdString(sweep.Adapter),
+                                  QString::fromStdString(Printable(sweep.Adapter)),
                                   QString("%1x%2").arg(sweep.FrameWidth).arg(sweep.FrameHeight),
-                                  QString::fromStdString(sweep.Status),
-                                  QString::fromStdString(sweep.Host)};
+                                  QString::fromStdString(Printable(sweep.Status)),
+                                  QString::fromStdString(Printable(sweep.Host))};
         auto* item = new QTreeWidgetItem(List, columns);
         item->setData(0, Qt::UserRole, id);
         Baseline->addItem(columns.mid(0, 4).join("  "), id);
