@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "machine_probe.h"
+#include "phase_times.h"
 #include "run_messages.h"
 #include "run_result.h"
 #include "sweep_plan.h"
@@ -19,13 +20,19 @@ using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
 // Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
 // passes, each lasting at least `sampleSeconds` of summed pass time. The machine's speed is
 // calibrated before the first pass, and what the machine did is read around each sample;
-// neither touches the timed passes. Exactly one message
+// neither touches the timed passes. After each sample, where the device has a clock, a few
+// more passes (kPhaseShare of the sample's time, at least one) run timed on the device as
+// well, phase by phase: on some devices the timestamps cost the frame time, and the
+// sample's own passes must not pay it. Exactly one message
 // is posted, as the thread's last action: WM_RUNFINISHED when the run is measured or a
 // pass failed, WM_RUNSTOPPED after Terminate. The result is handed over by Join.
 class TBenchThread {
  public:
   TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine, TRunMessagePoster post,
-               double sampleSeconds = kDefaultSampleSeconds);
+               double sampleSeconds = kDefaultSampleSeconds, TPhaseClock phases = {});
+
+  // The passes timed on the device after a sample, as a share of the sample's time.
+  static constexpr double kPhaseShare = 0.05;
   // Requests termination and waits for the thread to end.
   ~TBenchThread();
 
@@ -45,12 +52,19 @@ class TBenchThread {
  private:
   void Execute();
   bool Terminated() const { return FTerminated.load(); }
+  // One pass from frame FrameNo on, its time on the host's clock added to `seconds`; false
+  // when it failed, and the run has failed with it.
+  bool TimedPass(int32_t FrameNo, double& seconds);
+  // Passes from frame FrameNo on, timed on the device, for the sample of `sampleSeconds`
+  // just taken; false when one failed.
+  bool TimePhases(int32_t FrameNo, double sampleSeconds);
 
   TFramePass FPass;
   TClock& FClock;
   TMachineProbe& FMachine;
   TRunMessagePoster FPost;
   double FSampleSeconds;
+  TPhaseClock FPhases;
   uint64_t FThreadId;
   TRunResult FResult;  // written by the thread only, read after it has ended
   std::atomic<bool> FTerminated{false};

@@ -145,9 +145,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 4, field by field.
+  // The result file, schema 5, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 4);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 5);
   EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
@@ -244,6 +244,25 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                              R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
       << run.Errors;
   EXPECT_TRUE(std::regex_search(run.Errors, std::regex(kTrustLine))) << run.Errors;
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
+                             R"(read-back \d+%, host \d+%\n)")))
+      << run.Errors;
+  // Every sample of every run has its phases, and the device's time for them lies within
+  // the host's (a percent over it is left to the two clocks' difference).
+  for (const QJsonValue test : json["tests"].toArray()) {
+    for (const QJsonValue runJson : test.toObject()["runs"].toArray()) {
+      for (const QJsonValue sample : runJson.toObject()["samples"].toArray()) {
+        const QJsonObject phases = sample.toObject()["phases"].toObject();
+        ASSERT_GE(phases["frames"].toInt(), 1);
+        const double device = phases["uploadSeconds"].toDouble() +
+                              phases["filterSeconds"].toDouble() +
+                              phases["readBackSeconds"].toDouble();
+        EXPECT_GT(phases["filterSeconds"].toDouble(), 0.0);
+        EXPECT_LE(device, 1.01 * phases["wallSeconds"].toDouble());
+      }
+    }
+  }
 }
 
 // A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
@@ -461,6 +480,7 @@ std::vector<std::string> ErrorLines(const std::string& text) {
   for (std::istringstream stream(text); std::getline(stream, line);) {
     if (!line.starts_with("taluvic-cli: note: ") &&
         !line.starts_with("taluvic-cli: largest spread ") &&
+        !line.starts_with("taluvic-cli: where the time goes: ") &&
         !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
@@ -988,7 +1008,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 4"},
+       "the baseline is of result schema 1, this one of schema 5"},
       {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
   };
   for (const auto& c : cases) {

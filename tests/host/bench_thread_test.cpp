@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_clock.h"
@@ -272,6 +273,55 @@ TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
   EXPECT_EQ(result.Evidence.size(), 1u);  // of the one sample taken
   worker.reset();
   EXPECT_EQ(messages.Count(), 1u);
+}
+
+// Where the device can time its phases, each sample is followed by passes timed on it, a
+// twentieth of the sample's time at least, that go on from the sample's frames; the sample
+// keeps only its own passes, and the device's clock runs only for the passes after it.
+TEST(BenchThread, TimesThePhasesOnPassesOfTheirOwnAfterEachSample) {
+  TFakeClock clock(kFrequency);
+  TFakeMachine machine;
+  TMessageBox messages;
+  std::vector<int32_t> frames;
+  std::vector<int32_t> timedOnDevice;
+  bool deviceClock = false;
+  TPhaseTimes device;
+  TBenchThread worker(
+      [&](int32_t frameNo) {
+        frames.push_back(frameNo);
+        clock.Advance(kFrequency / 64);
+        if (deviceClock) {
+          timedOnDevice.push_back(frameNo);
+          device.UploadSeconds += 0.001;
+          device.FilterSeconds += 0.01;
+          device.ReadBackSeconds += 0.002;
+        }
+        return TCallResult{};
+      },
+      clock, machine, messages.Poster(), kDefaultSampleSeconds,
+      {[&](bool on) { deviceClock = on; }, [&] { return std::exchange(device, {}); }});
+  messages.WaitForOne();
+  const TRunResult result = worker.Join();
+
+  ASSERT_EQ(result.Status, TRunStatus::Measured);
+  EXPECT_DOUBLE_EQ(result.Rate, 64.0);
+  // 3/64 s is less than a twentieth of the sample's second, 4/64 s is not.
+  EXPECT_EQ(timedOnDevice,
+            (std::vector<int32_t>{64, 65, 66, 67, 64, 65, 66, 67, 64, 65, 66, 67, 64, 65, 66, 67}));
+  EXPECT_EQ(frames.size(), size_t{kSamplesPerRun * (64 + 4)});
+  ASSERT_EQ(result.Phases.size(), size_t{kSamplesPerRun});
+  for (const TPhaseTimes& phases : result.Phases) {
+    EXPECT_EQ(phases.Frames, 4);
+    EXPECT_DOUBLE_EQ(phases.WallSeconds, 4.0 / 64);
+    EXPECT_DOUBLE_EQ(phases.UploadSeconds, 0.004);
+    EXPECT_DOUBLE_EQ(phases.FilterSeconds, 0.04);
+    EXPECT_DOUBLE_EQ(phases.ReadBackSeconds, 0.008);
+  }
+  for (const TSample& sample : result.Samples) {
+    EXPECT_EQ(sample.Frames, 64);
+    EXPECT_DOUBLE_EQ(sample.Seconds, 1.0);
+  }
+  EXPECT_FALSE(deviceClock);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: Apache-2.0
+// The device's own time for the phases of frame passes, on the CPU device and on the test
+// adapter, with the validation layer on. Margins are wide: these processors are shared with
+// other work, and the phases are compared with each other, never with a figure.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "benchmark.h"
+#include "recorded_messages.h"
+#include "validation.h"
+
+namespace {
+
+enum class TDeviceKind { Cpu, TestAdapter };
+
+class PhaseTimesTest : public ::testing::TestWithParam<TDeviceKind> {
+ protected:
+  void SetUp() override {
+    // A job of the CPU device waits for the last of its threads, one per processor: on a
+    // machine shared with other work, hardly a pass runs with none of them preempted. Two
+    // threads leave passes that do, whose phases the tests compare.
+    if (GetParam() == TDeviceKind::Cpu) {
+      cpu_set_t processors;
+      ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &processors)) {
+          CPU_SET(cpu, &two);
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    }
+    auto d3d = CreateValidatedDirect3D9(Validation);
+    ASSERT_TRUE(d3d);
+    const UINT adapter =
+        GetParam() == TDeviceKind::Cpu ? CpuDeviceAdapter(*d3d) : ChooseTestAdapter(*d3d);
+    Benchmark = std::make_unique<TBenchmark>(Messages, std::move(d3d), adapter, TSweepOptions{});
+    ASSERT_TRUE(Benchmark->HasDevice());
+  }
+  ~PhaseTimesTest() override {
+    Benchmark.reset();
+    ExpectNoValidationMessages(Validation);
+  }
+
+  // `frames` passes of a run, after one untimed pass that fills the frame cache, timed on
+  // the device and on the host's clock: their sums, and each phase's least of one pass (what
+  // a pass costs when no other work on the machine interrupts it).
+  struct TMeasured {
+    TPhaseTimes Sum;
+    TPhaseTimes Least;
+  };
+  TMeasured Measure(const TTestInfo& test, int32_t width, int32_t height, int32_t radius,
+                    int32_t temporal, int32_t frames) {
+    TRunSetup setup =
+        Benchmark->KernelPass().SetupRun({test, width, height, radius, temporal, false});
+    EXPECT_TRUE(setup.Pass) << setup.Failure.Message;
+    EXPECT_TRUE(setup.Phases.Run) << "the device cannot time its phases";
+    if (!setup.Pass || !setup.Phases.Run) {
+      return {};
+    }
+    EXPECT_FALSE(setup.Pass(0).Failed());
+    setup.Phases.Run(true);
+    setup.Phases.Take();
+    TMeasured measured;
+    for (int32_t k = 1; k <= frames; ++k) {
+      const auto before = std::chrono::steady_clock::now();
+      EXPECT_FALSE(setup.Pass(k).Failed());
+      const auto after = std::chrono::steady_clock::now();
+      const TPhaseTimes pass = setup.Phases.Take();
+      TPhaseTimes& sum = measured.Sum;
+      sum.Frames = k;
+      sum.WallSeconds += std::chrono::duration<double>(after - before).count();
+      sum.UploadSeconds += pass.UploadSeconds;
+      sum.FilterSeconds += pass.FilterSeconds;
+      sum.ReadBackSeconds += pass.ReadBackSeconds;
+      TPhaseTimes& least = measured.Least;
+      least.UploadSeconds =
+          k == 1 ? pass.UploadSeconds : std::min(least.UploadSeconds, pass.UploadSeconds);
+      least.FilterSeconds =
+          k == 1 ? pass.FilterSeconds : std::min(least.FilterSeconds, pass.FilterSeconds);
+      least.ReadBackSeconds =
+          k == 1 ? pass.ReadBackSeconds : std::min(least.ReadBackSeconds, pass.ReadBackSeconds);
+    }
+    setup.Phases.Run(false);
+    return measured;
+  }
+
+  ValidationRecorder Validation;
+  TRecordedMessages Messages;
+  std::unique_ptr<TBenchmark> Benchmark;
+};
+
+// Each phase takes time, and together they fit in the frames' wall time: the device works
+// within the host's calls, and at most 1% beyond it is left to the two clocks. The host's
+// own share (locks, recording, submission) is less than the device's on frames this large.
+TEST_P(PhaseTimesTest, ThePhasesAddUpToTheFramesWallTime) {
+  const TPhaseTimes phases = Measure(TestInfos[1], 360, 240, 2, 1, 8).Sum;
+  EXPECT_GT(phases.UploadSeconds, 0.0);
+  EXPECT_GT(phases.FilterSeconds, 0.0);
+  EXPECT_GT(phases.ReadBackSeconds, 0.0);
+  EXPECT_LE(phases.DeviceSeconds(), 1.01 * phases.WallSeconds);
+  EXPECT_LT(phases.HostSeconds(), phases.DeviceSeconds());
+}
+
+// At the same t, r = 4 weighs 81 candidates a texel where r = 1 weighs 9: the filter's time
+// grows by near 9, from a quarter of that to half as much again (a device does short kernels
+// less well: their fixed costs per texel weigh more, never less).
+TEST_P(PhaseTimesTest, TheFiltersTimeGrowsWithTheCandidates) {
+  const double r1 = Measure(TestInfos[1], 720, 480, 1, 0, 24).Least.FilterSeconds;
+  const double r4 = Measure(TestInfos[1], 720, 480, 4, 0, 24).Least.FilterSeconds;
+  ASSERT_GT(r1, 0.0);
+  EXPECT_GT(r4 / r1, 81.0 / 9 / 4);
+  EXPECT_LT(r4 / r1, 81.0 / 9 * 1.5);
+}
+
+// 1440x1080 frames have 4.5 times the bytes of 720x480 ones: the upload and the read-back
+// take longer, at most by twice that. Not in proportion: a copy's fixed cost (on lavapipe,
+// the wait for its pipeline at each timestamp) is a large part of a small frame's.
+TEST_P(PhaseTimesTest, UploadAndReadBackGrowWithTheFramesBytes) {
+  const TPhaseTimes small = Measure(TestInfos[0], 720, 480, 1, 0, 16).Least;
+  const TPhaseTimes large = Measure(TestInfos[0], 1440, 1080, 1, 0, 16).Least;
+  constexpr double kBytes = 1440.0 * 1080 / (720 * 480);
+  ASSERT_GT(small.UploadSeconds, 0.0);
+  ASSERT_GT(small.ReadBackSeconds, 0.0);
+  EXPECT_GT(large.UploadSeconds, small.UploadSeconds);
+  EXPECT_LT(large.UploadSeconds / small.UploadSeconds, kBytes * 2);
+  EXPECT_GT(large.ReadBackSeconds, small.ReadBackSeconds);
+  EXPECT_LT(large.ReadBackSeconds / small.ReadBackSeconds, kBytes * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PhaseTimesTest,
+                         ::testing::Values(TDeviceKind::Cpu, TDeviceKind::TestAdapter),
+                         [](const auto& info) {
+                           return info.param == TDeviceKind::Cpu ? "CpuDevice" : "TestAdapter";
+                         });
+
+}  // namespace
