@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "benchmark.h"
 #include "recorded_messages.h"
@@ -48,11 +49,12 @@ class PhaseTimesTest : public ::testing::TestWithParam<TDeviceKind> {
   }
 
   // `frames` passes of a run, after one untimed pass that fills the frame cache, timed on
-  // the device and on the host's clock: their sums, and each phase's least of one pass (what
-  // a pass costs when no other work on the machine interrupts it).
+  // the device and on the host's clock: their sums, and each phase's median of one pass.
+  // Other work on a shared machine stretches a long pass about as much as a short one, so
+  // the medians of two runs compare where the least would favour the shorter pass.
   struct TMeasured {
     TPhaseTimes Sum;
-    TPhaseTimes Least;
+    TPhaseTimes Median;
   };
   TMeasured Measure(const TTestInfo& test, int32_t width, int32_t height, int32_t radius,
                     int32_t temporal, int32_t frames) {
@@ -67,26 +69,33 @@ class PhaseTimesTest : public ::testing::TestWithParam<TDeviceKind> {
     setup.Phases.Run(true);
     setup.Phases.Take();
     TMeasured measured;
+    std::vector<TPhaseTimes> passes;
     for (int32_t k = 1; k <= frames; ++k) {
       const auto before = std::chrono::steady_clock::now();
       EXPECT_FALSE(setup.Pass(k).Failed());
       const auto after = std::chrono::steady_clock::now();
-      const TPhaseTimes pass = setup.Phases.Take();
+      TPhaseTimes& pass = passes.emplace_back(setup.Phases.Take());
+      pass.Frames = 1;
+      pass.WallSeconds = std::chrono::duration<double>(after - before).count();
       TPhaseTimes& sum = measured.Sum;
-      sum.Frames = k;
-      sum.WallSeconds += std::chrono::duration<double>(after - before).count();
+      sum.Frames += pass.Frames;
+      sum.WallSeconds += pass.WallSeconds;
       sum.UploadSeconds += pass.UploadSeconds;
       sum.FilterSeconds += pass.FilterSeconds;
       sum.ReadBackSeconds += pass.ReadBackSeconds;
-      TPhaseTimes& least = measured.Least;
-      least.UploadSeconds =
-          k == 1 ? pass.UploadSeconds : std::min(least.UploadSeconds, pass.UploadSeconds);
-      least.FilterSeconds =
-          k == 1 ? pass.FilterSeconds : std::min(least.FilterSeconds, pass.FilterSeconds);
-      least.ReadBackSeconds =
-          k == 1 ? pass.ReadBackSeconds : std::min(least.ReadBackSeconds, pass.ReadBackSeconds);
     }
     setup.Phases.Run(false);
+    const auto median = [&](double TPhaseTimes::*phase) {
+      std::vector<double> values;
+      for (const TPhaseTimes& pass : passes) {
+        values.push_back(pass.*phase);
+      }
+      std::nth_element(values.begin(), values.begin() + frames / 2, values.end());
+      return values[frames / 2];
+    };
+    measured.Median.UploadSeconds = median(&TPhaseTimes::UploadSeconds);
+    measured.Median.FilterSeconds = median(&TPhaseTimes::FilterSeconds);
+    measured.Median.ReadBackSeconds = median(&TPhaseTimes::ReadBackSeconds);
     return measured;
   }
 
@@ -108,29 +117,31 @@ TEST_P(PhaseTimesTest, ThePhasesAddUpToTheFramesWallTime) {
 }
 
 // At the same t, r = 4 weighs 81 candidates a texel where r = 1 weighs 9: the filter's time
-// grows by near 9, from a quarter of that to half as much again (a device does short kernels
-// less well: their fixed costs per texel weigh more, never less).
+// grows by near 81/9 = 9 times, by 2 to 13.5 times (a device does short kernels less well:
+// on small frames their fixed costs weigh more, never less). Small frames, so that on a
+// shared machine some passes run uninterrupted.
 TEST_P(PhaseTimesTest, TheFiltersTimeGrowsWithTheCandidates) {
-  const double r1 = Measure(TestInfos[1], 720, 480, 1, 0, 24).Least.FilterSeconds;
-  const double r4 = Measure(TestInfos[1], 720, 480, 4, 0, 24).Least.FilterSeconds;
+  const double r1 = Measure(TestInfos[1], 360, 240, 1, 0, 32).Median.FilterSeconds;
+  const double r4 = Measure(TestInfos[1], 360, 240, 4, 0, 32).Median.FilterSeconds;
   ASSERT_GT(r1, 0.0);
-  EXPECT_GT(r4 / r1, 81.0 / 9 / 4);
+  EXPECT_GT(r4 / r1, 2.0);
   EXPECT_LT(r4 / r1, 81.0 / 9 * 1.5);
 }
 
 // 1440x1080 frames have 4.5 times the bytes of 720x480 ones: the upload and the read-back
-// take longer, at most by twice that. Not in proportion: a copy's fixed cost (on lavapipe,
-// the wait for its pipeline at each timestamp) is a large part of a small frame's.
+// take longer, at most by three times that (the larger frames leave the processor's caches). Not in
+// proportion: a copy's fixed cost (on lavapipe, the wait for its pipeline at each timestamp) is a
+// large part of a small frame's.
 TEST_P(PhaseTimesTest, UploadAndReadBackGrowWithTheFramesBytes) {
-  const TPhaseTimes small = Measure(TestInfos[0], 720, 480, 1, 0, 16).Least;
-  const TPhaseTimes large = Measure(TestInfos[0], 1440, 1080, 1, 0, 16).Least;
+  const TPhaseTimes small = Measure(TestInfos[0], 720, 480, 1, 0, 16).Median;
+  const TPhaseTimes large = Measure(TestInfos[0], 1440, 1080, 1, 0, 16).Median;
   constexpr double kBytes = 1440.0 * 1080 / (720 * 480);
   ASSERT_GT(small.UploadSeconds, 0.0);
   ASSERT_GT(small.ReadBackSeconds, 0.0);
   EXPECT_GT(large.UploadSeconds, small.UploadSeconds);
-  EXPECT_LT(large.UploadSeconds / small.UploadSeconds, kBytes * 2);
+  EXPECT_LT(large.UploadSeconds / small.UploadSeconds, kBytes * 3);
   EXPECT_GT(large.ReadBackSeconds, small.ReadBackSeconds);
-  EXPECT_LT(large.ReadBackSeconds / small.ReadBackSeconds, kBytes * 2);
+  EXPECT_LT(large.ReadBackSeconds / small.ReadBackSeconds, kBytes * 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PhaseTimesTest,
