@@ -46,13 +46,22 @@ bool TBenchThread::TimedPass(int32_t FrameNo, double& seconds) {
   return true;
 }
 
-bool TBenchThread::TimePhases(int32_t FrameNo, double sampleSeconds) {
+bool TBenchThread::TimePhases(int32_t FrameNo) {
+  double sampled = 0.0;
+  for (int k = 0; k < FResult.SamplesDone; ++k) {
+    sampled += FResult.Samples[k].Seconds;
+  }
+  double timed = 0.0;
+  for (const TPhaseTimes& phases : FResult.Phases) {
+    timed += phases.WallSeconds;
+  }
   FPhases.Run(true);
   TPhaseTimes phases;
   bool passed = true;
   // The frames go on from the sample's, so each uploads one new frame as the sample's did.
   while (passed && !Terminated() &&
-         (phases.Frames == 0 || phases.WallSeconds < kPhaseShare * sampleSeconds)) {
+         ((FResult.Phases.empty() && phases.Frames == 0) ||
+          timed + phases.WallSeconds < kPhaseShare * sampled)) {
     FClock.Sleep(1);
     passed = TimedPass(FrameNo + phases.Frames, phases.WallSeconds);
     phases.Frames += passed ? 1 : 0;
@@ -103,7 +112,7 @@ void TBenchThread::Execute() {
     ++i;
     FResult.SamplesDone = i;
     FSamplesDone.store(i);
-    if (FPhases.Run && !TimePhases(j, sum)) {
+    if (FPhases.Run && !TimePhases(j)) {
       FPost(WM_RUNFINISHED, FThreadId);
       return;
     }

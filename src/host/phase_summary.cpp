@@ -10,17 +10,23 @@ std::optional<TPhaseShares> SweepPhaseShares(const TSweepResult& sweep) {
   TPhaseShares seconds;
   for (const TRunResult& run : sweep.Runs) {
     const auto samples = std::min(run.Phases.size(), static_cast<size_t>(run.SamplesDone));
+    TPhaseTimes phases;
+    double sampled = 0.0;
     for (size_t k = 0; k < samples; ++k) {
-      const TPhaseTimes& phases = run.Phases[k];
-      if (phases.WallSeconds <= 0.0) {
-        continue;
-      }
-      const double weight = run.Samples[k].Seconds / phases.WallSeconds;
-      seconds.Filter += weight * phases.FilterSeconds;
-      seconds.Upload += weight * phases.UploadSeconds;
-      seconds.ReadBack += weight * phases.ReadBackSeconds;
-      seconds.Host += weight * std::max(0.0, phases.HostSeconds());
+      phases.WallSeconds += run.Phases[k].WallSeconds;
+      phases.UploadSeconds += run.Phases[k].UploadSeconds;
+      phases.FilterSeconds += run.Phases[k].FilterSeconds;
+      phases.ReadBackSeconds += run.Phases[k].ReadBackSeconds;
+      sampled += run.Samples[k].Seconds;
     }
+    if (phases.WallSeconds <= 0.0) {
+      continue;
+    }
+    const double weight = sampled / phases.WallSeconds;
+    seconds.Filter += weight * phases.FilterSeconds;
+    seconds.Upload += weight * phases.UploadSeconds;
+    seconds.ReadBack += weight * phases.ReadBackSeconds;
+    seconds.Host += weight * std::max(0.0, phases.HostSeconds());
   }
   const double all = seconds.Filter + seconds.Upload + seconds.ReadBack + seconds.Host;
   if (all <= 0.0) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Where a sweep's time went: its runs' phases, each sample's weighed by the sample's time.
+// Where a sweep's time went: each run's phases, weighed by the time of its samples.
 #pragma once
 
 #include <optional>
@@ -15,8 +15,9 @@ struct TPhaseShares {
   double Host = 0.0;
 };
 
-// None when no run has phases. Each sample's phases, timed on passes of their own, stand
-// for the sample's time; a host share the device's clock overran counts as none.
+// None when no run has phases. A run's phases, timed on passes of their own after its
+// samples, stand for its samples' time; a host share the device's clock overran counts as
+// none.
 std::optional<TPhaseShares> SweepPhaseShares(const TSweepResult& sweep);
 
 // "where the time goes: filter 71%, upload 12%, read-back 9%, host 8%", whole percents that

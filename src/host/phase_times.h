@@ -8,7 +8,7 @@
 #include <functional>
 
 struct TPhaseTimes {
-  int32_t Frames = 0;  // frame passes timed on both clocks
+  int32_t Frames = 0;  // frame passes timed on both clocks; none after some samples
   double WallSeconds = 0.0;
   double UploadSeconds = 0.0;
   double FilterSeconds = 0.0;

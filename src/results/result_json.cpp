@@ -364,7 +364,7 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
       if (schemaVersion >= kPhasesSchema && sample.Has("phases") &&
           run.Phases.size() == static_cast<size_t>(k)) {
         TFields phases = sample.Nested("phases");
-        run.Phases.push_back({static_cast<int32_t>(phases.Integer("frames", 1, kMaxInt32)),
+        run.Phases.push_back({static_cast<int32_t>(phases.Integer("frames", 0, kMaxInt32)),
                               phases.Number("wallSeconds"), phases.Number("uploadSeconds"),
                               phases.Number("filterSeconds"), phases.Number("readBackSeconds")});
       }

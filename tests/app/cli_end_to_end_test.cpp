@@ -248,17 +248,20 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
       run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
                              R"(read-back \d+%, host \d+%\n)")))
       << run.Errors;
-  // Every sample of every run has its phases, and the device's time for them lies within
-  // the host's (a percent over it is left to the two clocks' difference).
+  // Every sample of every run has its phases, the first's of one pass at least, and the
+  // device's time for them lies within the host's (a percent over it is left to the two
+  // clocks' difference).
   for (const QJsonValue test : json["tests"].toArray()) {
     for (const QJsonValue runJson : test.toObject()["runs"].toArray()) {
-      for (const QJsonValue sample : runJson.toObject()["samples"].toArray()) {
+      const QJsonArray samples = runJson.toObject()["samples"].toArray();
+      EXPECT_GE(samples[0].toObject()["phases"].toObject()["frames"].toInt(), 1);
+      for (const QJsonValue sample : samples) {
         const QJsonObject phases = sample.toObject()["phases"].toObject();
-        ASSERT_GE(phases["frames"].toInt(), 1);
+        ASSERT_TRUE(phases.contains("frames"));
         const double device = phases["uploadSeconds"].toDouble() +
                               phases["filterSeconds"].toDouble() +
                               phases["readBackSeconds"].toDouble();
-        EXPECT_GT(phases["filterSeconds"].toDouble(), 0.0);
+        EXPECT_EQ(phases["filterSeconds"].toDouble() > 0.0, phases["frames"].toInt() > 0);
         EXPECT_LE(device, 1.01 * phases["wallSeconds"].toDouble());
       }
     }

@@ -275,9 +275,9 @@ TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
   EXPECT_EQ(messages.Count(), 1u);
 }
 
-// Where the device can time its phases, each sample is followed by passes timed on it, a
-// twentieth of the sample's time at least, that go on from the sample's frames; the sample
-// keeps only its own passes, and the device's clock runs only for the passes after it.
+// Where the device can time its phases, the samples are followed by passes timed on it, a
+// twentieth of the samples' time so far, that go on from the sample's frames; the samples
+// keep only their own passes, and the device's clock runs only for the passes after them.
 TEST(BenchThread, TimesThePhasesOnPassesOfTheirOwnAfterEachSample) {
   TFakeClock clock(kFrequency);
   TFakeMachine machine;
@@ -305,17 +305,21 @@ TEST(BenchThread, TimesThePhasesOnPassesOfTheirOwnAfterEachSample) {
 
   ASSERT_EQ(result.Status, TRunStatus::Measured);
   EXPECT_DOUBLE_EQ(result.Rate, 64.0);
-  // 3/64 s is less than a twentieth of the sample's second, 4/64 s is not.
+  // A twentieth of 1 s is 3.2 passes of 1/64 s: 4 after the first sample; after the second,
+  // 3 more make 7/64 s, past a twentieth of 2 s; and so on.
   EXPECT_EQ(timedOnDevice,
-            (std::vector<int32_t>{64, 65, 66, 67, 64, 65, 66, 67, 64, 65, 66, 67, 64, 65, 66, 67}));
-  EXPECT_EQ(frames.size(), size_t{kSamplesPerRun * (64 + 4)});
+            (std::vector<int32_t>{64, 65, 66, 67, 64, 65, 66, 64, 65, 66, 64, 65, 66}));
+  EXPECT_EQ(frames.size(), size_t{kSamplesPerRun * 64 + 13});
   ASSERT_EQ(result.Phases.size(), size_t{kSamplesPerRun});
-  for (const TPhaseTimes& phases : result.Phases) {
-    EXPECT_EQ(phases.Frames, 4);
-    EXPECT_DOUBLE_EQ(phases.WallSeconds, 4.0 / 64);
-    EXPECT_DOUBLE_EQ(phases.UploadSeconds, 0.004);
-    EXPECT_DOUBLE_EQ(phases.FilterSeconds, 0.04);
-    EXPECT_DOUBLE_EQ(phases.ReadBackSeconds, 0.008);
+  const std::array<int32_t, kSamplesPerRun> phaseFrames = {4, 3, 3, 3};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    const TPhaseTimes& phases = result.Phases[k];
+    const double count = phaseFrames[k];
+    EXPECT_EQ(phases.Frames, phaseFrames[k]);
+    EXPECT_DOUBLE_EQ(phases.WallSeconds, count / 64);
+    EXPECT_DOUBLE_EQ(phases.UploadSeconds, count * 0.001);
+    EXPECT_DOUBLE_EQ(phases.FilterSeconds, count * 0.01);
+    EXPECT_DOUBLE_EQ(phases.ReadBackSeconds, count * 0.002);
   }
   for (const TSample& sample : result.Samples) {
     EXPECT_EQ(sample.Frames, 64);
