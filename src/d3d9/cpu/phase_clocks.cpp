@@ -1,23 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/phase_clocks.h"
 
-#include <time.h>
-
 #include <cmath>
 
 PhaseClocks::Lap PhaseClocks::Now() const {
-  if (!running_) {
-    return 0;
-  }
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  return running_ ? std::chrono::steady_clock::now() : Lap{};
 }
 
 void PhaseClocks::Add(int thread, Phase phase, Lap& since) {
   if (running_) {
-    const Lap now = Now();
-    threads_[static_cast<std::size_t>(thread)].Nanoseconds[phase] += now - since;
+    const Lap now = std::chrono::steady_clock::now();
+    threads_[static_cast<std::size_t>(thread)].Nanoseconds[phase] +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - since).count();
     since = now;
   }
 }

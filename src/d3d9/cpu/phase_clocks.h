@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The CPU device's own clocks for the phases of its work. A frame's uploads, draw and
 // read-back run as one job in which every row does a share of each: each thread times its
-// shares on its own processor-time clock, which does not count the time other work preempts
-// it for, and the job's wall time is split between the phases as the threads spent theirs.
+// shares, and the job's wall time is split between the phases as the threads spent theirs.
+// On the steady clock, which the C library reads without a system call: a thread's
+// processor-time clock costs one at each read, which let a loaded machine preempt the
+// threads at every row and made a timed pass of small frames many times the untimed one.
 #pragma once
 
 #include <array>
@@ -20,13 +22,13 @@ class PhaseClocks {
 
   void Run(bool on) { running_ = on; }
 
-  // Within a job, on each thread: Now starts its count, and each Add gives the processor
-  // time since the last lap to the phase. Neither reads a clock while the clocks do not run.
-  using Lap = std::int64_t;  // nanoseconds of the calling thread's processor time
+  // Within a job, on each thread: Now starts its count, and each Add gives the time since
+  // the last lap to the phase. Neither reads a clock while the clocks do not run.
+  using Lap = std::chrono::steady_clock::time_point;
   Lap Now() const;
   void Add(int thread, Phase phase, Lap& since);
   // After each job, which took `wall` on the caller's clock: shares it out as the threads
-  // spent their processor time.
+  // spent their time.
   void EndJob(std::chrono::steady_clock::duration wall);
 
   D3DPHASETIMES Take();
