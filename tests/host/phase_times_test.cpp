@@ -121,8 +121,12 @@ TEST_P(PhaseTimesTest, ThePhasesAddUpToTheFramesWallTime) {
 // on small frames their fixed costs weigh more, never less). Small frames, so that on a
 // shared machine some passes run uninterrupted.
 TEST_P(PhaseTimesTest, TheFiltersTimeGrowsWithTheCandidates) {
-  const double r1 = Measure(TestInfos[1], 360, 240, 1, 0, 32).Median.FilterSeconds;
+  // r = 1 before and after r = 4: a load on the machine that comes or goes meanwhile
+  // weighs on both alike.
+  const double before = Measure(TestInfos[1], 360, 240, 1, 0, 16).Median.FilterSeconds;
   const double r4 = Measure(TestInfos[1], 360, 240, 4, 0, 32).Median.FilterSeconds;
+  const double after = Measure(TestInfos[1], 360, 240, 1, 0, 16).Median.FilterSeconds;
+  const double r1 = (before + after) / 2;
   ASSERT_GT(r1, 0.0);
   EXPECT_GT(r4 / r1, 2.0);
   EXPECT_LT(r4 / r1, 81.0 / 9 * 1.5);
