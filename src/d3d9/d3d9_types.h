@@ -187,6 +187,15 @@ struct D3DSUBMISSIONTIMES {
   std::uint64_t LongestNanoseconds;  // of the longest
 };
 
+// The device's own time for the three kinds of work a frame is made of, run while
+// IDirect3DDevice9::TimeSubmissions was on since the last IDirect3DDevice9::GetPhaseTimes.
+struct D3DPHASETIMES {
+  bool Timed;                         // false: the device cannot time them, and the rest is 0
+  std::uint64_t UploadNanoseconds;    // UpdateSurface's copies
+  std::uint64_t DrawNanoseconds;      // the draws
+  std::uint64_t ReadBackNanoseconds;  // GetRenderTargetData's copies
+};
+
 // The calls a test can make fail (IDirect3DDevice9::InjectFault).
 enum class D3DCALL : std::uint32_t {
   CreateTexture,

@@ -194,7 +194,29 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   if (test.Mode == 0) {
     pass = [this](int32_t FrameNo) { return FramePass0(FrameNo); };
   }
-  return {std::move(pass), {}, verification, FBands};
+  return {std::move(pass), {}, verification, FBands, PhaseClock()};
+}
+
+TPhaseClock TKernelPass::PhaseClock() {
+  D3DPHASETIMES times{};
+  FD3D9.Device()->GetPhaseTimes(&times);
+  if (!times.Timed) {
+    return {};
+  }
+  return {[this](bool on) { FD3D9.Device()->TimeSubmissions(on); },
+          [this] {
+            D3DPHASETIMES device{};
+            FD3D9.Device()->GetPhaseTimes(&device);
+            constexpr double kSecondsPerNanosecond = 1e-9;
+            TPhaseTimes phases;
+            phases.UploadSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.UploadNanoseconds);
+            phases.FilterSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.DrawNanoseconds);
+            phases.ReadBackSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.ReadBackNanoseconds);
+            return phases;
+          }};
 }
 
 // The driver's one-time cost of the first draw with the kernel is paid here, on the first

@@ -24,7 +24,8 @@ struct TRunSetup {
   TFramePass Pass;     // empty when the run cannot be measured
   TRunResult Failure;  // then: a failed or wrong-output run that says why
   std::optional<TVerification> Verification = std::nullopt;  // when checked and passed
-  int32_t Bands = 1;  // of the timed passes' draw, each a submission of its own
+  int32_t Bands = 1;   // of the timed passes' draw, each a submission of its own
+  TPhaseClock Phases;  // empty where the device cannot time its phases
 };
 
 // The GPU side of the sweep as the controller sees it.

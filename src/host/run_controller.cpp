@@ -109,7 +109,7 @@ void TRunController::SetupRun() {
         ReleaseToReceiver(event);
         QCoreApplication::postEvent(this, event);
       },
-      FOptions.SampleSeconds);
+      FOptions.SampleSeconds, std::move(setup.Phases));
   if (FStopRequested) {
     FThread->Terminate();
   }

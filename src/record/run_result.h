@@ -11,6 +11,7 @@
 
 #include "measurement/calibration.h"
 #include "measurement/sample_evidence.h"
+#include "phase_times.h"
 #include "sweep_plan.h"
 
 enum class TRunStatus {
@@ -63,6 +64,10 @@ struct TRunResult {
   // The bands the timed passes split the draw into, each a submission of its own so that
   // none outlasts a driver's watchdog; 1 for a draw in one piece.
   int32_t Bands = 1;
+  // Where the time went, by sample: the passes timed on the device right after it, none
+  // after some (bench_thread.h). Empty where the device has no clock, and in a result of a
+  // version before 5.
+  std::vector<TPhaseTimes> Phases;
   bool operator==(const TRunResult&) const = default;
 
   // Failed because the device was lost: the host replaces the device and goes on.

@@ -23,6 +23,8 @@ constexpr int32_t kFirstSchema = 1;
 constexpr int32_t kEvidenceSchema = 3;
 // Schema 4 added the bands each timed run's draw was split into.
 constexpr int32_t kBandsSchema = 4;
+// Schema 5 added where each sample's time went, phase by phase.
+constexpr int32_t kPhasesSchema = 5;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -93,6 +95,14 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
           {"frames", sample.Frames}, {"seconds", sample.Seconds}, {"fps", sample.Rate()}};
       if (evidence && static_cast<size_t>(i) < run.Evidence.size()) {
         sampleJson["evidence"] = EvidenceJson(run.Evidence[i]);
+      }
+      if (result.SchemaVersion >= kPhasesSchema && static_cast<size_t>(i) < run.Phases.size()) {
+        const TPhaseTimes& phases = run.Phases[i];
+        sampleJson["phases"] = QJsonObject{{"frames", phases.Frames},
+                                           {"wallSeconds", phases.WallSeconds},
+                                           {"uploadSeconds", phases.UploadSeconds},
+                                           {"filterSeconds", phases.FilterSeconds},
+                                           {"readBackSeconds", phases.ReadBackSeconds}};
       }
       samples.append(sampleJson);
     }
@@ -353,6 +363,14 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
       run.SamplesDone = k + 1;
       if (evidence && sample.Has("evidence")) {
         run.Evidence.push_back(ReadEvidence(sample.Nested("evidence")));
+      }
+      // Only while every sample before has its phases: they are kept by sample.
+      if (schemaVersion >= kPhasesSchema && sample.Has("phases") &&
+          run.Phases.size() == static_cast<size_t>(k)) {
+        TFields phases = sample.Nested("phases");
+        run.Phases.push_back({static_cast<int32_t>(phases.Integer("frames", 0, kMaxInt32)),
+                              phases.Number("wallSeconds"), phases.Number("uploadSeconds"),
+                              phases.Number("filterSeconds"), phases.Number("readBackSeconds")});
       }
     });
   }

@@ -212,6 +212,10 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
+  TStatement addPhases(database,
+                       "INSERT INTO sample_phases (run_id, position, frames, wall_seconds, "
+                       "upload_seconds, filter_seconds, read_back_seconds) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
   TEvidenceRows evidence(database);
   for (int32_t k = 0; k < kRunsPerTest; ++k) {
     const TRunKey key = result.Plan.Run(testPos * kRunsPerTest + k);
@@ -245,6 +249,12 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
       addSample.Execute();
       if (static_cast<size_t>(s) < run.Evidence.size()) {
         evidence.Add(runId, s, run.Evidence[s]);
+      }
+      if (static_cast<size_t>(s) < run.Phases.size()) {
+        const TPhaseTimes& phases = run.Phases[s];
+        addPhases.Bind(runId).Bind(s).Bind(phases.Frames).Bind(phases.WallSeconds);
+        addPhases.Bind(phases.UploadSeconds).Bind(phases.FilterSeconds);
+        addPhases.Bind(phases.ReadBackSeconds).Execute();
       }
     }
   }
@@ -311,6 +321,12 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
       break;
     }
     const int64_t frames = samples.Integer(0);
+    // Phases are kept by sample, so only while every sample before has them.
+    if (samples.OptionalInteger(2) && run.Phases.size() == static_cast<size_t>(run.SamplesDone)) {
+      run.Phases.push_back(
+          {static_cast<int32_t>(std::clamp<int64_t>(samples.Integer(2), 0, INT32_MAX)),
+           samples.Double(3), samples.Double(4), samples.Double(5), samples.Double(6)});
+    }
     run.Samples[run.SamplesDone++] = {
         static_cast<int32_t>(std::clamp<int64_t>(frames, 0, INT32_MAX)), samples.Double(1)};
   }
@@ -330,7 +346,10 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
                   "calibration_filter_candidates_per_second, bands FROM run WHERE test_id = ? "
                   "ORDER BY position");
   TStatement samples(database,
-                     "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");
+                     "SELECT s.frames, s.seconds, p.frames, p.wall_seconds, p.upload_seconds, "
+                     "p.filter_seconds, p.read_back_seconds FROM sample s "
+                     "LEFT JOIN sample_phases p USING (run_id, position) "
+                     "WHERE s.run_id = ? ORDER BY s.position");
   TEvidenceRows evidence(database);
   TRunPlacer placer(result);
   int32_t p = 0;

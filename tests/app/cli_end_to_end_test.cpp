@@ -145,9 +145,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 4, field by field.
+  // The result file, schema 5, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 4);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 5);
   EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
@@ -244,6 +244,28 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                              R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
       << run.Errors;
   EXPECT_TRUE(std::regex_search(run.Errors, std::regex(kTrustLine))) << run.Errors;
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
+                             R"(read-back \d+%, host \d+%\n)")))
+      << run.Errors;
+  // Every sample of every run has its phases, the first's of one pass at least, and the
+  // device's time for them lies within the host's (a percent over it is left to the two
+  // clocks' difference).
+  for (const QJsonValue test : json["tests"].toArray()) {
+    for (const QJsonValue runJson : test.toObject()["runs"].toArray()) {
+      const QJsonArray samples = runJson.toObject()["samples"].toArray();
+      EXPECT_GE(samples[0].toObject()["phases"].toObject()["frames"].toInt(), 1);
+      for (const QJsonValue sample : samples) {
+        const QJsonObject phases = sample.toObject()["phases"].toObject();
+        ASSERT_TRUE(phases.contains("frames"));
+        const double device = phases["uploadSeconds"].toDouble() +
+                              phases["filterSeconds"].toDouble() +
+                              phases["readBackSeconds"].toDouble();
+        EXPECT_EQ(phases["filterSeconds"].toDouble() > 0.0, phases["frames"].toInt() > 0);
+        EXPECT_LE(device, 1.01 * phases["wallSeconds"].toDouble());
+      }
+    }
+  }
 }
 
 // A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
@@ -461,6 +483,7 @@ std::vector<std::string> ErrorLines(const std::string& text) {
   for (std::istringstream stream(text); std::getline(stream, line);) {
     if (!line.starts_with("taluvic-cli: note: ") &&
         !line.starts_with("taluvic-cli: largest spread ") &&
+        !line.starts_with("taluvic-cli: where the time goes: ") &&
         !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
@@ -1027,7 +1050,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 4"},
+       "the baseline is of result schema 1, this one of schema 5"},
       {"a FIFO as the store",
        {"--results-db", fifo},
        fifo,
@@ -1071,7 +1094,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
             With(GoodBaseline(), {fps, "0", "runs", "0", "calibration", "stepsPerSecond"}, 1e308))},
        dir.filePath("calibration.json"),
        "has a calibration faster, longer or on more threads than a machine can be"},
-      {"schema 4 without samples",
+      {"a schema of samples without them",
        {"--compare",
         baseline("no_samples.json", Without(GoodBaseline(), {fps, "0", "runs", "0", "samples"}))},
        dir.filePath("no_samples.json"),

@@ -228,6 +228,7 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
   EXPECT_TRUE(ended.startsWith("Complete: run 12 of 12, ")) << ended.toStdString();
   EXPECT_TRUE(ended.contains("  ·  largest spread between a run's best and worst sample: "))
       << ended.toStdString();
+  EXPECT_TRUE(ended.contains("  ·  where the time goes: filter ")) << ended.toStdString();
   EXPECT_TRUE(ended.contains("  ·  steady: every rate within ±") ||
               ended.contains("  ·  unsteady: rates within ±") ||
               ended.contains("  ·  the machine was busy during "))

@@ -226,6 +226,33 @@ TEST(ResultJson, SchemaFourKeepsTheBandsOfEachRun) {
   EXPECT_FALSE(ResultFromJson(none).Result);
 }
 
+// Schema 5 keeps where each sample's time went, in the sample; a sample without phases has
+// none, and a file of schema 4 has none at all.
+TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
+  TSweepResult sweep = EvidenceSweep();
+  sweep.SchemaVersion = 5;
+  sweep.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  const std::string written = ResultToJson(sweep);
+  const QJsonObject run = Json(written)["tests"][0]["runs"][0].toObject();
+  const QJsonObject phases = run["samples"][1]["phases"].toObject();
+  EXPECT_EQ(phases["frames"].toInt(), 2);
+  EXPECT_EQ(phases["wallSeconds"].toDouble(), 0.05);
+  EXPECT_EQ(phases["uploadSeconds"].toDouble(), 0.003);
+  EXPECT_EQ(phases["filterSeconds"].toDouble(), 0.04);
+  EXPECT_EQ(phases["readBackSeconds"].toDouble(), 0.002);
+  EXPECT_FALSE(run["samples"][2].toObject().contains("phases"));
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+
+  sweep.SchemaVersion = 4;
+  const std::string older = ResultToJson(sweep);
+  EXPECT_EQ(older.find("phases"), std::string::npos);
+  const TResultRead olderRead = ResultFromJson(older);
+  ASSERT_TRUE(olderRead.Result) << olderRead.Error;
+  EXPECT_TRUE(olderRead.Result->Runs[0].Phases.empty());
+}
+
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total
 // are written without an interval (a JSON number cannot be infinite), and no reader takes
 // them for a sweep: no device draws at such rates.

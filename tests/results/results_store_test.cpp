@@ -49,10 +49,11 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(Tables(database),
-            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
-                                   "leader_total", "processor_clock", "run", "sample",
-                                   "sample_evidence", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(
+      Tables(database),
+      (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                             "leader_total", "processor_clock", "run", "sample", "sample_evidence",
+                             "sample_phases", "sensor_reading", "sweep", "test"}));
   EXPECT_EQ(JournalMode(database), "wal");
 }
 
@@ -266,17 +267,19 @@ void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResu
   EXPECT_EQ(*loaded, stored);
 }
 
-// A sweep of schema 3 or 4 comes back whole, its id, evidence, calibrations and bands with
-// it; one of an older file comes back with an id the store gave it, different for each
-// sweep stored.
+// A sweep of schema 3 to 5 comes back whole, its id, evidence, calibrations, bands and
+// phases with it; one of an older file comes back with an id the store gave it, different
+// for each sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
   const TSweepResult complete = Fixture("complete.json");
   const TSweepResult failed = Fixture("failed.json");
   TSweepResult withEvidence = Fixture("golden_v3.json");
-  withEvidence.SchemaVersion = 4;
+  withEvidence.SchemaVersion = 5;
   withEvidence.Runs[3].Bands = 26;
+  // The first two samples of a run with their phases, the others without.
+  withEvidence.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -321,6 +324,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE sample_phases;
     DROP TABLE leader_host;
     DROP TABLE leader_total;
     DROP TABLE leader;

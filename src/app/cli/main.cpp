@@ -17,6 +17,7 @@
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "phase_summary.h"
 #include "repeat_summary.h"
 #include "report_format.h"
 #include "result_file.h"
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
     }
     if (const std::string trust = SweepTrustLine(sweep); !trust.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", trust.c_str());
+    }
+    if (const std::string phases = PhaseSharesLine(sweep); !phases.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", phases.c_str());
     }
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {
