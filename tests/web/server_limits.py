@@ -270,12 +270,17 @@ class TDescriptorLimit(unittest.TestCase):
         raise_own_descriptor_limit()
         with tempfile.TemporaryDirectory() as directory:
             store = make_store(directory)
-            # 1024, a systemd user service's limit; and one so low that accepting itself
-            # runs out of descriptors before the cap on connections is reached.
-            for nofile, idle in ((1024, 1000), (24, 40)):
-                with self.subTest(nofile=nofile):
-                    server, port = start(sys.argv[1], '--results-db', store, nofile=nofile)
+            # 1024, a systemd user service's limit; and, once the server has opened its
+            # store's files, a few descriptors more than it holds, so that accepting itself
+            # runs out of them before the cap on connections is reached.
+            for spare, idle in ((None, 1000), (4, 40)):
+                with self.subTest(spare=spare):
+                    server, port = start(sys.argv[1], '--results-db', store, nofile=1024)
                     try:
+                        if spare is not None:
+                            held = len(os.listdir('/proc/%d/fd' % server.pid))
+                            resource.prlimit(server.pid, resource.RLIMIT_NOFILE,
+                                             (held + spare, held + spare))
                         clients = connect_many(port, idle)
                         time.sleep(0.5)
                         before = processor_seconds(server.pid)

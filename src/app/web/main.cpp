@@ -90,8 +90,14 @@ TServed LocalServed(const TWebOptions& options) {
   if (const std::string problem = NotAStore(path); !problem.empty()) {
     return {nullptr, "", "", problem, kExitBadInput};
   }
-  return {[path] { return std::make_unique<TLocalView>(path); }, "'" + path + "'",
-          "cannot open the results store '" + path + "'"};
+  // Each view reads once as it is made, so that the store's files (its WAL and index
+  // among them) are open before clients can take every descriptor the process may have.
+  return {[path] {
+            auto view = std::make_unique<TLocalView>(path);
+            view->Count({});
+            return view;
+          },
+          "'" + path + "'", "cannot open the results store '" + path + "'"};
 }
 
 }  // namespace
