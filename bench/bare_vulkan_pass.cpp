@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalogue/kernel_names.h"
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 #include "d3d9/vulkan/formats.h"
 #include "kernels/shipped_kernels.h"
 #include "seeded_frames.h"
@@ -90,11 +90,12 @@ BareVulkanPass::BareVulkanPass(const std::array<std::uint8_t, 16>& deviceUuid,
   const TTextureSize outputSize = OutputSize(test, frameWidth, frameHeight);
   input_ = {static_cast<uint32_t>(inputSize.Width), static_cast<uint32_t>(inputSize.Height)};
   output_ = {static_cast<uint32_t>(outputSize.Width), static_cast<uint32_t>(outputSize.Height)};
-  frameBytes_ = VkDeviceSize{input_.width} * input_.height * in.BytesPerTexel;
-  targetBytes_ = VkDeviceSize{output_.width} * output_.height * out.BytesPerTexel;
+  frameBytes_ = VkDeviceSize{input_.width} * input_.height * BytesPerTexel(test.InputFormat);
+  targetBytes_ = VkDeviceSize{output_.width} * output_.height * BytesPerTexel(test.OutputFormat);
 
   for (int32_t content = 0; content < slots_; ++content) {
-    const reference::Frame frame = SeededFrame(inputSize, ChannelsOf(test.InputFormat), content);
+    const reference::Frame frame =
+        SeededFrame(inputSize, SamplesPerTexel(test.InputFormat), content);
     staging_.push_back(MakeHostBuffer(frameBytes_, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
     std::memcpy(staging_.back().Data, frame.Samples.data(), frameBytes_);
   }

@@ -12,6 +12,7 @@
 
 #include "benchmark.h"
 #include "catalogue/kernel_names.h"
+#include "score_rules.h"
 #include "stderr_messages.h"
 
 namespace {

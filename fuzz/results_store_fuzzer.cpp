@@ -21,12 +21,20 @@ struct TStoreFile {
   }
   ~TStoreFile() {
     unlink(Path.c_str());
-    unlink((Path + "-journal").c_str());
+    RemoveJournals();
+  }
+  // A reader of a WAL database makes its WAL and index beside it; a new input starts
+  // without those of the last.
+  void RemoveJournals() const {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      unlink((Path + suffix).c_str());
+    }
   }
   TStoreFile(const TStoreFile&) = delete;
   TStoreFile& operator=(const TStoreFile&) = delete;
 
   void Write(const uint8_t* data, size_t size) const {
+    RemoveJournals();
     FILE* file = std::fopen(Path.c_str(), "wb");
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
       std::perror(Path.c_str());

@@ -14,9 +14,12 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 work=build/fuzz/run
 rm -rf "$work"
-mkdir -p "$work/json" "$work/store" build/fuzz/findings
+mkdir -p "$work/json" "$work/store" "$work/http" "$work/fleet_conf" "$work/conninfo" build/fuzz/findings
 cp tests/results/fixtures/*.json fuzz/corpus/json/* "$work/json/"
 cp fuzz/corpus/store/* "$work/store/"
+cp fuzz/corpus/http/* "$work/http/"
+cp fuzz/corpus/fleet_conf/* "$work/fleet_conf/"
+cp fuzz/corpus/conninfo/* "$work/conninfo/"
 
 # target corpus [libFuzzer options]
 run() {
@@ -34,3 +37,6 @@ run() {
 
 run result_json_fuzzer json -dict=fuzz/json.dict
 run results_store_fuzzer store
+run http_request_fuzzer http -dict=fuzz/http.dict -max_len=40000
+run fleet_config_fuzzer fleet_conf -dict=fuzz/fleet.dict
+run conninfo_fuzzer conninfo -dict=fuzz/fleet.dict

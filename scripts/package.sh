@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Installs what is missing, builds the Debian packages with dpkg-buildpackage (taluvic-cli,
+# Installs what is missing, builds the Debian packages in a clean bookworm root (taluvic-cli,
 # taluvic, taluvic-web, their -dbgsym packages and the source package, in build/package/)
 # and checks them with tests/install/package_test.sh. Install them with apt-get, see
 # README.md.
@@ -8,14 +8,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-# dpkg-buildpackage writes the packages beside the source folder: a copy of the tree in
-# build/package/ keeps them there, and the package build apart from the developer's.
+# A copy of the tree in build/package/ keeps the packages apart from the developer's build.
 out=build/package
-source=$out/taluvic-$(dpkg-parsechangelog -S Version)
+version=$(dpkg-parsechangelog -S Version)
 rm -rf "$out"
+source=$out/taluvic-$version
 mkdir -p "$source"
 tar -c --exclude-vcs --exclude=./build --exclude=./.cache . | tar -x -C "$source"
-# The source package too (a native one: the packaging lives in this tree), for lintian.
-(cd "$source" && dpkg-source -b . && dpkg-buildpackage -b -us -uc) >&2
+# The source package (a native one: the packaging lives in this tree), then the binary
+# packages built from it in a fresh bookworm root that has only the Build-Depends, as the
+# archive's build daemons have them: a Build-Depend left out fails the build. The build
+# runs on every processor unless the caller's DEB_BUILD_OPTIONS say otherwise.
+(cd "$source" && dpkg-source -b .) >&2
+dsc=taluvic_$version.dsc
+mmdebstrap --variant=buildd --quiet \
+  --customize-hook='mkdir "$1/build"' \
+  --customize-hook="copy-in $out/$dsc $out/taluvic_$version.tar.xz packaging/build_in_clean_root.sh /build" \
+  --customize-hook="chroot \"\$1\" sh /build/build_in_clean_root.sh $dsc '${DEB_BUILD_OPTIONS:-nocheck parallel=$(nproc)}'" \
+  --customize-hook="sync-out /build/out $out" \
+  bookworm /dev/null packaging/bookworm.list >&2
 tests/install/package_test.sh "$out"
 ls "$out"/*.deb

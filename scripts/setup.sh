@@ -6,8 +6,8 @@
 set -euo pipefail
 
 # Each group: what it is for, then its packages; the setup names the groups it installs.
-# qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it,
-# and qt6-httpserver-dev likewise qt6-websockets-dev. postgresql-15: the fleet's tests and
+# qt6-charts-dev needs libqt6opengl6-dev for its CMake package but does not depend on it.
+# postgresql-15: the fleet's tests and
 # bench start a server of their own (and run it as the postgres user the package makes,
 # when they run as root). chromium carries SwiftShader and the Vulkan mock driver the
 # device tests run on, besides the browser of the web page's tests.
@@ -16,12 +16,12 @@ groups=(
   "the kernels and the Vulkan device: glslc libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers"
   "the window and the results store: qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libgl-dev fonts-dejavu-core"
   "the tests and benches: libgtest-dev libgmock-dev libbenchmark-dev"
-  "the packages and their check: dpkg-dev file desktop-file-utils groff-base qt6-svg-dev debhelper lintian devscripts appstream mmdebstrap"
+  "the packages and their check: dpkg-dev file desktop-file-utils groff-base qt6-svg-dev debhelper lintian devscripts appstream libxml2-utils mmdebstrap"
   "the CPU device and its ceiling bench: libhwy-dev libtbb-dev"
   "the fuzz targets: clang-14 libclang-rt-14-dev"
   "the fleet: libpq-dev postgresql-15"
   "the window's tests and screenshots: xvfb xauth"
-  "the web page, its tests and two more Vulkan implementations: qt6-httpserver-dev qt6-websockets-dev libjs-chart.js chromium chromium-driver python3"
+  "the web page, its tests and two more Vulkan implementations: libjs-chart.js chromium chromium-driver python3"
 )
 
 missing=()

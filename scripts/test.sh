@@ -42,7 +42,7 @@ ctest_stage() {
 
 package_stage() {
   local tool missing=()
-  for tool in dpkg-buildpackage lintian hardening-check appstreamcli mmdebstrap; do
+  for tool in dpkg-source lintian hardening-check appstreamcli xmllint mmdebstrap; do
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
   if [ ${#missing[@]} -ne 0 ]; then

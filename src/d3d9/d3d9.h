@@ -139,6 +139,9 @@ class IDirect3DDevice9 : public IUnknown {
   // Not in the original API. The device's own time for the submissions it has timed since
   // the last call, which starts the count again.
   virtual void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) = 0;
+  // Not in the original API. The device's own time, split by kind of work, for what it ran
+  // while TimeSubmissions was on since the last call, which starts the count again.
+  virtual void GetPhaseTimes(D3DPHASETIMES* times) = 0;
 
   virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
 

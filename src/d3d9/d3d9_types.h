@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using HRESULT = std::int32_t;
@@ -98,6 +99,10 @@ struct D3DADAPTER_IDENTIFIER9 {
   std::string Driver;         // the driver's name, empty when the driver does not say
   std::string DriverVersion;  // as the driver writes it: "Mesa 22.3.6", "535.104.05"
   std::string ApiVersion;     // the graphics API version the device supports: "1.3.230"
+  // The CPU device under TALUVIC_SLOWDOWN, for trying the verdicts against a known change:
+  // the percent of each pass's rows it filters once more, work its rates do not count.
+  // None for every other adapter.
+  std::optional<double> SlowdownPercent;
 };
 
 // A device that cannot run the benchmark, and what it lacks.
@@ -180,6 +185,15 @@ struct D3DSUBMISSIONTIMES {
   std::uint64_t Submissions;         // timed ones
   std::uint64_t LastNanoseconds;     // of the latest
   std::uint64_t LongestNanoseconds;  // of the longest
+};
+
+// The device's own time for the three kinds of work a frame is made of, run while
+// IDirect3DDevice9::TimeSubmissions was on since the last IDirect3DDevice9::GetPhaseTimes.
+struct D3DPHASETIMES {
+  bool Timed;                         // false: the device cannot time them, and the rest is 0
+  std::uint64_t UploadNanoseconds;    // UpdateSurface's copies
+  std::uint64_t DrawNanoseconds;      // the draws
+  std::uint64_t ReadBackNanoseconds;  // GetRenderTargetData's copies
 };
 
 // The calls a test can make fail (IDirect3DDevice9::InjectFault).

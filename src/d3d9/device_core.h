@@ -46,6 +46,7 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
   // A device that cannot time its submissions says so.
   void TimeSubmissions(bool /*on*/) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
+  void GetPhaseTimes(D3DPHASETIMES* times) override { *times = {}; }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) final;
   void InjectFault(D3DCALL call, UINT nth, HRESULT code) final;
 

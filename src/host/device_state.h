@@ -3,10 +3,10 @@
 
 #include <span>
 
+#include "call_result.h"
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
 #include "reference/filter.h"
-#include "run_result.h"
 
 // What every kernel draw relies on, shared by the benchmark and taluvic-kernel.
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
 #include "run_geometry.h"
 #include "sweep_plan.h"
 

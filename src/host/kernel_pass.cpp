@@ -3,12 +3,13 @@
 
 #include <cstring>
 
-#include "catalogue/frame_size.h"
+#include "adapter_facts_builder.h"
 #include "catalogue/kernel_names.h"
-#include "catalogue/texel_formats.h"
 #include "d3d9/adapter_choice.h"
+#include "d3d9/texel_formats.h"
 #include "device_state.h"
 #include "draw_bands.h"
+#include "frame_size.h"
 #include "kernels/shipped_kernels.h"
 #include "output_check.h"
 #include "seeded_frames.h"
@@ -63,6 +64,12 @@ TAdapterFacts TKernelPass::Adapter() {
   D3DADAPTER_IDENTIFIER9 identifier{};
   FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier);
   return AdapterFactsOf(FAdapter, identifier);
+}
+
+std::optional<double> TKernelPass::SlowdownPercent() {
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  FD3D9.D3D()->GetAdapterIdentifier(FAdapter, 0, &identifier);
+  return identifier.SlowdownPercent;
 }
 
 TTextureSize TKernelPass::MaxTextureSize() {
@@ -157,7 +164,7 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   std::vector<reference::Frame> contents;
   contents.reserve(FFrameCache.Count());
   for (int32_t k = 0; k < FFrameCache.Count(); ++k) {
-    contents.push_back(SeededFrame(input, ChannelsOf(test.InputFormat), k));
+    contents.push_back(SeededFrame(input, SamplesPerTexel(test.InputFormat), k));
   }
   const TRegisterCounts registers = ModeRegisters(test.Mode);
   TCallResult prepared = FillStaging(contents);
@@ -188,7 +195,29 @@ TRunSetup TKernelPass::SetupRun(const TRunParams& params) {
   if (test.Mode == 0) {
     pass = [this](int32_t FrameNo) { return FramePass0(FrameNo); };
   }
-  return {std::move(pass), {}, verification, FBands};
+  return {std::move(pass), {}, verification, FBands, PhaseClock()};
+}
+
+TPhaseClock TKernelPass::PhaseClock() {
+  D3DPHASETIMES times{};
+  FD3D9.Device()->GetPhaseTimes(&times);
+  if (!times.Timed) {
+    return {};
+  }
+  return {[this](bool on) { FD3D9.Device()->TimeSubmissions(on); },
+          [this] {
+            D3DPHASETIMES device{};
+            FD3D9.Device()->GetPhaseTimes(&device);
+            constexpr double kSecondsPerNanosecond = 1e-9;
+            TPhaseTimes phases;
+            phases.UploadSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.UploadNanoseconds);
+            phases.FilterSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.DrawNanoseconds);
+            phases.ReadBackSeconds =
+                kSecondsPerNanosecond * static_cast<double>(device.ReadBackNanoseconds);
+            return phases;
+          }};
 }
 
 // The driver's one-time cost of the first draw with the kernel is paid here, on the first

@@ -32,6 +32,7 @@ class TKernelPass final : public TRunBackend {
 
   TRunSetup SetupRun(const TRunParams& params) override;
   TAdapterFacts Adapter() override;
+  std::optional<double> SlowdownPercent() override;
   TTextureSize MaxTextureSize() override;
   // Finds the adapter again by its UUID: adapter indices can change while a device is lost.
   bool ReplaceDevice() override;
@@ -54,6 +55,8 @@ class TKernelPass final : public TRunBackend {
   void DestroyRunObjects();
   TRunResult CreateTextures(const TTestInfo& test, TTextureSize input, TTextureSize output);
   TRunResult CreateKernel();
+  // The device's clock for the run's phases, or none where it has no clock.
+  TPhaseClock PhaseClock();
   TCallResult FillStaging(std::span<const reference::Frame> contents);
   TCallResult PrepareFirstDraw(TRegisterCounts registers);
   // Times a band of the target on the device, where it can be timed, and splits the

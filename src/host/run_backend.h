@@ -24,7 +24,8 @@ struct TRunSetup {
   TFramePass Pass;     // empty when the run cannot be measured
   TRunResult Failure;  // then: a failed or wrong-output run that says why
   std::optional<TVerification> Verification = std::nullopt;  // when checked and passed
-  int32_t Bands = 1;  // of the timed passes' draw, each a submission of its own
+  int32_t Bands = 1;   // of the timed passes' draw, each a submission of its own
+  TPhaseClock Phases;  // empty where the device cannot time its phases
 };
 
 // The GPU side of the sweep as the controller sees it.
@@ -36,6 +37,9 @@ class TRunBackend {
   virtual TRunSetup SetupRun(const TRunParams& params) = 0;
   // The adapter as results record it; its name heads the final table.
   virtual TAdapterFacts Adapter() = 0;
+  // The percent of more work than it counts the adapter does in each pass, as its identifier
+  // names it (the CPU device under TALUVIC_SLOWDOWN); none for every other adapter.
+  virtual std::optional<double> SlowdownPercent() = 0;
   // The largest texture the device can make.
   virtual TTextureSize MaxTextureSize() = 0;
   // After a run lost the device: releases everything made on it and makes a new device on

@@ -7,10 +7,8 @@
 #include <numeric>
 #include <utility>
 
-#include "d3d9/adapter_choice.h"
-#include "d3d9/cpu/test_slowdown.h"
 #include "frame_limits.h"
-#include "host_facts.h"
+#include "host_facts_reader.h"
 #include "program_build.h"
 #include "thread_hand_over.h"
 
@@ -64,9 +62,7 @@ TSweepResult TRunController::NewRecord(int32_t frameWidth, int32_t frameHeight) 
   record.Version = TALUVIC_VERSION;
   record.Build = ProgramBuildId();
   record.Adapter = FBackend.Adapter();
-  if (record.Adapter.Type == AdapterKindName(D3DADAPTERKIND::Processor)) {
-    record.SlowdownPercent = TestSlowdownPercent();
-  }
+  record.SlowdownPercent = FBackend.SlowdownPercent();
   record.Host = ReadHostFacts();
   record.SampleSeconds = FOptions.SampleSeconds;
   record.Verified = FOptions.Verify;
@@ -113,7 +109,7 @@ void TRunController::SetupRun() {
         ReleaseToReceiver(event);
         QCoreApplication::postEvent(this, event);
       },
-      FOptions.SampleSeconds);
+      FOptions.SampleSeconds, std::move(setup.Phases));
   if (FStopRequested) {
     FThread->Terminate();
   }

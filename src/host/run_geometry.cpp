@@ -2,10 +2,10 @@
 // Texture sizes, candidate counts and constant registers of a run.
 #include "run_geometry.h"
 
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
-  const int32_t channels = ChannelsOf(test.InputFormat);
+  const int32_t channels = SamplesPerTexel(test.InputFormat);
   return {(3 * frameWidth + channels - 1) / channels, frameHeight};
 }
 
@@ -16,12 +16,6 @@ TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frame
     return {(frameWidth + 1) / 2 * 3, (frameHeight + 1) / 2};
   }
   return {(frameWidth + 3) / 4 * 3, frameHeight};
-}
-
-double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
-                                int32_t temporal) {
-  const double side = 2.0 * radius + 1.0;
-  return 3.0 * frameWidth * frameHeight * (2.0 * temporal + 1.0) * side * side;
 }
 
 void FillConstants(TKernelConstants& constants, int32_t mode, TTextureSize input, int32_t radius,

@@ -18,11 +18,6 @@ struct TTextureSize {
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
 TTextureSize OutputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight);
 
-// The candidate samples one pass weighs: each of the frame's 3 W H samples has
-// (2t + 1)(2r + 1)^2 candidates.
-double CandidateSamplesPerFrame(int32_t frameWidth, int32_t frameHeight, int32_t radius,
-                                int32_t temporal);
-
 // The constant registers as the kernel reads them: c0..c15 and i0..i1.
 struct TKernelConstants {
   std::array<std::array<float, 4>, 16> F{};

@@ -2,13 +2,13 @@
 // Each family's textures, from its catalogue row.
 #include "reference/family.h"
 
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 
 namespace reference {
 
 FamilyLayout LayoutFor(TKernelFamily family, int frameWidth, int frameHeight) {
   const TTestInfo& row = CatalogueRow(family);
-  const int channels = ChannelsOf(row.InputFormat);
+  const int channels = SamplesPerTexel(row.InputFormat);
   const int rowSamples = 3 * frameWidth;
   FamilyLayout layout{channels, (rowSamples + channels - 1) / channels, frameHeight, 0, 0};
   // Every output texel holds four samples. Layout 0: four of one row, a row of 3W samples

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "d3d9/adapter_choice.h"
 #include "text_table.h"
 
 namespace {
@@ -39,9 +38,9 @@ const TRunResult* RunOf(const TSweepResult& result, const TRunComparison& row) {
 // while the integer loop, held in registers, hardly moves. Across builds the filter may have
 // changed with the device, and its speed would hide the change.
 TCalibrationKind CalibrationKind(const TSweepResult& baseline, const TSweepResult& current) {
-  const std::string processor(AdapterKindName(D3DADAPTERKIND::Processor));
-  return baseline.Adapter.Type == processor && current.Adapter.Type == processor &&
-                 baseline.Build && baseline.Build == current.Build
+  return baseline.Adapter.Kind == TAdapterKind::Processor &&
+                 current.Adapter.Kind == TAdapterKind::Processor && baseline.Build &&
+                 baseline.Build == current.Build
              ? TCalibrationKind::Device
              : TCalibrationKind::Machine;
 }

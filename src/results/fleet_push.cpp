@@ -43,14 +43,25 @@ void PushSweeps(TResultsStore& local, TFleetStore& fleet, const std::string& hos
         }
       }
     }
+    if (ids.empty()) {
+      continue;
+    }
     const std::vector<std::string> lacking = fleet.Lacking(ids);
-    count.AlreadyThere += static_cast<int64_t>(ids.size() - lacking.size());
+    TPushCount batchCount;
+    batchCount.AlreadyThere = static_cast<int64_t>(ids.size() - lacking.size());
     for (const TSweepResult& result : batch) {
       if (std::find(lacking.begin(), lacking.end(), result.Id) == lacking.end()) {
         continue;
       }
       // Another machine may have sent the same sweep since the server was asked.
-      ++(fleet.Add(result, hostName) ? count.Pushed : count.AlreadyThere);
+      ++(fleet.Add(result, hostName) ? batchCount.Pushed : batchCount.AlreadyThere);
     }
+    // Only what this push added waits for the disk: a sweep found there came with an
+    // earlier push, which counted it.
+    if (batchCount.Pushed > 0) {
+      fleet.Flush();
+    }
+    count.Pushed += batchCount.Pushed;
+    count.AlreadyThere += batchCount.AlreadyThere;
   }
 }

@@ -10,6 +10,8 @@
 #include "fleet_store.h"
 #include "results_store.h"
 
+// Pushed counts only sweeps the server has on its disk: a server that crashes during a
+// push may have taken more, which the next push finds there.
 struct TPushCount {
   int64_t Pushed = 0;
   int64_t AlreadyThere = 0;

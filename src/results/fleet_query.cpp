@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "fleet_query.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
 #include "result_json.h"
 #include "sweep_id.h"
 #include "text_table.h"
 
 namespace {
+
+// Whether `sweep` is of `match`'s adapter model, frame size and schedule.
+bool OfModel(const TSweepResult& sweep, const TSweepMatch& match) {
+  return sweep.Adapter.Name == match.AdapterName && sweep.FrameWidth == match.FrameWidth &&
+         sweep.FrameHeight == match.FrameHeight &&
+         std::equal(sweep.Plan.Schedule().begin(), sweep.Plan.Schedule().end(),
+                    match.Schedule.begin(), match.Schedule.end());
+}
 
 // A list's columns of sweep s with its host h and adapter a, as SweepLines reads them.
 constexpr const char* kLineSelect =
@@ -241,8 +250,19 @@ TModelSweeps TFleetQuery::ModelSweeps(const TSweepMatch& match, int32_t schemaVe
   std::set<std::string> hosts;
   sweeps.Sweeps.reserve(found.Rows());
   for (int row = 0; row < found.Rows(); ++row) {
-    sweeps.Sweeps.push_back(FleetRecord(found.Text(row, 0), found.Text(row, 1)));
-    hosts.insert(found.Text(row, 2));
+    // One machine's bad record must not fail every machine's comparison.
+    try {
+      TSweepResult sweep = FleetRecord(found.Text(row, 0), found.Text(row, 1));
+      if (sweep.SchemaVersion != schemaVersion || !OfModel(sweep, match)) {
+        throw TFleetError("sweep " + sweep.Id +
+                          " on the fleet server has a record of another configuration than its "
+                          "row");
+      }
+      sweeps.Sweeps.push_back(std::move(sweep));
+      hosts.insert(found.Text(row, 2));
+    } catch (const TFleetError& error) {
+      sweeps.Skipped.emplace_back(error.what());
+    }
   }
   sweeps.Hosts = static_cast<int64_t>(hosts.size());
   return sweeps;

@@ -66,7 +66,29 @@ CREATE TABLE test (
 );
 )sql";
 
-constexpr std::array<const char*, kFleetSchemaVersion> kMigrations = {kVersion1};
+// Two roles for the machines and the readers, so that no login of theirs owns the tables:
+// taluvic_push adds sweeps, with their hosts and adapters, and reads (a push asks what the
+// server lacks, a comparison reads the fleet's sweeps); taluvic_read only reads (the web
+// page, the window's and the terminal's fleet history). Neither may change or remove a
+// row. The roles are the cluster's, made here when an administrator has not made them
+// before, and left to the logins the administrator makes members of them.
+constexpr const char* kVersion2 = R"sql(
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'taluvic_read') THEN
+    CREATE ROLE taluvic_read NOLOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'taluvic_push') THEN
+    CREATE ROLE taluvic_push NOLOGIN;
+  END IF;
+END
+$$;
+GRANT SELECT ON schema_version, host, adapter, sweep, test TO taluvic_read;
+GRANT taluvic_read TO taluvic_push;
+GRANT INSERT ON host, adapter, sweep, test TO taluvic_push;
+)sql";
+
+constexpr std::array<const char*, kFleetSchemaVersion> kMigrations = {kVersion1, kVersion2};
 
 // Any fixed number: the lock that lets one program at a time migrate a server.
 constexpr const char* kMigrationLock = "7046523145";
@@ -105,6 +127,16 @@ void MigrateFleet(TPgConnection& connection) {
   version = FleetSchemaVersion(connection);
   if (version > kFleetSchemaVersion) {
     throw newer(version);
+  }
+  // A login of taluvic_push or taluvic_read may not change the tables: it is told who may.
+  const TPgResult may = connection.Execute(
+      version == 0 ? "SELECT current_user, has_schema_privilege(current_schema(), 'CREATE')"
+                   : "SELECT current_user, has_table_privilege('schema_version', 'UPDATE')");
+  if (may.Text(0, 1) != "t") {
+    throw TFleetError("the fleet server has schema version " + std::to_string(version) +
+                      ", older than this program's " + std::to_string(kFleetSchemaVersion) +
+                      ", and " + may.Text(0, 0) +
+                      " may not migrate it: a push by the database's owner or a superuser does");
   }
   for (int k = version; k < kFleetSchemaVersion; ++k) {
     connection.Execute(kMigrations[k]);

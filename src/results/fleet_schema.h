@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The fleet server's tables and their versions. The version is the one row of
 // schema_version; migration k takes a server from version k to k + 1 (version 0 is an
-// empty database).
+// empty database). A migration that adds a table grants it to taluvic_read and
+// taluvic_push.
 #pragma once
 
 #include "postgres_connection.h"
 
-inline constexpr int kFleetSchemaVersion = 1;
+inline constexpr int kFleetSchemaVersion = 2;
 
 int FleetSchemaVersion(TPgConnection& connection);
 

@@ -2,8 +2,8 @@
 #include "fleet_store.h"
 
 #include "fleet_schema.h"
-#include "report_format.h"
 #include "result_json.h"
+#include "score_rules.h"
 #include "sweep_id.h"
 #include "text_table.h"
 #include "utc_time.h"
@@ -30,8 +30,17 @@ TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection
   MigrateFleet(FConnection);
   // A commit need not wait for the server's disk: a sweep the server loses in a crash
   // right after is still in the machine's store, and the next push finds it lacking and
-  // sends it again. The server stays whole either way.
+  // sends it again. The server stays whole either way, and Flush says what it keeps.
   FConnection.Execute("SET synchronous_commit = off");
+}
+
+void TFleetStore::Flush() {
+  // A transaction with an id writes a commit record, and a synchronous commit waits for
+  // the server's log up to that record, which holds every commit before it.
+  TPgTransaction transaction(FConnection);
+  FConnection.Execute("SET LOCAL synchronous_commit = on");
+  FConnection.Execute("SELECT txid_current()");
+  transaction.Commit();
 }
 
 std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& ids) {
@@ -86,7 +95,7 @@ int64_t TFleetStore::AdapterId(const TAdapterFacts& a) {
       "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
       "driver_version, api_version) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
       "ON CONFLICT DO NOTHING RETURNING id",
-      {a.Name, a.Uuid, PgValue(a.Type), PgValue(a.VendorId), PgValue(a.DeviceId),
+      {a.Name, a.Uuid, PgValue(AdapterKindText(a.Kind)), PgValue(a.VendorId), PgValue(a.DeviceId),
        PgValue(a.DriverName), PgValue(a.DriverVersion), PgValue(a.ApiVersion)});
 }
 

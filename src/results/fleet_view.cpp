@@ -14,7 +14,8 @@ std::string SchemaProblem(int version) {
                                " and this program " + std::to_string(kFleetSchemaVersion);
   return versions + (version > kFleetSchemaVersion
                          ? "; use a newer taluvic"
-                         : "; a push from this taluvic brings the server up to date");
+                         : "; a push from this taluvic by the database's owner brings the "
+                           "server up to date");
 }
 
 }  // namespace

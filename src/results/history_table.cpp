@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "history_table.h"
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
+#include "printable_text.h"
 #include "text_table.h"
 
 namespace {
@@ -52,8 +53,9 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
   for (const TSweepLine& entry : history) {
     rows.push_back({entry.Id, Minutes(entry.Date),
                     FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
-    adapters.push_back(entry.Adapter);
+                    ScheduleText(entry.Schedule), Printable(entry.Status),
+                    TotalsText(entry.Totals)});
+    adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
 }
@@ -66,10 +68,13 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
       {"ID", "Date (UTC)", "Host", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
-    rows.push_back({entry.Id.substr(0, 8), Minutes(entry.Date), Shortened(entry.Host, 16),
+    // Names from other machines, which may hold a terminal's escape sequences.
+    rows.push_back({Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
+                    Shortened(Printable(entry.Host), 16),
                     FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), entry.Status, TotalsText(entry.Totals)});
-    adapters.push_back(entry.Adapter);
+                    ScheduleText(entry.Schedule), Printable(entry.Status),
+                    TotalsText(entry.Totals)});
+    adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "conninfo_check.h"
 #include "retry_backoff.h"
 
 namespace {
@@ -215,24 +216,6 @@ int64_t TPgResult::Integer(int row, int column) const {
 
 std::optional<int64_t> TPgResult::OptionalInteger(int row, int column) const {
   return IsNull(row, column) ? std::nullopt : std::optional(Integer(row, column));
-}
-
-std::string ConninfoProblem(const std::string& conninfo) {
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-  PQfreemem(error);
-  if (!options) {
-    return "the fleet URL is neither a postgresql://[user@]host[:port]/database URL nor "
-           "libpq's key=value words";
-  }
-  bool password = false;
-  for (const PQconninfoOption* option = options; option->keyword; ++option) {
-    password = password || (option->val && std::strcmp(option->keyword, "password") == 0);
-  }
-  PQconninfoFree(options);
-  return password ? "the fleet URL carries a password; keep it in ~/.pgpass, a service file "
-                    "or PGPASSWORD, where libpq finds it"
-                  : "";
 }
 
 TPgConnection::TPgConnection(const std::string& conninfo, TPgLimits limits,

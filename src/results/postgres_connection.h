@@ -34,11 +34,6 @@ struct TPgLimits {
   std::chrono::milliseconds BusyWait{0};
 };
 
-// Why `conninfo` is refused before any connection: it is not a URL or key=value words
-// libpq reads, or it carries a password. The words never repeat what was given, which
-// may hold a password. Empty when it is fine.
-std::string ConninfoProblem(const std::string& conninfo);
-
 // A query's parameter as text, the form the server parses; none is NULL.
 using TPgValue = std::optional<std::string>;
 
@@ -78,11 +73,12 @@ class TPgResult {
 
 class TPgConnection {
  public:
-  // Connects to `conninfo`, a postgresql:// URL or libpq's key=value words; the password
-  // comes from libpq's own places (the password file, a service file, PGPASSWORD). The
-  // host names it gives (or PGHOST) are looked up by `resolve`; libpq still checks the
-  // password file and the server's certificate against the names. With a service named
-  // (a section of libpq's service file), libpq looks the names up, without the deadline.
+  // Connects to `conninfo`, a postgresql:// URL or libpq's key=value words; one that
+  // ConninfoProblem refuses is refused before any connection. The password comes from
+  // libpq's own places (the password file, a service file, PGPASSWORD). The host names it
+  // gives (or PGHOST) are looked up by `resolve`; libpq still checks the password file and
+  // the server's certificate against the names. With a service named (a section of libpq's
+  // service file), libpq looks the names up, without the deadline.
   TPgConnection(const std::string& conninfo, TPgLimits limits,
                 const TResolver& resolve = SystemResolve);
   ~TPgConnection();

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// A result file read from disk: opened once, without waiting on a FIFO, checked to be a regular
-// file of at most a result file's size before a byte is read, then parsed by the codec.
+// A result file read from disk (bounded_file.h), then parsed by the codec.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,15 @@
 
 namespace {
 
+// Beyond what any machine does, so that no sweep it measured is refused, yet a made-up
+// figure cannot pass for one: a frame is at least a draw submitted to the device, a
+// calibration step at least a processor's cycle on a thread.
+constexpr double kMaxFramesPerSecond = 1e12;
+constexpr double kMaxStepsPerThreadSecond = 1e12;
+constexpr double kMaxProcessors = 1 << 20;
+// The processor counters advance in ticks, the wall clock does not.
+constexpr double kCounterSlackSeconds = 1.0;
+
 bool Positive(double value) {
   return std::isfinite(value) && value > 0.0;
 }
@@ -37,6 +46,28 @@ bool SoundEvidence(const TSampleEvidence& e) {
          std::all_of(e.Sensors.begin(), e.Sensors.end(), finite);
 }
 
+// The machine's processor time is its wall time on every processor, and other processes
+// use part of it; a task waits for a processor at most the whole sample.
+bool PossibleEvidence(const TSampleEvidence& e) {
+  const double wall = e.WallSeconds + kCounterSlackSeconds;
+  if (e.OtherCpuSeconds.has_value() != e.MachineCpuSeconds.has_value()) {
+    return false;
+  }
+  return (!e.MachineCpuSeconds || (*e.OtherCpuSeconds <= *e.MachineCpuSeconds &&
+                                   *e.MachineCpuSeconds <= wall * kMaxProcessors)) &&
+         (!e.PressureStallSeconds || *e.PressureStallSeconds <= wall) &&
+         e.ProcessCpuSeconds <= wall * kMaxProcessors;
+}
+
+// The best sample's rate, as the run took it.
+double BestSampleRate(const TRunResult& run) {
+  double best = 0.0;
+  for (int32_t i = 0; i < run.SamplesDone; ++i) {
+    best = std::max(best, run.Samples[i].Rate());
+  }
+  return best;
+}
+
 // Evidence explains samples and a calibration a rate: both only on a measured run.
 std::string EvidenceProblem(const TRunResult& run) {
   if (run.Status != TRunStatus::Measured) {
@@ -51,13 +82,26 @@ std::string EvidenceProblem(const TRunResult& run) {
   if (!std::all_of(run.Evidence.begin(), run.Evidence.end(), SoundEvidence)) {
     return "has evidence with a negative or unknown time or clock";
   }
-  if (run.Calibration && (!Positive(run.Calibration->StepsPerSecond) ||
-                          run.Calibration->Threads < 1 || !Positive(run.Calibration->Seconds))) {
+  if (!std::all_of(run.Evidence.begin(), run.Evidence.end(), PossibleEvidence)) {
+    return "has evidence of more processor time than the machine had, or a wait longer than "
+           "the sample";
+  }
+  if (!run.Calibration) {
+    return {};
+  }
+  const TCalibration& calibration = *run.Calibration;
+  if (!Positive(calibration.StepsPerSecond) || calibration.Threads < 1 ||
+      !Positive(calibration.Seconds)) {
     return "has a calibration without steps, threads or time";
   }
-  if (run.Calibration && run.Calibration->FilterCandidatesPerSecond &&
-      !Positive(*run.Calibration->FilterCandidatesPerSecond)) {
+  if (calibration.FilterCandidatesPerSecond && !Positive(*calibration.FilterCandidatesPerSecond)) {
     return "has a calibration whose filter speed is not a positive number";
+  }
+  const double perThread = kMaxStepsPerThreadSecond * calibration.Threads;
+  if (calibration.Threads > kMaxProcessors || calibration.StepsPerSecond > perThread ||
+      calibration.FilterCandidatesPerSecond.value_or(0.0) > perThread ||
+      calibration.Seconds > kMaxSampleSeconds) {
+    return "has a calibration faster, longer or on more threads than a machine can be";
   }
   return {};
 }
@@ -81,6 +125,12 @@ std::string RunProblem(const TRunResult& run) {
     if (run.Samples[i].Frames < 1 || !Positive(run.Samples[i].Seconds)) {
       return "has a sample without frames or time";
     }
+  }
+  if (run.Rate > kMaxFramesPerSecond || BestSampleRate(run) > kMaxFramesPerSecond) {
+    return "has a rate beyond what a device can draw";
+  }
+  if (run.SamplesDone > 0 && std::abs(run.Rate - BestSampleRate(run)) > kRateRounding * run.Rate) {
+    return "has a rate that is not its best sample's frames over seconds";
   }
   if (EndedWithError(run.Status) != !run.Error.empty() ||
       (run.Status == TRunStatus::WrongOutput && run.Error != kWrongOutputError)) {

@@ -11,6 +11,10 @@
 
 #include "sweep_result.h"
 
+// How far, relative to it, a rate may be from the frames over seconds it was worked out
+// from: text written and read back, or a division done again, changes it this much.
+inline constexpr double kRateRounding = 1e-9;
+
 // Up to 2^53 a double holds every whole number exactly: the bound of the whole numbers a
 // result file carries (rounded scores, byte counts).
 inline constexpr int64_t kLargestExactWhole = int64_t{1} << 53;

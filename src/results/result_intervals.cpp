@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "noise.h"
-#include "report_format.h"
+#include "score_rules.h"
 
 namespace {
 

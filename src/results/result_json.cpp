@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "report_format.h"
 #include "result_checks.h"
 #include "result_intervals.h"
+#include "score_rules.h"
 #include "utc_time.h"
 
 namespace {
@@ -23,6 +23,8 @@ constexpr int32_t kFirstSchema = 1;
 constexpr int32_t kEvidenceSchema = 3;
 // Schema 4 added the bands each timed run's draw was split into.
 constexpr int32_t kBandsSchema = 4;
+// Schema 5 added where each sample's time went, phase by phase.
+constexpr int32_t kPhasesSchema = 5;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -94,6 +96,14 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
       if (evidence && static_cast<size_t>(i) < run.Evidence.size()) {
         sampleJson["evidence"] = EvidenceJson(run.Evidence[i]);
       }
+      if (result.SchemaVersion >= kPhasesSchema && static_cast<size_t>(i) < run.Phases.size()) {
+        const TPhaseTimes& phases = run.Phases[i];
+        sampleJson["phases"] = QJsonObject{{"frames", phases.Frames},
+                                           {"wallSeconds", phases.WallSeconds},
+                                           {"uploadSeconds", phases.UploadSeconds},
+                                           {"filterSeconds", phases.FilterSeconds},
+                                           {"readBackSeconds", phases.ReadBackSeconds}};
+      }
       samples.append(sampleJson);
     }
     if (!samples.isEmpty()) {
@@ -154,7 +164,7 @@ QJsonObject AdapterJson(const TAdapterFacts& a, int32_t schemaVersion) {
   QJsonObject adapter{{schemaVersion == kFirstSchema ? "description" : "name", Text(a.Name)},
                       {"uuid", Text(a.Uuid)}};
   Put(adapter, "index", a.Index);
-  Put(adapter, "type", a.Type);
+  Put(adapter, "type", AdapterKindText(a.Kind));
   Put(adapter, "vendorId", a.VendorId);
   Put(adapter, "deviceId", a.DeviceId);
   Put(adapter, "driverName", a.DriverName);
@@ -345,15 +355,34 @@ TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
       }
       run.Samples[k] = {static_cast<int32_t>(sample.Integer("frames", 1, kMaxInt32)),
                         sample.Number("seconds")};
-      sample.Number("fps");
+      // Written for the reader's eyes; it must say what frames and seconds say.
+      const double fps = sample.Number("fps");
+      if (!(std::abs(fps - run.Samples[k].Rate()) <= kRateRounding * std::abs(fps))) {
+        sample.Fail("fps", "is not the sample's frames over its seconds");
+      }
       run.SamplesDone = k + 1;
       if (evidence && sample.Has("evidence")) {
         run.Evidence.push_back(ReadEvidence(sample.Nested("evidence")));
+      }
+      // Only while every sample before has its phases: they are kept by sample.
+      if (schemaVersion >= kPhasesSchema && sample.Has("phases") &&
+          run.Phases.size() == static_cast<size_t>(k)) {
+        TFields phases = sample.Nested("phases");
+        run.Phases.push_back({static_cast<int32_t>(phases.Integer("frames", 0, kMaxInt32)),
+                              phases.Number("wallSeconds"), phases.Number("uploadSeconds"),
+                              phases.Number("filterSeconds"), phases.Number("readBackSeconds")});
       }
     });
   }
   if (evidence && fields.Has("calibration")) {
     run.Calibration = ReadCalibration(fields.Nested("calibration"));
+  }
+  // Without them a run would read as one of schema 1, whose rate stands alone.
+  if (evidence && run.Status == TRunStatus::Measured &&
+      (run.SamplesDone != kSamplesPerRun || !run.Calibration)) {
+    fields.Fail("samples",
+                "or 'calibration' is missing: a measured run of schema 3 and later has " +
+                    std::to_string(kSamplesPerRun) + " samples and a calibration");
   }
   if (schemaVersion >= kBandsSchema && fields.Has("bands")) {
     run.Bands = static_cast<int32_t>(fields.Integer("bands", 1, kMaxInt32));
@@ -374,7 +403,12 @@ TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
   TAdapterFacts adapter;
   adapter.Index = fields.OptionalInteger("index", 0, kMaxId);
   adapter.Name = fields.String(schemaVersion == kFirstSchema ? "description" : "name");
-  adapter.Type = fields.OptionalString("type");
+  if (const std::optional<std::string> type = fields.OptionalString("type")) {
+    adapter.Kind = AdapterKindOf(*type);
+    if (!adapter.Kind) {
+      fields.Fail("type", "is '" + *type + "', not a kind of adapter this program knows");
+    }
+  }
   adapter.VendorId = fields.OptionalInteger("vendorId", 0, kMaxId);
   adapter.DeviceId = fields.OptionalInteger("deviceId", 0, kMaxId);
   adapter.DriverName = fields.OptionalString("driverName");

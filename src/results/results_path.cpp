@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "results_path.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+
+#include "file_kind.h"
 
 namespace {
 
@@ -27,4 +31,12 @@ std::string DefaultResultsPath() {
 
 std::string FleetConfigPath() {
   return UserPath("XDG_CONFIG_HOME", ".config", "fleet.conf");
+}
+
+std::string StorePathProblem(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+    return {};
+  }
+  return NotRegularFile(path, status.st_mode);
 }

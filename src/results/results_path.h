@@ -11,3 +11,8 @@ std::string DefaultResultsPath();
 
 // $XDG_CONFIG_HOME/taluvic/fleet.conf, or ~/.config/taluvic/fleet.conf, by the same rules.
 std::string FleetConfigPath();
+
+// Why a store cannot be at `path`: something is there that is not a regular file (a FIFO
+// would block its opener until a writer comes, a device is no store), or empty. Nothing
+// there yet is no problem.
+std::string StorePathProblem(const std::string& path);

@@ -2,6 +2,7 @@
 #include "results_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,8 +14,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "report_format.h"
 #include "result_checks.h"
+#include "results_path.h"
+#include "score_rules.h"
 #include "store_identity.h"
 #include "store_schema.h"
 #include "sweep_query.h"
@@ -68,8 +70,8 @@ int64_t AdapterId(TSqliteDatabase& database, const TAdapterFacts& a) {
                "driver_version IS ? AND api_version IS ?",
                "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
                "driver_version, api_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-               a.Name, a.Uuid, a.Type, a.VendorId, a.DeviceId, a.DriverName, a.DriverVersion,
-               a.ApiVersion);
+               a.Name, a.Uuid, AdapterKindText(a.Kind), a.VendorId, a.DeviceId, a.DriverName,
+               a.DriverVersion, a.ApiVersion);
 }
 
 std::optional<std::string> Optional(const std::string& text) {
@@ -194,6 +196,10 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   TStatement addSample(
       database,
       "INSERT INTO sample (run_id, position, frames, seconds, fps) VALUES (?, ?, ?, ?, ?)");
+  TStatement addPhases(database,
+                       "INSERT INTO sample_phases (run_id, position, frames, wall_seconds, "
+                       "upload_seconds, filter_seconds, read_back_seconds) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
   TEvidenceRows evidence(database);
   for (int32_t k = 0; k < kRunsPerTest; ++k) {
     const TRunKey key = result.Plan.Run(testPos * kRunsPerTest + k);
@@ -227,6 +233,12 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
       addSample.Execute();
       if (static_cast<size_t>(s) < run.Evidence.size()) {
         evidence.Add(runId, s, run.Evidence[s]);
+      }
+      if (static_cast<size_t>(s) < run.Phases.size()) {
+        const TPhaseTimes& phases = run.Phases[s];
+        addPhases.Bind(runId).Bind(s).Bind(phases.Frames).Bind(phases.WallSeconds);
+        addPhases.Bind(phases.UploadSeconds).Bind(phases.FilterSeconds);
+        addPhases.Bind(phases.ReadBackSeconds).Execute();
       }
     }
   }
@@ -293,6 +305,12 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
       break;
     }
     const int64_t frames = samples.Integer(0);
+    // Phases are kept by sample, so only while every sample before has them.
+    if (samples.OptionalInteger(2) && run.Phases.size() == static_cast<size_t>(run.SamplesDone)) {
+      run.Phases.push_back(
+          {static_cast<int32_t>(std::clamp<int64_t>(samples.Integer(2), 0, INT32_MAX)),
+           samples.Double(3), samples.Double(4), samples.Double(5), samples.Double(6)});
+    }
     run.Samples[run.SamplesDone++] = {
         static_cast<int32_t>(std::clamp<int64_t>(frames, 0, INT32_MAX)), samples.Double(1)};
   }
@@ -312,7 +330,10 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
                   "calibration_filter_candidates_per_second, bands FROM run WHERE test_id = ? "
                   "ORDER BY position");
   TStatement samples(database,
-                     "SELECT frames, seconds FROM sample WHERE run_id = ? ORDER BY position");
+                     "SELECT s.frames, s.seconds, p.frames, p.wall_seconds, p.upload_seconds, "
+                     "p.filter_seconds, p.read_back_seconds FROM sample s "
+                     "LEFT JOIN sample_phases p USING (run_id, position) "
+                     "WHERE s.run_id = ? ORDER BY s.position");
   TEvidenceRows evidence(database);
   TRunPlacer placer(result);
   int32_t p = 0;
@@ -341,18 +362,11 @@ std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& 
   return problem.empty() ? ResultProblem(result) : problem;
 }
 
-// A store left in WAL mode by an earlier version is put back on the rollback journal, which
-// needs the file to itself: while another program has it open the switch waits for a
-// later write.
-void UseRollbackJournal(TSqliteDatabase& database) {
-  bool wal = false;
-  {
-    TStatement journal(database, "PRAGMA journal_mode");
-    wal = journal.Step() && journal.Text(0) == "wal";
-  }
-  if (wal) {
-    sqlite3_exec(database.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-  }
+// WAL, so that readers go on while a sweep is stored, where the file system can keep its
+// shared-memory index (not on some network file systems); the rollback journal where it
+// cannot, or while another program has the file open (the switch waits for a later write).
+void UseWalWherePossible(TSqliteDatabase& database) {
+  sqlite3_exec(database.Handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
 }
 
 // Whether the file's header says WAL mode (its read and write versions 2).
@@ -364,15 +378,30 @@ bool InWalMode(const std::string& path) {
          header[19] == 2;
 }
 
-// What looking at the path found: 0 when something is there; ENOENT when nothing is yet;
+// What looking at the path found: 0 when a file is there; ENOENT when nothing is yet;
 // ENOTDIR when a file stands where a directory should be. Any other failure to look is
-// left to SQLite to tell in its own words, as if something were there.
+// left to SQLite to tell in its own words, as if something were there. Throws for what
+// is there but no file (StorePathProblem).
 int PathError(const std::string& path) {
+  if (const std::string problem = StorePathProblem(path); !problem.empty()) {
+    throw TStoreError(problem);
+  }
   struct stat status {};
   if (stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
     return 0;
   }
   return errno;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
+}
+
+// Whether this process may make files beside `path`: the WAL index of a reader is one.
+bool DirectoryWritable(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return access(parent.empty() ? "." : parent.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -381,12 +410,20 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
   const int pathError = PathError(path);
   if (pathError == 0) {
     // Whose the file is, asked read-only: nothing is written to a file that is not ours.
-    // A read-only look at a WAL database would leave its index files beside it.
+    // A read-only look at a WAL database would leave its index files beside it, unless a
+    // program has it open (its WAL is there); one that none has open nothing changes.
     const bool wal = InWalMode(path);
-    FDatabase.emplace(path, wal ? TOpenMode::Immutable : TOpenMode::ReadOnly);
+    const bool walOpen = wal && (Exists(path + "-wal") || Exists(path + "-shm"));
+    FDatabase.emplace(path, wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly);
     sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
     const int version = OurStoreVersion(*FDatabase);
-    if (access == TStoreAccess::Read && version == kStoreSchemaVersion && !wal) {
+    if (access == TStoreAccess::Read && version == kStoreSchemaVersion) {
+      // Ours: read with the WAL's readers, unless no index can be made beside it (a
+      // read-only mount or directory, where nothing writes meanwhile).
+      if (wal && !walOpen && DirectoryWritable(path)) {
+        FDatabase.emplace(path, TOpenMode::ReadOnly);
+        sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
+      }
       return;
     }
     FDatabase.reset();
@@ -404,9 +441,14 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
 }
 
 void TResultsStore::OpenForWriting(const std::string& path) {
-  FDatabase.emplace(Prepared(path), TOpenMode::ReadWriteCreate);
+  // Either journal is a file beside the store: SQLite's own words for that would be
+  // "unable to open database file".
+  if (!DirectoryWritable(Prepared(path))) {
+    throw TStoreError("attempt to write a readonly database: its directory cannot be written");
+  }
+  FDatabase.emplace(path, TOpenMode::ReadWriteCreate);
   sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
-  UseRollbackJournal(*FDatabase);
+  UseWalWherePossible(*FDatabase);
   FDatabase->Execute("PRAGMA foreign_keys = ON");
   MigrateStore(*FDatabase);
 }
@@ -478,6 +520,10 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   if (problem.empty() && !SweepStatusOf(status)) {
     problem = "its status is '" + status + "', not a sweep status this program knows";
   }
+  const std::optional<std::string> kind = sweep.OptionalText(14);
+  if (problem.empty() && kind && !AdapterKindOf(*kind)) {
+    problem = "its adapter's type is '" + *kind + "', not a kind of adapter this program knows";
+  }
   const std::optional<std::string> start = sweep.OptionalText(4);
   if (problem.empty() && start && !ParseUtcText(*start)) {
     problem = "its start time is not a UTC time like 2026-12-15T08:10:00Z";
@@ -508,7 +554,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   }
   result.Adapter = {sweep.OptionalInteger(11),
                     sweep.Text(12),
-                    sweep.OptionalText(14),
+                    kind ? AdapterKindOf(*kind) : std::nullopt,
                     sweep.OptionalInteger(15),
                     sweep.OptionalInteger(16),
                     sweep.OptionalText(17),

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The results store: every stored sweep of this machine in one SQLite file, shared by
-// the processes that write it (a busy timeout, one transaction per sweep). The rollback
-// journal, not WAL: a WAL database cannot be read without write access to its directory
-// (its shared-memory index is a file beside it), and reading must work on a read-only
-// file or mount.
+// the processes that write it (a busy timeout, one transaction per sweep). In WAL mode,
+// so that the window, the terminal and the web read while another program stores a
+// sweep; where the file system cannot keep WAL's index, on the rollback journal. A store
+// in a directory this process cannot write (a read-only mount) is read without WAL's
+// readers, as a file that nothing changes meanwhile. What is not a regular file (a FIFO,
+// a device) is refused before it is opened.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,7 @@
 
 enum class TStoreAccess {
   // Needs no write access and creates nothing: a store not made yet, or empty, has no
-  // sweep. Only a store of an older schema, or one left in WAL mode, is brought up to
-  // date first, as for writing.
+  // sweep. Only a store of an older schema is brought up to date first, as for writing.
   Read,
   // Creates the store and its directory when missing, and brings its schema up to date.
   Write,

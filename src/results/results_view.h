@@ -50,6 +50,7 @@ struct TLeaderRow {
 struct TModelSweeps {
   std::vector<TSweepResult> Sweeps;
   int64_t Hosts = 0;
+  std::vector<std::string> Skipped;  // why each record left out is not sound, naming it
 };
 
 // A sweep with the host its lines name.

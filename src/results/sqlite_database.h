@@ -19,7 +19,8 @@ enum class TOpenMode {
   ReadOnly,  // needs no write access to the file or its directory, unless in WAL mode
   // Read-only, and the file taken as one that nothing changes: no lock, no WAL or its
   // index, so no file is made beside it even in WAL mode. Only for a look that a writer
-  // meanwhile could at worst make fail.
+  // meanwhile could at worst make fail, and for a file where nothing writes (a read-only
+  // mount).
   Immutable,
   ReadWriteCreate,
 };

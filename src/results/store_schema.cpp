@@ -199,8 +199,24 @@ constexpr const char* kVersion7 = R"sql(
 ALTER TABLE run ADD COLUMN bands INTEGER NOT NULL DEFAULT 1;
 )sql";
 
+// Where each sample's time went, from passes timed on the device after it; kept only for
+// the samples kept.
+constexpr const char* kVersion8 = R"sql(
+CREATE TABLE sample_phases (
+  run_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  frames INTEGER NOT NULL,
+  wall_seconds REAL NOT NULL,
+  upload_seconds REAL NOT NULL,
+  filter_seconds REAL NOT NULL,
+  read_back_seconds REAL NOT NULL,
+  PRIMARY KEY (run_id, position),
+  FOREIGN KEY (run_id, position) REFERENCES sample (run_id, position)
+);
+)sql";
+
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
-    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7};
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7, kVersion8};
 
 }  // namespace
 

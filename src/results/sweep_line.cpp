@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_line.h"
 
-#include "report_format.h"
+#include "score_rules.h"
 #include "text_table.h"
 
 std::vector<int32_t> LineSchedule(const std::string& text) {

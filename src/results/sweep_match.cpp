@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_match.h"
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
+#include "printable_text.h"
 #include "text_table.h"
 
 TSweepMatch MatchOf(const TSweepResult& result) {
@@ -10,6 +11,6 @@ TSweepMatch MatchOf(const TSweepResult& result) {
 }
 
 std::string MatchWords(const TSweepMatch& match) {
-  return "of " + match.AdapterName + " at " + FrameSizeText(match.FrameWidth, match.FrameHeight) +
+  return "of " + Printable(match.AdapterName) + " at " + FrameSizeText(match.FrameWidth, match.FrameHeight) +
          " with the tests " + ScheduleText(match.Schedule);
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
 #include "text_table.h"
 
 namespace {

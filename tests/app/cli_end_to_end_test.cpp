@@ -145,9 +145,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 4, field by field.
+  // The result file, schema 5, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 4);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 5);
   EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
@@ -244,6 +244,28 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                              R"(sample: \d+\.\d% \(Test\d Ver\.\w+ r=\d t=\d, )")))
       << run.Errors;
   EXPECT_TRUE(std::regex_search(run.Errors, std::regex(kTrustLine))) << run.Errors;
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
+                             R"(read-back \d+%, host \d+%\n)")))
+      << run.Errors;
+  // Every sample of every run has its phases, the first's of one pass at least, and the
+  // device's time for them lies within the host's (a percent over it is left to the two
+  // clocks' difference).
+  for (const QJsonValue test : json["tests"].toArray()) {
+    for (const QJsonValue runJson : test.toObject()["runs"].toArray()) {
+      const QJsonArray samples = runJson.toObject()["samples"].toArray();
+      EXPECT_GE(samples[0].toObject()["phases"].toObject()["frames"].toInt(), 1);
+      for (const QJsonValue sample : samples) {
+        const QJsonObject phases = sample.toObject()["phases"].toObject();
+        ASSERT_TRUE(phases.contains("frames"));
+        const double device = phases["uploadSeconds"].toDouble() +
+                              phases["filterSeconds"].toDouble() +
+                              phases["readBackSeconds"].toDouble();
+        EXPECT_EQ(phases["filterSeconds"].toDouble() > 0.0, phases["frames"].toInt() > 0);
+        EXPECT_LE(device, 1.01 * phases["wallSeconds"].toDouble());
+      }
+    }
+  }
 }
 
 // A build whose PS2T1 weighs wrongly: its first run fails the check before timing, the
@@ -461,6 +483,7 @@ std::vector<std::string> ErrorLines(const std::string& text) {
   for (std::istringstream stream(text); std::getline(stream, line);) {
     if (!line.starts_with("taluvic-cli: note: ") &&
         !line.starts_with("taluvic-cli: largest spread ") &&
+        !line.starts_with("taluvic-cli: where the time goes: ") &&
         !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
@@ -862,6 +885,9 @@ QJsonObject GoodBaseline() {
   for (TRunResult& run : result.Runs) {
     run.Status = TRunStatus::Measured;
     run.Rate = 100.0;
+    run.Samples.fill({100, 1.0});
+    run.SamplesDone = kSamplesPerRun;
+    run.Calibration = TCalibration{1e9, 2, 0.03};
   }
   return QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(result))).object();
 }
@@ -885,6 +911,42 @@ QJsonObject With(QJsonObject baseline, const std::vector<QString>& path, const Q
     return object;
   };
   return set(baseline, 0).toObject();
+}
+
+// `baseline` without the key at `path` (keys and indices, the last a key).
+QJsonObject Without(const QJsonObject& baseline, const std::vector<QString>& path) {
+  std::function<QJsonValue(const QJsonValue&, size_t)> remove = [&](const QJsonValue& node,
+                                                                    size_t depth) -> QJsonValue {
+    bool isIndex = false;
+    const int index = path[depth].toInt(&isIndex);
+    if (isIndex) {
+      QJsonArray array = node.toArray();
+      array[index] = remove(array[index], depth + 1);
+      return array;
+    }
+    QJsonObject object = node.toObject();
+    if (depth + 1 == path.size()) {
+      object.remove(path[depth]);
+    } else {
+      object[path[depth]] = remove(object[path[depth]], depth + 1);
+    }
+    return object;
+  };
+  return remove(baseline, 0).toObject();
+}
+
+// `baseline` with evidence on each sample of its first run: other processes used
+// `otherSeconds` of the 2 processor seconds the machine had.
+QJsonObject WithEvidence(QJsonObject baseline, double otherSeconds) {
+  const QJsonObject evidence{{"wallSeconds", 1.0},
+                             {"processCpuSeconds", 1.0},
+                             {"otherCpuSeconds", otherSeconds},
+                             {"machineCpuSeconds", 2.0}};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    baseline = With(
+        baseline, {"tests", "0", "runs", "0", "samples", QString::number(k), "evidence"}, evidence);
+  }
+  return baseline;
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -988,7 +1050,59 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 4"},
+       "the baseline is of result schema 1, this one of schema 5"},
+      {"a FIFO as the store",
+       {"--results-db", fifo},
+       fifo,
+       "--results-db: '" + fifo.toStdString() + "' is a FIFO, not a regular file"},
+      // Rates that disagree with their samples, or that no device draws.
+      {"a rate doubled without its samples",
+       {"--compare",
+        baseline("doubled.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, 200.0))},
+       dir.filePath("doubled.json"),
+       "has a rate that is not its best sample's frames over seconds"},
+      {"a rate of 1e308",
+       {"--compare",
+        baseline("huge.json", With(GoodBaseline(), {fps, "0", "runs", "0", "fps"}, 1e308))},
+       dir.filePath("huge.json"),
+       "has a rate beyond what a device can draw"},
+      {"a sample's rate that is negative",
+       {"--compare",
+        baseline("sample_negative.json",
+                 With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "1", "fps"}, -100.0))},
+       dir.filePath("sample_negative.json"),
+       "'tests[0].runs[0].samples[1].fps' is not the sample's frames over its seconds"},
+      {"a sample's rate of 0",
+       {"--compare",
+        baseline("sample_zero.json",
+                 With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "2", "fps"}, 0.0))},
+       dir.filePath("sample_zero.json"),
+       "is not the sample's frames over its seconds"},
+      {"a sample of 1e308 frames a second",
+       {"--compare",
+        baseline("sample_fast.json",
+                 With(With(With(GoodBaseline(), {fps, "0", "runs", "0", "samples", "0", "seconds"},
+                                1e-306),
+                           {fps, "0", "runs", "0", "samples", "0", "fps"}, 1e308),
+                      {fps, "0", "runs", "0", "fps"}, 1e308))},
+       dir.filePath("sample_fast.json"),
+       "has a rate beyond what a device can draw"},
+      {"a calibration of 1e308",
+       {"--compare",
+        baseline(
+            "calibration.json",
+            With(GoodBaseline(), {fps, "0", "runs", "0", "calibration", "stepsPerSecond"}, 1e308))},
+       dir.filePath("calibration.json"),
+       "has a calibration faster, longer or on more threads than a machine can be"},
+      {"a schema of samples without them",
+       {"--compare",
+        baseline("no_samples.json", Without(GoodBaseline(), {fps, "0", "runs", "0", "samples"}))},
+       dir.filePath("no_samples.json"),
+       "'tests[0].runs[0].samples' or 'calibration' is missing"},
+      {"other processes busier than the machine",
+       {"--compare", baseline("busy.json", WithEvidence(GoodBaseline(), 1e308))},
+       dir.filePath("busy.json"),
+       "has evidence of more processor time than the machine had"},
       {"an endless sample", {"--sample-seconds", "1e308"}, {}, "--sample-seconds: bad value"},
   };
   for (const auto& c : cases) {
@@ -1179,6 +1293,32 @@ TEST(CliResults, ADatabaseThatIsNotOursIsLeftAsItWas) {
       EXPECT_EQ(Entries(dir), entries);
     }
   }
+}
+
+// The commands that read the store go on while another program holds its write lock (as
+// one storing a sweep does): they never wait for a writer.
+TEST(CliResults, TheStoreIsReadWhileAnotherProgramWritesIt) {
+  QTemporaryDir dir;
+  const QString store = dir.filePath("results.sqlite");
+  MakeStore(store);
+  TSqliteDatabase writer(store.toStdString());
+  writer.Execute("BEGIN EXCLUSIVE");
+  writer.Execute("DELETE FROM sweep");
+  const QString exported = dir.filePath("exported.json");
+  const std::vector<std::pair<QStringList, size_t>> commands = {
+      {{"--history"}, 2u + 2},
+      {{"--export", "1", "--json", exported}, 0u},
+      {{"--compare", "1", "--against", "1"}, 0u},
+  };
+  for (const auto& [args, lines] : commands) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliRun run = RunCli(args + QStringList{"--results-db", store});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    if (lines > 0) {
+      EXPECT_EQ(run.Lines.size(), lines);
+    }
+  }
+  EXPECT_EQ(ReadJson(exported)["status"].toString(), "complete");
 }
 
 // Reading needs no write access: the commands that read the store work on a read-only
@@ -1479,23 +1619,30 @@ TEST(CliEndToEnd, EveryEndingKeepsWhatWasMeasured) {
 
 // A signal outside the sweep ends the program at once with 128 + its number and one line,
 // also while it waits for the store's lock (here held by another program), and the file
-// keeps what was measured: nothing before the sweep, the whole sweep after it.
+// keeps what was measured: nothing before the sweep, the whole sweep after it. Only a
+// writer waits for a store in WAL mode; a reader waits on the rollback journal, which a
+// store keeps where its file system has no WAL.
 TEST(CliEndToEnd, ASignalOutsideASweepEndsTheProgramAtOnce) {
   const struct {
     const char* Name;
     QStringList Args;
     int Signal;
     const char* Status;  // of the result file; none when nullptr
+    bool RollbackJournal;
   } cases[] = {
-      {"--history", {"--history"}, SIGINT, nullptr},
-      {"reading the baseline", OneTest() + QStringList{"--compare", "last"}, SIGTERM, "stopped"},
-      {"storing the sweep", OneTest(), SIGHUP, "complete"},
+      {"--history", {"--history"}, SIGINT, nullptr, true},
+      {"reading the baseline", OneTest() + QStringList{"--compare", "last"}, SIGTERM, "stopped",
+       true},
+      {"storing the sweep", OneTest(), SIGHUP, "complete", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QTemporaryDir dir;
     const QString store = dir.filePath("results.sqlite");
     MakeStore(store);
+    if (c.RollbackJournal) {
+      TSqliteDatabase(store.toStdString()).Execute("PRAGMA journal_mode = DELETE");
+    }
     const QString jsonFile = dir.filePath("result.json");
     const std::string errorFile = dir.filePath("stderr.txt").toStdString();
     TSqliteDatabase lock(store.toStdString());

@@ -47,6 +47,13 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   ASSERT_TRUE(exported.Options) << exported.Error;
   EXPECT_EQ(exported.Options->Export, 12);
 
+  const auto push = ParseCliOptions({"--results-db", "r.sqlite", "--push", "host=db"});
+  ASSERT_TRUE(push.Options) << push.Error;
+  EXPECT_EQ(push.Options->FleetUrl, "host=db");
+  const auto hostHistory = ParseCliOptions({"--history", "--fleet", "--host", "bench-b"});
+  ASSERT_TRUE(hostHistory.Options) << hostHistory.Error;
+  EXPECT_EQ(hostHistory.Options->Host, "bench-b");
+
   const auto tiny = ParseCliOptions({"--size", "1x1"});
   ASSERT_TRUE(tiny.Options);
   EXPECT_EQ(tiny.Options->FrameWidth, 1);
@@ -85,6 +92,16 @@ TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
       {{"--repeat", "2", "--json", "a.json"}, "--repeat: --json FILE holds one sweep"},
       {{"--repeat", "2", "--history"}, "--repeat: repeats a sweep"},
       {{"--compare", "a", "--against", "history"}, "--against: bad value 'history'"},
+      {{"--push", "--json", "a.json"},
+       "--push: sends the stored sweeps and does nothing else; "
+       "--json does not go with it"},
+      {{"--push", "--compare", "last"}, "--compare does not go with it"},
+      {{"--push", "--size", "16x8"}, "--size does not go with it"},
+      {{"--push", "--tests", "1", "--results-db", "s.sqlite"}, "--tests does not go with it"},
+      {{"--no-verify", "--push"}, "--no-verify does not go with it"},
+      {{"--push", "--fleet"}, "--fleet does not go with it"},
+      {{"--push", "--host", "a"}, "--host does not go with it"},
+      {{"--host", "a"}, "--host: goes with --history --fleet or --compare last --fleet"},
   };
   for (const auto& [args, expected] : cases) {
     const auto parsed = ParseCliOptions(args);

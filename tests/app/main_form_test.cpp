@@ -57,7 +57,10 @@ TSweepResult StoredSweep(double rate) {
   sweep.Adapter.Name = "Stored adapter";
   for (TRunResult& run : sweep.Runs) {
     run.Status = TRunStatus::Measured;
-    run.Rate = rate++;
+    run.Rate = rate;
+    run.Samples.fill({static_cast<int32_t>(rate++), 1.0});
+    run.SamplesDone = kSamplesPerRun;
+    run.Calibration = TCalibration{1e9, 2, 0.03};
   }
   sweep.Status = TSweepStatus::Complete;
   return sweep;
@@ -197,6 +200,7 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
   EXPECT_TRUE(ended.startsWith("Complete: run 12 of 12, ")) << ended.toStdString();
   EXPECT_TRUE(ended.contains("  ·  largest spread between a run's best and worst sample: "))
       << ended.toStdString();
+  EXPECT_TRUE(ended.contains("  ·  where the time goes: filter ")) << ended.toStdString();
   EXPECT_TRUE(ended.contains("  ·  steady: every rate within ±") ||
               ended.contains("  ·  unsteady: rates within ±") ||
               ended.contains("  ·  the machine was busy during "))

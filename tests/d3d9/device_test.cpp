@@ -15,6 +15,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/texel_formats.h"
 #include "validation.h"
 
 namespace {
@@ -31,10 +32,6 @@ struct Texels {
     return Values[(y * Width + x) * Channels + channel];
   }
 };
-
-UINT ChannelsOf(D3DFORMAT format) {
-  return format == D3DFMT_L16 ? 1 : format == D3DFMT_G16R16 ? 2 : 4;
-}
 
 // A device set up as the host sets it up, with the probe program and a render target.
 class DrawTest : public ValidatedDeviceTest {
@@ -114,7 +111,8 @@ class DrawTest : public ValidatedDeviceTest {
     texels.Values.resize(kTargetWidth * kTargetHeight * 4);
     for (UINT y = 0; y < kTargetHeight; ++y) {
       std::memcpy(&texels.Values[y * kTargetWidth * 4],
-                  static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, kTargetWidth * 8);
+                  static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                  kTargetWidth * BytesPerTexel(D3DFMT_A16B16G16R16));
     }
     readback->UnlockRect(0);
     return texels;
@@ -177,7 +175,7 @@ TEST_F(DrawTest, SampledFormatsFillMissingChannelsAsTheOriginalFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.Format);
-    Texels source{kTargetWidth, kTargetHeight, ChannelsOf(c.Format), {}};
+    Texels source{kTargetWidth, kTargetHeight, SamplesPerTexel(c.Format), {}};
     for (UINT i = 0; i < kTargetWidth * kTargetHeight; ++i) {
       source.Values.insert(source.Values.end(), c.Texel.begin(), c.Texel.end());
     }

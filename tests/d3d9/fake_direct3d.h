@@ -109,6 +109,7 @@ class FakeDevice final : public Counted<IDirect3DDevice9> {
   HRESULT Flush() override { return D3D_OK; }
   void TimeSubmissions(bool) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
+  void GetPhaseTimes(D3DPHASETIMES* times) override { *times = {}; }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
     *caps = {16384, 16384};
     return D3D_OK;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_clock.h"
@@ -272,6 +273,59 @@ TEST(BenchThread, StopBetweenSamplesGivesNoRate) {
   EXPECT_EQ(result.Evidence.size(), 1u);  // of the one sample taken
   worker.reset();
   EXPECT_EQ(messages.Count(), 1u);
+}
+
+// Where the device can time its phases, the samples are followed by passes timed on it, a
+// twentieth of the samples' time so far, that go on from the sample's frames; the samples
+// keep only their own passes, and the device's clock runs only for the passes after them.
+TEST(BenchThread, TimesThePhasesOnPassesOfTheirOwnAfterEachSample) {
+  TFakeClock clock(kFrequency);
+  TFakeMachine machine;
+  TMessageBox messages;
+  std::vector<int32_t> frames;
+  std::vector<int32_t> timedOnDevice;
+  bool deviceClock = false;
+  TPhaseTimes device;
+  TBenchThread worker(
+      [&](int32_t frameNo) {
+        frames.push_back(frameNo);
+        clock.Advance(kFrequency / 64);
+        if (deviceClock) {
+          timedOnDevice.push_back(frameNo);
+          device.UploadSeconds += 0.001;
+          device.FilterSeconds += 0.01;
+          device.ReadBackSeconds += 0.002;
+        }
+        return TCallResult{};
+      },
+      clock, machine, messages.Poster(), kDefaultSampleSeconds,
+      {[&](bool on) { deviceClock = on; }, [&] { return std::exchange(device, {}); }});
+  messages.WaitForOne();
+  const TRunResult result = worker.Join();
+
+  ASSERT_EQ(result.Status, TRunStatus::Measured);
+  EXPECT_DOUBLE_EQ(result.Rate, 64.0);
+  // A twentieth of 1 s is 3.2 passes of 1/64 s: 4 after the first sample; after the second,
+  // 3 more make 7/64 s, past a twentieth of 2 s; and so on.
+  EXPECT_EQ(timedOnDevice,
+            (std::vector<int32_t>{64, 65, 66, 67, 64, 65, 66, 64, 65, 66, 64, 65, 66}));
+  EXPECT_EQ(frames.size(), size_t{kSamplesPerRun * 64 + 13});
+  ASSERT_EQ(result.Phases.size(), size_t{kSamplesPerRun});
+  const std::array<int32_t, kSamplesPerRun> phaseFrames = {4, 3, 3, 3};
+  for (int k = 0; k < kSamplesPerRun; ++k) {
+    const TPhaseTimes& phases = result.Phases[k];
+    const double count = phaseFrames[k];
+    EXPECT_EQ(phases.Frames, phaseFrames[k]);
+    EXPECT_DOUBLE_EQ(phases.WallSeconds, count / 64);
+    EXPECT_DOUBLE_EQ(phases.UploadSeconds, count * 0.001);
+    EXPECT_DOUBLE_EQ(phases.FilterSeconds, count * 0.01);
+    EXPECT_DOUBLE_EQ(phases.ReadBackSeconds, count * 0.002);
+  }
+  for (const TSample& sample : result.Samples) {
+    EXPECT_EQ(sample.Frames, 64);
+    EXPECT_DOUBLE_EQ(sample.Seconds, 1.0);
+  }
+  EXPECT_FALSE(deviceClock);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class TFakeBackend final : public TRunBackend {
     adapter.Uuid = "00000000-0000-0000-0000-000000003000";
     return adapter;
   }
+  std::optional<double> SlowdownPercent() override { return std::nullopt; }
   TTextureSize MaxTextureSize() override { return {4096, 4096}; }
   bool ReplaceDevice() override {
     Replacements.push_back(Setups.size());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "host_facts.h"
+#include "host_facts_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "benchmark.h"
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 #include "draw_bands.h"
 #include "output_check.h"
 #include "recorded_messages.h"
@@ -254,7 +254,8 @@ TEST_F(KernelPassTest, ALongDrawIsSplitIntoBandsEachASubmissionOfItsOwn) {
   pass.Readback()->Texture()->UnlockRect(0);
   std::vector<reference::Frame> frames;
   for (int32_t k = 0; k < 5; ++k) {
-    frames.push_back(SeededFrame(InputSize(test, 1440, 1080), ChannelsOf(test.InputFormat), k));
+    frames.push_back(
+        SeededFrame(InputSize(test, 1440, 1080), SamplesPerTexel(test.InputFormat), k));
   }
   // A row from the middle of each band, far from the first texel the pass tags.
   std::vector<reference::Rect> rows;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report_format.h"
+#include "score_rules.h"
 
 #include <gtest/gtest.h>
 

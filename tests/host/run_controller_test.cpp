@@ -16,7 +16,7 @@
 #include "fake_backend.h"
 #include "fake_clock.h"
 #include "fake_machine.h"
-#include "host_facts.h"
+#include "host_facts_reader.h"
 #include "report_follower.h"
 #include "thread_hand_over.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/texel_formats.h"
+#include "d3d9/texel_formats.h"
 #include "reference/family.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(RunGeometry, TextureSizesOfTheCatalogue) {
     EXPECT_EQ(OutputSize(test, c.W, c.H), c.Output) << c.Row << " " << c.W;
     // The reference model, which checks the runs, states the same textures on its own.
     const reference::FamilyLayout layout = reference::LayoutFor(test.Family, c.W, c.H);
-    EXPECT_EQ(layout.Channels, ChannelsOf(test.InputFormat)) << c.Row;
+    EXPECT_EQ(layout.Channels, SamplesPerTexel(test.InputFormat)) << c.Row;
     EXPECT_EQ((TTextureSize{layout.InputWidth, layout.InputHeight}), c.Input)
         << c.Row << " " << c.W;
     EXPECT_EQ((TTextureSize{layout.OutputWidth, layout.OutputHeight}), c.Output)

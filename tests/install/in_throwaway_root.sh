@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
-# Runs inside a fresh bookworm root that holds the packages in /tmp (package_test.sh
-# puts them there): installs the web server alone with what it depends on, then all three
-# with what they depend on and nothing they only recommend, runs them, purges them, and
-# fails if they leave anything in /usr.
+# Runs inside a fresh bookworm root that holds the packages in /tmp and their source's
+# debian/ in /tmp/source (package_test.sh puts them there): installs the web server alone
+# with what it depends on, then all three with what they depend on and nothing they only
+# recommend, runs them, purges them and fails if they leave anything in /usr; then installs
+# them again and runs their own tests under autopkgtest.
 set -eu
 cd /tmp
 export DEBIAN_FRONTEND=noninteractive
@@ -52,13 +53,6 @@ shown=$(taluvic-web --version)
   echo "FAIL: taluvic-web --version says '$shown'" >&2
   exit 1
 }
-# The packages' own tests (debian/tests), as autopkgtest runs them on installed packages.
-for test in $(sed -n 's/^Tests: //p' tests/control); do
-  bash "tests/$test" >&2 || {
-    echo "FAIL: the package test $test" >&2
-    exit 1
-  }
-done
 
 dpkg --purge taluvic taluvic-web taluvic-cli >/dev/null
 find /usr | sort >usr-after
@@ -66,5 +60,16 @@ left=$(comm -13 usr-before usr-after)
 [ -z "$left" ] || {
   echo "FAIL: the purged packages left in /usr:" >&2
   echo "$left" >&2
+  exit 1
+}
+
+# The packages' own tests (debian/tests) on the packages installed again: autopkgtest's
+# null runner takes this root for its testbed, as a root runner would on the archive's.
+# What it installs for itself comes after the purge's check. The tests run on these
+# packages, never on binaries it would build from the source.
+apt-get install -q -y --no-install-recommends autopkgtest >/dev/null
+dpkg -i "$cli" "$window" "$web" >/dev/null
+autopkgtest --no-built-binaries --output-dir /tmp/autopkgtest /tmp/source/ -- null >&2 || {
+  echo "FAIL: autopkgtest: $(cat /tmp/autopkgtest/summary 2>/dev/null)" >&2
   exit 1
 }

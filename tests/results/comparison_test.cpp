@@ -176,20 +176,20 @@ TEST(Comparison, TheDevicesOwnSpeedIsTakenOutOnlyForTheSameBuild) {
     const char* Name;
     std::optional<std::string> BaselineBuild;
     std::optional<std::string> Build;
-    const char* AdapterType;
+    TAdapterKind AdapterKind;
     bool Slower;
   };
   const Case cases[] = {
-      {"the same build", "b1", "b1", "processor", true},
-      {"another build", "b1", "b2", "processor", false},
-      {"builds unknown", std::nullopt, std::nullopt, "processor", false},
-      {"a Vulkan adapter", "b1", "b1", "cpu", false},
+      {"the same build", "b1", "b1", TAdapterKind::Processor, true},
+      {"another build", "b1", "b2", TAdapterKind::Processor, false},
+      {"builds unknown", std::nullopt, std::nullopt, TAdapterKind::Processor, false},
+      {"a Vulkan adapter", "b1", "b1", TAdapterKind::Cpu, false},
   };
   for (const Case& c : cases) {
     TSweepResult baseline = RealSweep(real_sweeps::kFirst, 1.0, 1e8);
     TSweepResult current = RealSweep(real_sweeps::kSecond, 0.75 * 4.0 / 3.0, 1e8);
     for (TSweepResult* sweep : {&baseline, &current}) {
-      sweep->Adapter.Type = c.AdapterType;
+      sweep->Adapter.Kind = c.AdapterKind;
       for (TRunResult& run : sweep->Runs) {
         if (run.Calibration) {
           run.Calibration->FilterCandidatesPerSecond = sweep == &baseline ? 3e9 : 4e9;
@@ -245,7 +245,7 @@ TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
   auto deviceSweep = [](const std::vector<std::vector<double>>& runs, double scale, double machine,
                         const char* build) {
     TSweepResult sweep = RealSweep(runs, scale, 1e8);
-    sweep.Adapter.Type = "processor";
+    sweep.Adapter.Kind = TAdapterKind::Processor;
     sweep.Build = build;
     for (TRunResult& run : sweep.Runs) {
       run.Calibration->FilterCandidatesPerSecond = 4e9 * machine;

@@ -25,7 +25,7 @@ void SetFacts(TSweepResult& sweep) {
   sweep.Version = "0.1.0";
   sweep.Adapter = {0,
                    "llvmpipe (LLVM 15.0.6, 256 bits)",
-                   "cpu",
+                   TAdapterKind::Cpu,
                    0x10005,
                    0,
                    "llvmpipe",
@@ -226,8 +226,36 @@ TEST(ResultJson, SchemaFourKeepsTheBandsOfEachRun) {
   EXPECT_FALSE(ResultFromJson(none).Result);
 }
 
+// Schema 5 keeps where each sample's time went, in the sample; a sample without phases has
+// none, and a file of schema 4 has none at all.
+TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
+  TSweepResult sweep = EvidenceSweep();
+  sweep.SchemaVersion = 5;
+  sweep.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  const std::string written = ResultToJson(sweep);
+  const QJsonObject run = Json(written)["tests"][0]["runs"][0].toObject();
+  const QJsonObject phases = run["samples"][1]["phases"].toObject();
+  EXPECT_EQ(phases["frames"].toInt(), 2);
+  EXPECT_EQ(phases["wallSeconds"].toDouble(), 0.05);
+  EXPECT_EQ(phases["uploadSeconds"].toDouble(), 0.003);
+  EXPECT_EQ(phases["filterSeconds"].toDouble(), 0.04);
+  EXPECT_EQ(phases["readBackSeconds"].toDouble(), 0.002);
+  EXPECT_FALSE(run["samples"][2].toObject().contains("phases"));
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+
+  sweep.SchemaVersion = 4;
+  const std::string older = ResultToJson(sweep);
+  EXPECT_EQ(older.find("phases"), std::string::npos);
+  const TResultRead olderRead = ResultFromJson(older);
+  ASSERT_TRUE(olderRead.Result) << olderRead.Error;
+  EXPECT_TRUE(olderRead.Result->Runs[0].Phases.empty());
+}
+
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total
-// are written without an interval (a JSON number cannot be infinite) and read back the same.
+// are written without an interval (a JSON number cannot be infinite), and no reader takes
+// them for a sweep: no device draws at such rates.
 TEST(ResultJson, SamplesThatBoundNothingGiveNoInterval) {
   TSweepResult sweep = EvidenceSweep();
   sweep.Runs[0].Samples[1].Seconds = 1e-290;
@@ -237,9 +265,8 @@ TEST(ResultJson, SamplesThatBoundNothingGiveNoInterval) {
   EXPECT_FALSE(test["runs"][0].toObject().contains("interval"));
   EXPECT_TRUE(test["runs"][1].toObject().contains("interval"));
   EXPECT_FALSE(test["totalScore"].toObject().contains("interval"));
-  const TResultRead read = ResultFromJson(written);
-  ASSERT_TRUE(read.Result) << read.Error;
-  EXPECT_EQ(*read.Result, sweep);
+  EXPECT_NE(ResultFromJson(written).Error.find("has a rate beyond what a device can draw"),
+            std::string::npos);
 }
 
 // Each field of schema 3 is checked as the older ones are: the id, the evidence against
@@ -274,6 +301,12 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
   } cases[] = {
       {[](QJsonObject& json) { json.remove("id"); }, "'id' is missing or not of its type"},
       {[](QJsonObject& json) { json["id"] = "sweep 7"; }, "its id is not a UUID"},
+      {[](QJsonObject& json) {
+         QJsonObject adapter = json["adapter"].toObject();
+         adapter["type"] = "gpu";
+         json["adapter"] = adapter;
+       },
+       "'adapter.type' is 'gpu', not a kind of adapter this program knows"},
       {[&](QJsonObject& json) {
          firstEvidence(json, [](QJsonObject& e) { e["wallSeconds"] = -1.0; });
        },
@@ -320,9 +353,8 @@ TEST(ResultJson, NamesWhatIsWrongInSchemaThree) {
          firstRun(json, [](QJsonObject& run) { run["interval"] = QJsonObject{{"low", 1.0}}; });
        },
        "'tests[0].runs[0].interval.high' is missing or not of its type"},
-      // Its scores could be written only as numbers the reader refuses.
       {[&](QJsonObject& json) { firstRun(json, [](QJsonObject& run) { run["fps"] = 1e17; }); },
-       "its rates give a score beyond 2^53"},
+       run + "has a rate beyond what a device can draw"},
   };
   for (const auto& [change, error] : cases) {
     QJsonObject json = golden;

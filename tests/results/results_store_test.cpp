@@ -36,6 +36,11 @@ std::set<std::string> Tables(TSqliteDatabase& database) {
   return names;
 }
 
+std::string JournalMode(TSqliteDatabase& database) {
+  TStatement journal(database, "PRAGMA journal_mode");
+  return journal.Step() ? journal.Text(0) : "";
+}
+
 TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
   QTemporaryDir dir;
   // The directory of the store is made when missing.
@@ -45,28 +50,29 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(Tables(database),
-            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
-                                   "leader_total", "processor_clock", "run", "sample",
-                                   "sample_evidence", "sensor_reading", "sweep", "test"}));
-  TStatement journal(database, "PRAGMA journal_mode");
-  ASSERT_TRUE(journal.Step());
-  EXPECT_EQ(journal.Text(0), "delete");
+  EXPECT_EQ(
+      Tables(database),
+      (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                             "leader_total", "processor_clock", "run", "sample", "sample_evidence",
+                             "sample_phases", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(JournalMode(database), "wal");
 }
 
-// A store left in WAL mode by an earlier version goes back to the rollback journal when it
-// is next written, and keeps its sweeps.
-TEST(ResultsStore, AStoreInWalModeIsPutBackOnTheRollbackJournal) {
+// A store on the rollback journal (made by an earlier version, or where WAL could not be had)
+// is put in WAL mode when it is next written, and keeps its sweeps; then a reader goes on
+// while another program holds the write lock, without waiting for it.
+TEST(ResultsStore, AStoreIsPutInWalModeAndReadWhileAnotherProgramWritesIt) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("results.sqlite").toStdString();
   TResultsStore(path).Add(Fixture("complete.json"));
-  TSqliteDatabase(path).Execute("PRAGMA journal_mode = WAL");
+  TSqliteDatabase(path).Execute("PRAGMA journal_mode = DELETE");
   TResultsStore(path).Add(Fixture("complete.json"));
-  TSqliteDatabase database(path);
-  TStatement journal(database, "PRAGMA journal_mode");
-  ASSERT_TRUE(journal.Step());
-  EXPECT_EQ(journal.Text(0), "delete");
-  EXPECT_EQ(TResultsStore(path, TStoreAccess::Read).History().size(), 2u);
+  TSqliteDatabase writer(path);
+  EXPECT_EQ(JournalMode(writer), "wal");
+  writer.Execute("BEGIN EXCLUSIVE");
+  writer.Execute("DELETE FROM sweep");
+  TResultsStore reader(path, TStoreAccess::Read);
+  EXPECT_EQ(reader.History().size(), 2u);
 }
 
 // Stores `result` in a child process once the write end of `start` is closed; returns
@@ -243,7 +249,8 @@ TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
       TResultsStore(path, TStoreAccess::Write).Add(Fixture("complete.json"));
       return false;  // written
     } catch (const TStoreError& error) {
-      const bool refused = std::string(error.what()) == "attempt to write a readonly database";
+      const bool refused =
+          std::string(error.what()).starts_with("attempt to write a readonly database");
       if (!read || !refused) {
         std::fprintf(stderr, "read: %d, then: %s\n", read, error.what());
       }
@@ -265,17 +272,19 @@ void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResu
   EXPECT_EQ(*loaded, stored);
 }
 
-// A sweep of schema 3 or 4 comes back whole, its id, evidence, calibrations and bands with
-// it; one of an older file comes back with an id the store gave it, different for each
-// sweep stored.
+// A sweep of schema 3 to 5 comes back whole, its id, evidence, calibrations, bands and
+// phases with it; one of an older file comes back with an id the store gave it, different
+// for each sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
   const TSweepResult complete = Fixture("complete.json");
   const TSweepResult failed = Fixture("failed.json");
   TSweepResult withEvidence = Fixture("golden_v3.json");
-  withEvidence.SchemaVersion = 4;
+  withEvidence.SchemaVersion = 5;
   withEvidence.Runs[3].Bands = 26;
+  // The first two samples of a run with their phases, the others without.
+  withEvidence.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -320,6 +329,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE sample_phases;
     DROP TABLE leader_host;
     DROP TABLE leader_total;
     DROP TABLE leader;

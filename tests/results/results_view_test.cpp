@@ -41,6 +41,9 @@ class ResultsView : public TFleetTest {
     faster.StartTime = *complete.StartTime - 24h;
     for (TRunResult& run : faster.Runs) {
       run.Rate *= 2.0;
+      for (TSample& sample : run.Samples) {
+        sample.Seconds /= 2.0;
+      }
     }
     TSweepResult other = complete;
     other.StartTime = *complete.StartTime - 48h;

@@ -74,6 +74,18 @@ TEST(ParseWebCommandLine, TakesTheFleetWithOrWithoutItsUrl) {
   }
 }
 
+TEST(ParseWebCommandLine, TakesEachHostNameGivenAndRefusesOneWithAPort) {
+  const TWebCommandLine names = ParseWebCommandLine(
+      {"taluvic-web", "--host-name", "bench-lab.example", "--host-name", "bench"});
+  ASSERT_TRUE(names.Options);
+  EXPECT_EQ(names.Options->HostNames, (std::vector<std::string>{"bench-lab.example", "bench"}));
+  const TWebCommandLine bad =
+      ParseWebCommandLine({"taluvic-web", "--host-name", "bench", "--host-name", "bench:8765"});
+  EXPECT_FALSE(bad.Options);
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_NE(bad.Output.find("--host-name: bad name 'bench:8765'"), std::string::npos);
+}
+
 // A store of `count` sweeps, every one the complete fixture.
 class TFakeView : public TResultsView {
  public:
@@ -192,6 +204,24 @@ TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {
   const TLoaded<TComparisonPage> same = LoadComparison(view, QUrlQuery("baseline=1&current=2"));
   ASSERT_TRUE(std::holds_alternative<TComparisonPage>(same));
   EXPECT_EQ(std::get<TComparisonPage>(same).Comparison->SlowerCount, 0);
+}
+
+// A record that is not a sound sweep (another machine's, on the fleet) is left out of the
+// trend, which shows the others, where it answered 500 for everyone.
+TEST(PageLoaders, ATrendLeavesOutASweepThatCannotBeRead) {
+  class TOneUnsound final : public TFakeView {
+   public:
+    TOneUnsound() : TFakeView(3) {}
+    std::optional<THostedSweep> Sweep(const std::string& id) override {
+      if (id == "2") {
+        throw TStoreError("sweep 2 is not a taluvic result: 'status' is missing");
+      }
+      return TFakeView::Sweep(id);
+    }
+  } view;
+  const TLoaded<TTrend> trend = LoadTrend(view, QUrlQuery("adapter=a&size=720x480"));
+  ASSERT_TRUE(std::holds_alternative<TTrend>(trend));
+  EXPECT_EQ(std::get<TTrend>(trend).Sweeps.size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "cli_options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -67,9 +68,21 @@ bool ParseId(const std::string& text, std::optional<int64_t>& id) {
   return ec == std::errc() && ptr == end && value >= 1;
 }
 
+// What --push reads besides its URL: it measures, compares and writes nothing.
+constexpr std::array kPushOptions = {"--push", "--results-db"};
+
 // Options that only make sense with others, or not together; empty when all is well.
-std::string Inconsistency(const TCliOptions& options) {
+// `given`: the options on the command line, in order.
+std::string Inconsistency(const TCliOptions& options, const std::vector<std::string>& given) {
   const std::string help = "; see taluvic-cli --help";
+  if (options.Push) {
+    for (const std::string& option : given) {
+      if (std::find(kPushOptions.begin(), kPushOptions.end(), option) == kPushOptions.end()) {
+        return "taluvic-cli: --push: sends the stored sweeps and does nothing else; " + option +
+               " does not go with it" + help;
+      }
+    }
+  }
   if (options.Export && options.JsonFile.empty()) {
     return "taluvic-cli: --export: needs --json FILE to write the sweep to" + help;
   }
@@ -83,7 +96,7 @@ std::string Inconsistency(const TCliOptions& options) {
     return "taluvic-cli: --compare median: the fleet's median; give --fleet" + help;
   }
   if (!options.Host.empty() && !options.Fleet) {
-    return "taluvic-cli: --host: goes with --compare last --fleet" + help;
+    return "taluvic-cli: --host: goes with --history --fleet or --compare last --fleet" + help;
   }
   const int commands = int{options.History} + int{options.Export.has_value()} +
                        int{!options.Against.empty()} + int{options.ListAdapters} +
@@ -177,8 +190,10 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
         "a number of sweeps from 1 to " + std::to_string(kMaxRepeat)}},
   };
 
+  std::vector<std::string> given;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
+    given.push_back(arg);
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
     } else if (arg == "--version") {
@@ -210,7 +225,7 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "taluvic-cli: unknown option '" + arg + "'; see taluvic-cli --help"};
     }
   }
-  if (std::string error = Inconsistency(options); !error.empty()) {
+  if (std::string error = Inconsistency(options, given); !error.empty()) {
     return {std::nullopt, error};
   }
   return {options, ""};
@@ -246,7 +261,8 @@ std::string CliUsage() {
          "                        larger than PCT percent as well as the noise (default 5)\n"
          "  --compare A --against B  compare B with the baseline A, each a stored sweep or a\n"
          "                        file (last: the latest stored sweep); measure nothing\n"
-         "  --push [URL]          send every stored sweep the fleet's server lacks and exit\n"
+         "  --push [URL]          send every stored sweep the fleet's server lacks and exit;\n"
+         "                        of the other options it takes only --results-db\n"
          "                        (default URL: url in $XDG_CONFIG_HOME/taluvic/fleet.conf;\n"
          "                        with url set there, each sweep is pushed when it ends)\n"
          "  --history --fleet [URL]  list the fleet server's sweeps with their hosts\n"
@@ -254,7 +270,8 @@ std::string CliUsage() {
          "                        ID (its first 8 digits will do), last, or median (per\n"
          "                        run the median of the fleet's latest 100 sweeps of this\n"
          "                        adapter model, frame size and tests, from any host)\n"
-         "  --host NAME           with --compare last --fleet: the latest sweep of host NAME\n"
+         "  --host NAME           with --history --fleet: only the sweeps of host NAME;\n"
+         "                        with --compare last --fleet: the latest sweep of host NAME\n"
          "  --repeat N            measure N sweeps (1 to 100), every other one in reverse\n"
          "                        order; each is printed, stored and compared, then each\n"
          "                        run's median and its interval over the sweeps\n"
@@ -292,7 +309,8 @@ std::string CliUsage() {
          "ends, giving up after 5 seconds; a server that is down only warns, and the sweep\n"
          "goes with the next push. A server that is full, starting or stopping is tried\n"
          "again after growing pauses: --push waits up to a minute for it.\n"
-         "--push exits 0 once every stored sweep is on the server,\n"
-         "1 when the server or the store failed (what was not sent goes with the next push),\n"
+         "--push counts the sweeps the server has on its disk. It exits 0 once every stored\n"
+         "sweep is on the server, 1 when the server or the store failed or a stored sweep\n"
+         "could not be read (what was not sent goes with the next push),\n"
          "2 for a bad URL or fleet.conf.\n";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "frame_size.h"
 #include "sweep_plan.h"
 
 // What the terminal front end was asked to do.

@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "fleet_config.h"
 #include "fleet_push.h"
+#include "printable_text.h"
 #include "results_path.h"
 #include "stored_sweeps.h"
 
@@ -45,7 +46,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
   } catch (const TFleetError& e) {
-    error = settings.Url + ": " + e.what() + "; what was not sent goes with the next push";
+    error =
+        settings.Url + ": " + Printable(e.what()) + "; what was not sent goes with the next push";
   }
   output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
                std::to_string(count.AlreadyThere) + " already there\n");
@@ -54,7 +56,8 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --push: %s\n", error.c_str());
     return kExitFailed;
   }
-  return OutputStatus(output);
+  // A sweep left behind is not on the server: the push is not done.
+  return count.Unreadable > 0 ? kExitFailed : OutputStatus(output);
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ void PushAfterSweep(const std::string& storePath) {
     std::fprintf(stderr,
                  "taluvic-cli: warning: the sweep is kept here, not yet on the fleet's server "
                  "%s: %s; taluvic-cli --push sends it\n",
-                 settings.Url.c_str(), e.what());
+                 settings.Url.c_str(), Printable(e.what()).c_str());
   }
   WarnUnreadable(count);
 }

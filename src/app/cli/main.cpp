@@ -15,14 +15,15 @@
 #include "benchmark.h"
 #include "cli_options.h"
 #include "d3d9/adapter_choice.h"
-#include "d3d9/cpu/test_slowdown.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "phase_summary.h"
 #include "repeat_summary.h"
 #include "report_format.h"
 #include "result_file.h"
 #include "result_saver.h"
 #include "results_commands.h"
+#include "results_path.h"
 #include "sample_spread.h"
 #include "standard_output.h"
 #include "stderr_messages.h"
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
       return kExitBadInput;
     }
   }
+  // A FIFO would block the store's opener after the sweep, until a writer came.
+  const std::string storePath =
+      options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
+  if (const std::string problem = StorePathProblem(storePath);
+      !problem.empty() && !options.ListAdapters) {
+    std::fprintf(stderr, "taluvic-cli: --results-db: %s\n", problem.c_str());
+    return kExitBadInput;
+  }
   if (const std::optional<int> status = RunResultsCommand(options, output, resultFile.get())) {
     return *status;
   }
@@ -118,12 +127,11 @@ int main(int argc, char** argv) {
   if (IsCpuAdapter(adapter)) {
     std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
   }
-  if (const std::optional<double> slowdown = TestSlowdownPercent();
-      slowdown && adapter.Kind == D3DADAPTERKIND::Processor) {
+  if (adapter.SlowdownPercent) {
     std::fprintf(stderr,
                  "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
                  "pass's rows once more; the sweep records it\n",
-                 *slowdown, *slowdown);
+                 *adapter.SlowdownPercent, *adapter.SlowdownPercent);
   }
 
   TStderrMessages messages("taluvic-cli: ");
@@ -179,6 +187,9 @@ int main(int argc, char** argv) {
     }
     if (const std::string trust = SweepTrustLine(sweep); !trust.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", trust.c_str());
+    }
+    if (const std::string phases = PhaseSharesLine(sweep); !phases.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", phases.c_str());
     }
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {

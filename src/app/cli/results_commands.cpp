@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "fleet_commands.h"
 #include "history_table.h"
+#include "printable_text.h"
 #include "result_json.h"
 #include "results_store.h"
 #include "stored_comparison.h"
@@ -38,7 +39,7 @@ TJudgedComparison Judged(TStoredSweeps& stored, const TSweepResult& baseline,
                            tolerancePercent);
     } catch (const TStoreError& error) {
       std::fprintf(stderr, "taluvic-cli: warning: the noise is not learned: %s%s\n",
-                   stored.Failure.c_str(), error.what());
+                   stored.Failure.c_str(), Printable(error.what()).c_str());
     }
   }
   return CompareSweeps(baseline, baselineName, current, currentName, tolerancePercent, {});
@@ -66,13 +67,16 @@ int History(const TCliOptions& options, TStandardOutput& output) {
     if (!stored.Error.empty()) {
       throw TStoreError(stored.Error);
     }
-    const std::vector<TSweepLine> lines =
+    std::vector<TSweepLine> lines =
         stored.View ? stored.View->History() : std::vector<TSweepLine>{};
+    if (!options.Host.empty()) {
+      std::erase_if(lines, [&](const TSweepLine& line) { return line.Host != options.Host; });
+    }
     PrintLines(output, options.Fleet ? FleetHistoryLines(lines) : HistoryLines(lines));
     return OutputStatus(output);
   } catch (const TStoreError& error) {
     std::fprintf(stderr, "taluvic-cli: --history%s: %s%s\n", options.Fleet ? " --fleet" : "",
-                 stored.Error.empty() ? stored.Failure.c_str() : "", error.what());
+                 stored.Error.empty() ? stored.Failure.c_str() : "", Printable(error.what()).c_str());
     return kExitFailed;
   }
 }

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "comparison.h"
+#include "conninfo_check.h"
 #include "fleet_config.h"
 #include "fleet_view.h"
 #include "local_view.h"
 #include "read_result_file.h"
+#include "printable_text.h"
 #include "results_path.h"
 #include "stored_history.h"
 
@@ -39,6 +41,10 @@ TNamedResult FleetMedian(TResultsView* view, const TSweepResult& compared) {
   const TModelSweeps found =
       view ? view->ModelSweeps(match, compared.SchemaVersion, compared.Id, kMedianSweeps)
            : TModelSweeps{};
+  for (const std::string& skipped : found.Skipped) {
+    std::fprintf(stderr, "taluvic-cli: warning: --compare median: skipped: %s\n",
+                 Printable(skipped).c_str());
+  }
   if (found.Sweeps.empty()) {
     return {std::nullopt, std::nullopt, "",
             "no other sweep on the fleet's server " + MatchWords(match) + " to take the median of"};
@@ -146,7 +152,7 @@ TStoredSweeps OpenStoredSweeps(const TCliOptions& options) {
     } catch (const TEmptyFleetError&) {
       return {nullptr, "", failure};
     } catch (const TStoreError& error) {
-      return {nullptr, failure + error.what(), failure};
+      return {nullptr, failure + Printable(error.what()), failure};
     }
   }
   std::string path;
@@ -172,6 +178,6 @@ TNamedResult FindResult(TStoredSweeps& stored, const TCliOptions& options, const
     return options.Fleet ? FindInFleet(stored.View.get(), options, name, compared, before)
                          : FindInStore(*stored.View, name, compared, before);
   } catch (const TStoreError& error) {
-    return {std::nullopt, std::nullopt, "", stored.Failure + error.what()};
+    return {std::nullopt, std::nullopt, "", stored.Failure + Printable(error.what())};
   }
 }

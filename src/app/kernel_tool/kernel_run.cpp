@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/texel_formats.h"
 #include "d3d9/com_ptr.h"
+#include "d3d9/texel_formats.h"
 #include "host/device_state.h"
 #include "host/run_geometry.h"
 
@@ -34,8 +34,8 @@ std::string Failure(const char* call, HRESULT result) {
 std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job,
                       reference::KernelOutput& output) {
   const reference::Frame& first = job.Frames.front();
-  const D3DFORMAT inputFormat = FormatWithChannels(first.Channels);
-  const std::size_t inputRowBytes = std::size_t(first.Width) * first.Channels * 2;
+  const D3DFORMAT inputFormat = FormatWithSamples(first.Channels);
+  const std::size_t inputRowBytes = std::size_t(first.Width) * BytesPerTexel(inputFormat);
   HRESULT hr = D3D_OK;
 
   // Each frame goes up through a system-memory texture, as the host uploads frames.
@@ -126,7 +126,8 @@ std::string RunKernel(IDirect3DDevice9& device, const KernelJob& job,
   if (FAILED(hr = readback->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
     return Failure("LockRect (read-back)", hr);
   }
-  const std::size_t outputRowBytes = std::size_t(job.OutputWidth) * 8;
+  const std::size_t outputRowBytes =
+      std::size_t(job.OutputWidth) * BytesPerTexel(D3DFMT_A16B16G16R16);
   for (int y = 0; y < job.OutputHeight; ++y) {
     std::memcpy(&output.Samples[outputRowBytes / 2 * y], SurfaceRow(locked, y), outputRowBytes);
   }

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/kernel_tool/frame_patterns.h"
 #include "app/kernel_tool/kernel_run.h"
 #include "app/kernel_tool/kernel_tool_options.h"
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
 #include "host/frame_limits.h"

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
+#include "conninfo_check.h"
+#include "file_kind.h"
 #include "fleet_config.h"
 #include "fleet_view.h"
 #include "local_view.h"
@@ -25,11 +32,12 @@ constexpr std::chrono::milliseconds kFleetStep = 10s;
 // Debian's copy (libjs-chart.js), kept up to date with the system's.
 constexpr const char* kChartScriptPath = "/usr/share/javascript/chart.js/chart.min.js";
 
-// What is served: a store and how the log names it, or why there is none (with the exit
-// status).
+// What is served: the views of a store (one per worker), how the log names it and how a
+// view that cannot be made is told; or why there is none (with the exit status).
 struct TServed {
-  std::unique_ptr<TResultsView> View;
+  TViewFactory MakeView;
   std::string Name;
+  std::string Unreadable;
   std::string Error;
   int ExitStatus = kExitFailed;
 };
@@ -40,35 +48,56 @@ TServed FleetServed(const TWebOptions& options) {
     const std::string path = FleetConfigPath();
     const TFleetConfigRead read = ReadFleetConfig(path);
     if (!read.Config) {
-      return {nullptr, "", read.Error, kExitBadInput};
+      return {nullptr, "", "", read.Error, kExitBadInput};
     }
     url = read.Config->Url;
     if (url.empty()) {
-      return {nullptr, "", "no fleet server: give its URL or set url in '" + path + "'",
+      return {nullptr, "", "", "no fleet server: give its URL or set url in '" + path + "'",
               kExitBadInput};
     }
   }
   // A URL is refused before use when it carries a password: it would be in the log.
   if (const std::string problem = ConninfoProblem(url); !problem.empty()) {
-    return {nullptr, "", "--fleet: " + problem, kExitBadInput};
+    return {nullptr, "", "", "--fleet: " + problem, kExitBadInput};
   }
-  try {
-    return {std::make_unique<TFleetView>(url, kFleetStep), "the fleet server " + url, ""};
-  } catch (const TStoreError& error) {
-    return {nullptr, "", "cannot read the fleet server " + url + ": " + error.what()};
+  return {[url] { return std::make_unique<TFleetView>(url, kFleetStep); },
+          "the fleet server " + url, "cannot read the fleet server " + url};
+}
+
+// This server only reads: a store is served only where one has been made. Asked before it
+// is opened, so that a FIFO or a device is never opened, nor waited on.
+std::string NotAStore(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return errno == ENOENT ? "no results store at '" + path +
+                                 "': this server only reads; a sweep stored there makes it"
+                           : "cannot read '" + path + "': " + std::strerror(errno);
   }
+  if (!S_ISREG(status.st_mode)) {
+    return NotRegularFile(path, status.st_mode);
+  }
+  if (status.st_size == 0) {
+    return "'" + path + "' is empty, not a results store";
+  }
+  return "";
 }
 
 TServed LocalServed(const TWebOptions& options) {
   const std::string path = options.ResultsDb.empty() ? DefaultResultsPath() : options.ResultsDb;
   if (path.empty()) {
-    return {nullptr, "", "no data directory: set XDG_DATA_HOME or HOME, or give --results-db"};
+    return {nullptr, "", "", "no data directory: set XDG_DATA_HOME or HOME, or give --results-db"};
   }
-  try {
-    return {std::make_unique<TLocalView>(path), "'" + path + "'", ""};
-  } catch (const TStoreError& error) {
-    return {nullptr, "", "cannot open the results store '" + path + "': " + error.what()};
+  if (const std::string problem = NotAStore(path); !problem.empty()) {
+    return {nullptr, "", "", problem, kExitBadInput};
   }
+  // Each view reads once as it is made, so that the store's files (its WAL and index
+  // among them) are open before clients can take every descriptor the process may have.
+  return {[path] {
+            auto view = std::make_unique<TLocalView>(path);
+            view->Count({});
+            return view;
+          },
+          "'" + path + "'", "cannot open the results store '" + path + "'"};
 }
 
 }  // namespace
@@ -88,17 +117,22 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   const TServed served = options.Fleet ? FleetServed(options) : LocalServed(options);
-  if (!served.View) {
+  if (!served.MakeView) {
     std::fprintf(stderr, "taluvic-web: %s\n", served.Error.c_str());
     return served.ExitStatus;
   }
-  TWebServer server(*served.View, chartScript.readAll());
-  QString error;
-  const uint16_t port = server.Listen(options.Listen, error);
+  std::optional<TWebServer> server;
+  try {
+    server.emplace(served.MakeView, chartScript.readAll().toStdString(), options.HostNames);
+  } catch (const TStoreError& error) {
+    std::fprintf(stderr, "taluvic-web: %s: %s\n", served.Unreadable.c_str(), error.what());
+    return kExitFailed;
+  }
+  std::string error;
+  const uint16_t port = server->Listen(options.Listen, error);
   if (port == 0) {
     std::fprintf(stderr, "taluvic-web: --listen: cannot listen on %s port %u: %s\n",
-                 qPrintable(options.Listen.Address.toString()), options.Listen.Port,
-                 qPrintable(error));
+                 qPrintable(options.Listen.Address.toString()), options.Listen.Port, error.c_str());
     return kExitFailed;
   }
   QString host = options.Listen.Address.toString();
@@ -109,5 +143,5 @@ int main(int argc, char** argv) {
   std::printf("taluvic-web: serving %s at http://%s:%u/\n", served.Name.c_str(), qPrintable(host),
               port);
   std::fflush(stdout);
-  return QCoreApplication::exec();
+  server->Run();
 }

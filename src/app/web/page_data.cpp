@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "comparison_table.h"
-#include "frame_limits.h"
+#include "frame_size.h"
+#include "printable_text.h"
 #include "result_intervals.h"
 #include "stored_comparison.h"
 
@@ -170,8 +172,14 @@ TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
   std::reverse(lines.begin(), lines.end());
   std::vector<TStoredSweep> sweeps;
   for (const TSweepLine& line : lines) {
-    if (std::optional<THostedSweep> sweep = view.Sweep(line.Id)) {
-      sweeps.push_back({line.Id, line.Date, std::move(sweep->Result)});
+    // A record that is not sound is left out of everyone's trend, and told in the log.
+    try {
+      if (std::optional<THostedSweep> sweep = view.Sweep(line.Id)) {
+        sweeps.push_back({line.Id, line.Date, std::move(sweep->Result)});
+      }
+    } catch (const TStoreError& error) {
+      std::fprintf(stderr, "taluvic-web: warning: the trend leaves out sweep %s: %s\n",
+                   Printable(line.Id).c_str(), Printable(error.what()).c_str());
     }
   }
   TTrend trend = TrendOf(view, sweeps);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages.h"
 
-#include "frame_limits.h"
+#include "frame_size.h"
 #include "html_escape.h"
 #include "report_format.h"
+#include "score_rules.h"
 #include "sweep_report.h"
 #include "utc_time.h"
 
@@ -143,7 +144,7 @@ THtmlPage SweepPageHtml(const TSweepPage& page) {
   std::string body = Facts({
       {"Adapter", adapter.Name},
       {"Machine", page.NamesMachines ? page.Host : ""},
-      {"Type", adapter.Type.value_or("")},
+      {"Type", AdapterKindText(adapter.Kind).value_or("")},
       {"Driver", adapter.DriverName.value_or("") + " " + adapter.DriverVersion.value_or("")},
       {"Host", HostText(sweep.Host)},
       {"System",

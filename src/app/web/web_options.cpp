@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <charconv>
 
+#include "host_check.h"
+
 namespace {
 
 constexpr int kExitBadCommandLine = 2;
@@ -54,9 +56,15 @@ TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
       "serve the fleet's PostgreSQL server instead, read only: at URL when given after it, "
       "else at the url of $XDG_CONFIG_HOME/taluvic/fleet.conf; the password comes from "
       "libpq's password file, service file or environment");
+  const QCommandLineOption hostName(
+      "host-name",
+      "a name this server is reached by, such as the machine's name on the lab's network; a "
+      "request naming another host than these or the address served on is refused (give it "
+      "again for each name)",
+      "NAME");
   const QCommandLineOption help({"h", "help"}, "show this help and exit");
   const QCommandLineOption version("version", "show the version and exit");
-  parser.addOptions({listen, resultsDb, fleet, help, version});
+  parser.addOptions({listen, resultsDb, fleet, hostName, help, version});
   parser.addPositionalArgument("[URL]", "with --fleet: the fleet server's URL");
   if (!parser.parse(arguments)) {
     return {std::nullopt, kExitBadCommandLine,
@@ -86,7 +94,17 @@ TWebCommandLine ParseWebCommandLine(const QStringList& arguments) {
             "taluvic-web: --listen: bad value '" + listenText.toStdString() +
                 "' (expected ADDR:PORT, such as 127.0.0.1:8765 or [::1]:8765)\n"};
   }
-  return {TWebOptions{*address, parser.value(resultsDb).toStdString(), parser.isSet(fleet),
-                      positional.isEmpty() ? "" : positional[0].toStdString()},
-          0, ""};
+  std::vector<std::string> hostNames;
+  for (const QString& name : parser.values(hostName)) {
+    if (!IsHostName(name.toStdString())) {
+      return {std::nullopt, kExitBadCommandLine,
+              "taluvic-web: --host-name: bad name '" + name.toStdString() +
+                  "' (expected a host name such as bench-lab.example, without a port)\n"};
+    }
+    hostNames.push_back(name.toStdString());
+  }
+  return {
+      TWebOptions{*address, parser.value(resultsDb).toStdString(), parser.isSet(fleet),
+                  positional.isEmpty() ? "" : positional[0].toStdString(), std::move(hostNames)},
+      0, ""};
 }

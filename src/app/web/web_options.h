@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Only this machine's browsers, unless the user opens it to a lab with --listen.
 inline constexpr const char* kDefaultListen = "127.0.0.1:8765";
@@ -26,6 +27,8 @@ struct TWebOptions {
   std::string ResultsDb;  // empty: the user's default store
   bool Fleet = false;     // the fleet's server instead of a local store
   std::string FleetUrl;   // empty: the url of fleet.conf
+  // Names a request's Host may give besides the address listened on (host_check.h).
+  std::vector<std::string> HostNames;
 };
 
 // What the command line asks for: options to run with, or an exit with `ExitStatus` after

@@ -1,35 +1,54 @@
 // SPDX-License-Identifier: Apache-2.0
 // The routes: every page at its address and its JSON under /api/, the page script and
-// style, and the system's Chart.js. GET only; every answer carries a content security
-// policy that lets a page run only this server's script files.
+// style, and the system's Chart.js, served by our HTTP server (http/http_server.h). GET
+// only; every answer carries a content security policy that lets a page run only this
+// server's script files. Each worker reads the store through a view of its own, so that
+// a request waiting on the store holds no other.
 #pragma once
 
-#include <QByteArray>
-#include <QHttpServer>
 #include <QJsonObject>
-#include <QString>
-#include <cstdint>
+#include <QUrlQuery>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "html_page.h"
+#include "http_server.h"
 #include "page_data.h"
 #include "results_view.h"
 #include "web_options.h"
 
+// Requests answered at once; more wait for a worker.
+inline constexpr int kWebWorkers = 4;
+
+using TViewFactory = std::function<std::unique_ptr<TResultsView>()>;
+
 class TWebServer {
  public:
-  // `chartScript`: Chart.js, served as /static/chart.js.
-  TWebServer(TResultsView& view, const QByteArray& chartScript);
+  // `makeView` is called once per worker, here; what it throws goes on. `chartScript`:
+  // Chart.js, served as /static/chart.js. `hostNames`: what a request's Host may name
+  // besides the address listened on.
+  TWebServer(const TViewFactory& makeView, std::string chartScript,
+             std::vector<std::string> hostNames);
 
   // The port now listened on, or 0 with `error` saying why.
-  uint16_t Listen(const TListenAddress& address, QString& error);
+  uint16_t Listen(const TListenAddress& address, std::string& error);
+  [[noreturn]] void Run() { FServer.Run(); }
 
  private:
+  using TRoute = std::function<THttpResponse(TResultsView&, const QUrlQuery&)>;
+
+  THttpResponse Answer(TResultsView& view, const THttpRequest& request) const;
+  std::vector<THttpHandler> Handlers();
   template <typename TData>
   void AddPage(const char* path, const char* jsonPath, const char* kind,
                TLoaded<TData> (*load)(TResultsView&, const QUrlQuery&),
                THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&));
-  void AddStatic(const char* path, const char* mimeType, const QByteArray& content);
+  void AddStatic(const char* path, const char* mimeType, std::string content);
 
-  QHttpServer FServer;
-  TResultsView& FView;
+  std::vector<std::unique_ptr<TResultsView>> FViews;   // one per worker
+  std::map<std::string, TRoute, std::less<>> FRoutes;  // by path
+  THttpServer FServer;
 };

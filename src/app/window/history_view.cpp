@@ -12,7 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "catalogue/frame_size.h"
+#include "frame_size.h"
+#include "printable_text.h"
 #include "report_actions.h"
 #include "report_font.h"
 #include "stored_comparison.h"
@@ -165,13 +166,14 @@ void THistoryView::Refresh() {
       });
       for (const TSweepLine& sweep : sweeps) {
         const QString id = QString::fromStdString(sweep.Id);
+        // Names from other machines may hold control characters: shown escaped.
         const QStringList columns{
             id.left(8),
             QString::fromStdString(sweep.Date),
-            QString::fromStdString(sweep.Adapter),
+            QString::fromStdString(Printable(sweep.Adapter)),
             QString::fromStdString(FrameSizeText(sweep.FrameWidth, sweep.FrameHeight)),
-            QString::fromStdString(sweep.Status),
-            QString::fromStdString(sweep.Host)};
+            QString::fromStdString(Printable(sweep.Status)),
+            QString::fromStdString(Printable(sweep.Host))};
         auto* item = new QTreeWidgetItem(List, columns);
         item->setData(0, Qt::UserRole, id);
         Baseline->addItem(columns.mid(0, 4).join("  "), id);

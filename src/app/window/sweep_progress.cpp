@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "phase_summary.h"
 #include "run_controller.h"
 #include "sample_spread.h"
 #include "sweep_trust.h"
@@ -66,8 +67,10 @@ void TSweepProgress::Update() {
     QString status = SweepStatusName(sweep->Status);
     status[0] = status[0].toUpper();
     QString text = QString("%1: %2, %3").arg(status, run, Duration(FSweepMs));
-    // How steady the measurement was and how far to trust it, as the terminal says it.
-    for (const std::string& line : {SampleSpreadLine(*sweep), SweepTrustLine(*sweep)}) {
+    // How steady the measurement was, how far to trust it and where the time went, as the
+    // terminal says it.
+    for (const std::string& line :
+         {SampleSpreadLine(*sweep), SweepTrustLine(*sweep), PhaseSharesLine(*sweep)}) {
       if (!line.empty()) {
         text += "  ·  " + QString::fromStdString(line);
       }

@@ -6,6 +6,7 @@
 
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/simd.h"
+#include "d3d9/cpu/test_slowdown.h"
 #include "d3d9/cpu/worker_pool.h"
 
 namespace {
@@ -39,6 +40,7 @@ D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
   // The device is this program's own code: its version tells results of one CPU device
   // apart from another's.
   identifier.DriverVersion = TALUVIC_VERSION;
+  identifier.SlowdownPercent = TestSlowdownPercent();
   return identifier;
 }
 

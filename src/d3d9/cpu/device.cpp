@@ -2,6 +2,7 @@
 #include "d3d9/cpu/device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -18,12 +19,19 @@ constexpr std::size_t kCopyPiece = 16384;
 // On every thread: one alone would not reach the memory's speed. The pieces are as many
 // for each thread, so that each thread copies the share of the image whose lines it draws
 // (the pool's blocks), which its caches hold.
-void CopySamples(WorkerPool& workers, const CpuTexture& from, CpuTexture& to) {
+void CopySamples(WorkerPool& workers, const CpuTexture& from, CpuTexture& to, PhaseClocks& clocks,
+                 PhaseClocks::Phase phase) {
   const std::size_t count = from.SampleCount();
   const auto threads = static_cast<std::size_t>(workers.Threads());
   const std::size_t pieces =
       threads * ((count + threads * kCopyPiece - 1) / (threads * kCopyPiece));
-  workers.Run(static_cast<int>(pieces), [&](int, int k) { from.CopyShareTo(to, k, pieces); });
+  const auto start = std::chrono::steady_clock::now();
+  workers.Run(static_cast<int>(pieces), [&](int thread, int k) {
+    PhaseClocks::Lap lap = clocks.Now();
+    from.CopyShareTo(to, k, pieces);
+    clocks.Add(thread, phase, lap);
+  });
+  clocks.EndJob(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
@@ -96,7 +104,7 @@ HRESULT CpuDevice::ReadBack(TextureCore& from, TextureCore& to) {
     return D3D_OK;
   }
   RunRecorded();
-  CopySamples(workers_, source, destination);
+  CopySamples(workers_, source, destination, clocks_, PhaseClocks::kReadBack);
   return D3D_OK;
 }
 
@@ -110,6 +118,16 @@ HRESULT CpuDevice::Settle(std::uint64_t lastUse) {
 HRESULT CpuDevice::Finish() {
   RunRecorded();
   return D3D_OK;
+}
+
+void CpuDevice::TimeSubmissions(bool on) {
+  auto lock = Lock();
+  clocks_.Run(on);
+}
+
+void CpuDevice::GetPhaseTimes(D3DPHASETIMES* times) {
+  auto lock = Lock();
+  *times = clocks_.Take();
 }
 
 void CpuDevice::Mark(DeviceChild& object) const {
@@ -127,7 +145,7 @@ void CpuDevice::RunRecorded() {
     RunDraw(*draw_);
   } else {
     for (const Copy& upload : uploads_) {
-      CopySamples(workers_, *upload.From, *upload.To);
+      CopySamples(workers_, *upload.From, *upload.To, clocks_, PhaseClocks::kUpload);
     }
   }
   uploads_.clear();

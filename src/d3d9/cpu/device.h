@@ -16,6 +16,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/cpu/native_kernel.h"
+#include "d3d9/cpu/phase_clocks.h"
 #include "d3d9/cpu/stage_lines.h"
 #include "d3d9/cpu/worker_pool.h"
 #include "d3d9/d3d9.h"
@@ -42,6 +43,8 @@ class CpuDevice final : public DeviceCore {
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
   HRESULT Settle(std::uint64_t lastUse) override;
   HRESULT Finish() override;
+  void TimeSubmissions(bool on) override;
+  void GetPhaseTimes(D3DPHASETIMES* times) override;
 
   struct Copy {
     CpuTexture* From;
@@ -85,4 +88,5 @@ class CpuDevice final : public DeviceCore {
   std::vector<float> results_;
   std::vector<std::uint16_t> rowScratch_;  // each thread's output row, for a part of a row
   WorkerPool workers_{ProcessorThreads()};
+  PhaseClocks clocks_{workers_.Threads()};
 };

@@ -2,6 +2,7 @@
 // The CPU device's draw: the kernel's native form over every texel of the render target.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -145,7 +146,9 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
   const bool wholeRows = rect.WholeRowsOf(target);
   const int rectRows = rect.Bottom - rect.Top;
   const auto shares = static_cast<std::size_t>(rectRows);
+  const auto start = std::chrono::steady_clock::now();
   workers_.Run(rectRows, [&](int thread, int item) {
+    PhaseClocks::Lap lap = clocks_.Now();
     const int row = rect.Top + item;
     const float* const results = filterRow(thread, row);
     const std::array<const float*, 2> lines{results, results + draw.LineFloats};
@@ -165,19 +168,26 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
         kernel.Spoil(x, row, width, height, out + std::ptrdiff_t{4} * x);
       }
     }
+    clocks_.Add(thread, PhaseClocks::kDraw, lap);
     // The row is the item's share of the whole target, as the read-back is only recorded
     // with a draw over all of it.
     if (readBack_) {
       target.CopyShareTo(*readBack_->To, item, shares);
+      clocks_.Add(thread, PhaseClocks::kReadBack, lap);
     }
     // The stages read the uploads' sources: their destinations may be filled in any order.
     for (const Copy& upload : uploads_) {
       upload.From->CopyShareTo(*upload.To, item, shares);
     }
+    clocks_.Add(thread, PhaseClocks::kUpload, lap);
   });
   // The test slowdown's share of the rows, filtered once more into the scratch lines.
   const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
   const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
-  workers_.Run(extraRows,
-               [&](int thread, int extra) { filterRow(thread, rect.Top + extra % rectRows); });
+  workers_.Run(extraRows, [&](int thread, int extra) {
+    PhaseClocks::Lap lap = clocks_.Now();
+    filterRow(thread, rect.Top + extra % rectRows);
+    clocks_.Add(thread, PhaseClocks::kDraw, lap);
+  });
+  clocks_.EndJob(std::chrono::steady_clock::now() - start);
 }

@@ -4,29 +4,14 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-int ChannelsOf(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_L16:
-      return 1;
-    case D3DFMT_G16R16:
-      return 2;
-    case D3DFMT_A16B16G16R16:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
+#include "d3d9/texel_formats.h"
 
 CpuTexture::CpuTexture(CpuDevice& device, const D3DSURFACE_DESC& desc, int channels)
-    : TextureCore(device, desc, sizeof(std::uint16_t) * channels), channels_(channels) {}
+    : TextureCore(device, desc, BytesPerTexel(desc.Format)), channels_(channels) {}
 
 HRESULT CpuTexture::Create(CpuDevice& device, const D3DSURFACE_DESC& desc,
                            IDirect3DTexture9** texture) {
-  const int channels = ChannelsOf(desc.Format);
+  const int channels = SamplesPerTexel(desc.Format);
   if (channels == 0) {
     return D3DERR_NOTAVAILABLE;
   }

@@ -78,6 +78,7 @@ HRESULT CommandBatch::Create(VkDevice device, VkQueue queue, uint32_t queueFamil
 HRESULT CommandBatch::CreateClock(uint32_t timestampValidBits, float timestampPeriod) {
   HRESULT hr = clock_.Create(device_, timestampValidBits, timestampPeriod);
   times_.Timed = SUCCEEDED(hr) && timestampValidBits != 0;
+  phaseTimes_.Timed = times_.Timed;
   return hr;
 }
 
@@ -87,7 +88,13 @@ D3DSUBMISSIONTIMES CommandBatch::TakeTimes() {
   return times;
 }
 
-VkCommandBuffer CommandBatch::Record() {
+D3DPHASETIMES CommandBatch::TakePhaseTimes() {
+  const D3DPHASETIMES times = phaseTimes_;
+  phaseTimes_ = {times.Timed, 0, 0, 0};
+  return times;
+}
+
+VkCommandBuffer CommandBatch::Record(DevicePhase phase) {
   if (!recording_) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -95,6 +102,7 @@ VkCommandBuffer CommandBatch::Record() {
     clock_.Start(commands_);
     recording_ = true;
   }
+  clock_.Mark(commands_, phase);
   return commands_;
 }
 
@@ -121,10 +129,14 @@ HRESULT CommandBatch::SubmitAndWait() {
     vkResetFences(device_, 1, &fence);
   }
   if (result == VK_SUCCESS) {
-    if (const std::optional<std::uint64_t> nanoseconds = clock_.Read()) {
+    if (const std::optional<SubmissionClock::Times> read = clock_.Read()) {
       ++times_.Submissions;
-      times_.LastNanoseconds = *nanoseconds;
-      times_.LongestNanoseconds = std::max(times_.LongestNanoseconds, *nanoseconds);
+      times_.LastNanoseconds = read->Nanoseconds;
+      times_.LongestNanoseconds = std::max(times_.LongestNanoseconds, read->Nanoseconds);
+      using enum DevicePhase;
+      phaseTimes_.UploadNanoseconds += read->PhaseNanoseconds[static_cast<int>(Upload)];
+      phaseTimes_.DrawNanoseconds += read->PhaseNanoseconds[static_cast<int>(Draw)];
+      phaseTimes_.ReadBackNanoseconds += read->PhaseNanoseconds[static_cast<int>(ReadBack)];
     }
   }
   vkResetCommandPool(device_, pool_.Get(), 0);

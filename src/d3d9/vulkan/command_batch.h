@@ -25,8 +25,8 @@ class CommandBatch {
   // From the next submission on, each is timed, or no longer.
   void TimeSubmissions(bool on) { clock_.Run(on); }
 
-  // The command buffer, begun.
-  VkCommandBuffer Record();
+  // The command buffer, begun, for commands of the phase.
+  VkCommandBuffer Record(DevicePhase phase);
   bool Full() const { return draws_ == kDraws; }
   // Space for one draw's constant registers: to fill, and to bind at DynamicOffset of
   // ConstantsSet.
@@ -45,6 +45,7 @@ class CommandBatch {
   HRESULT SubmitAndWait();
   // The device time of the submissions run since the last call.
   D3DSUBMISSIONTIMES TakeTimes();
+  D3DPHASETIMES TakePhaseTimes();
 
  private:
   VkDevice device_ = VK_NULL_HANDLE;
@@ -61,4 +62,5 @@ class CommandBatch {
   uint64_t number_ = 1;
   SubmissionClock clock_;
   D3DSUBMISSIONTIMES times_{};
+  D3DPHASETIMES phaseTimes_{};
 };

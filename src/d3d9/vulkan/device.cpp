@@ -129,7 +129,7 @@ HRESULT VulkanDevice::ClearUnbound() {
   }
   std::memset(black.Data(), 0, 8);
   black.Memory().Flush();
-  VkCommandBuffer commands = batch_.Record();
+  VkCommandBuffer commands = batch_.Record(DevicePhase::Upload);
   LayoutBarriers barriers;
   unbound_.Transition(barriers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   barriers.Record(commands);
@@ -163,6 +163,11 @@ void VulkanDevice::TimeSubmissions(bool on) {
 void VulkanDevice::GetSubmissionTimes(D3DSUBMISSIONTIMES* times) {
   auto lock = Lock();
   *times = batch_.TakeTimes();
+}
+
+void VulkanDevice::GetPhaseTimes(D3DPHASETIMES* times) {
+  auto lock = Lock();
+  *times = batch_.TakePhaseTimes();
 }
 
 HRESULT VulkanDevice::NewTexture(const D3DSURFACE_DESC& desc, IDirect3DTexture9** texture) {
@@ -242,7 +247,7 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   const CommandBatch::DrawSlot slot = batch_.AddDraw();
   std::memcpy(slot.Constants, &bound.Constants, sizeof(bound.Constants));
 
-  VkCommandBuffer commands = batch_.Record();
+  VkCommandBuffer commands = batch_.Record(DevicePhase::Draw);
   const uint64_t batch = batch_.Number();
   LayoutBarriers barriers;
   for (UINT stage = 0; stage < D3DMAXSAMPLERSTAGES; ++stage) {
@@ -293,7 +298,7 @@ DeviceImage& VulkanDevice::StageImage(UINT stage) {
 HRESULT VulkanDevice::Upload(TextureCore& from, TextureCore& to) {
   const HostBuffer& source = static_cast<VulkanTexture&>(from).Memory();
   source.Memory().Flush();
-  VkCommandBuffer commands = batch_.Record();
+  VkCommandBuffer commands = batch_.Record(DevicePhase::Upload);
   DeviceImage& image = static_cast<VulkanTexture&>(to).Image();
   LayoutBarriers barriers;
   image.Transition(barriers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
@@ -306,7 +311,7 @@ HRESULT VulkanDevice::Upload(TextureCore& from, TextureCore& to) {
 }
 
 HRESULT VulkanDevice::ReadBack(TextureCore& from, TextureCore& to) {
-  VkCommandBuffer commands = batch_.Record();
+  VkCommandBuffer commands = batch_.Record(DevicePhase::ReadBack);
   DeviceImage& image = static_cast<VulkanTexture&>(from).Image();
   const VkBuffer memory = static_cast<VulkanTexture&>(to).Memory().Get();
   LayoutBarriers barriers;

@@ -42,6 +42,7 @@ class VulkanDevice final : public DeviceCore {
   HRESULT Settle(std::uint64_t lastUse) override;
   void TimeSubmissions(bool on) override;
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override;
+  void GetPhaseTimes(D3DPHASETIMES* times) override;
   // With the lock held, once no recorded work samples the view: the sets that bind it
   // take other bindings from now on.
   void ForgetTextureSets(VkImageView view) { textureSets_.Forget(view); }

@@ -11,11 +11,11 @@ constexpr VkComponentSwizzle Same = VK_COMPONENT_SWIZZLE_IDENTITY;
 std::optional<FormatInfo> LookUpFormat(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_L16:
-      return FormatInfo{VK_FORMAT_R16_UNORM, 2, {R, R, R, One}};
+      return FormatInfo{VK_FORMAT_R16_UNORM, {R, R, R, One}};
     case D3DFMT_G16R16:
-      return FormatInfo{VK_FORMAT_R16G16_UNORM, 4, {R, G, One, One}};
+      return FormatInfo{VK_FORMAT_R16G16_UNORM, {R, G, One, One}};
     case D3DFMT_A16B16G16R16:
-      return FormatInfo{VK_FORMAT_R16G16B16A16_UNORM, 8, {Same, Same, Same, Same}};
+      return FormatInfo{VK_FORMAT_R16G16B16A16_UNORM, {Same, Same, Same, Same}};
     default:
       return std::nullopt;
   }

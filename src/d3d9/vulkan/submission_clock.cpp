@@ -14,7 +14,7 @@ HRESULT SubmissionClock::Create(VkDevice device, uint32_t validBits, float perio
   }
   VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
   info.queryType = VK_QUERY_TYPE_TIMESTAMP;
-  info.queryCount = 2;
+  info.queryCount = kQueries + 1;
   VkQueryPool pool;
   const VkResult result = vkCreateQueryPool(device, &info, nullptr, &pool);
   if (result != VK_SUCCESS) {
@@ -28,28 +28,59 @@ HRESULT SubmissionClock::Create(VkDevice device, uint32_t validBits, float perio
 
 void SubmissionClock::Start(VkCommandBuffer commands) {
   started_ = running_ && queries_;
+  marks_ = 1;
+  marked_ = false;
   if (started_) {
-    vkCmdResetQueryPool(commands, queries_.Get(), 0, 2);
+    vkCmdResetQueryPool(commands, queries_.Get(), 0, kQueries + 1);
     vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, queries_.Get(), 0);
   }
 }
 
+void SubmissionClock::Mark(VkCommandBuffer commands, DevicePhase phase) {
+  if (!started_) {
+    return;
+  }
+  if (!marked_) {
+    phases_[0] = phase;
+    marked_ = true;
+    return;
+  }
+  if (phases_[marks_ - 1] == phase || marks_ == kQueries) {
+    return;
+  }
+  // Written once everything before it has run: what follows is the new phase's.
+  vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, queries_.Get(), marks_);
+  phases_[marks_] = phase;
+  ++marks_;
+}
+
 void SubmissionClock::Stop(VkCommandBuffer commands) {
   if (started_) {
-    vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, queries_.Get(), 1);
+    vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, queries_.Get(), marks_);
   }
 }
 
-std::optional<std::uint64_t> SubmissionClock::Read() {
+std::optional<SubmissionClock::Times> SubmissionClock::Read() {
   if (!std::exchange(started_, false)) {
     return std::nullopt;
   }
-  std::uint64_t ticks[2];
-  if (vkGetQueryPoolResults(device_, queries_.Get(), 0, 2, sizeof ticks, ticks, sizeof ticks[0],
-                            VK_QUERY_RESULT_64_BIT) != VK_SUCCESS) {
+  std::array<std::uint64_t, kQueries + 1> ticks{};
+  if (vkGetQueryPoolResults(device_, queries_.Get(), 0, marks_ + 1, sizeof ticks, ticks.data(),
+                            sizeof ticks[0], VK_QUERY_RESULT_64_BIT) != VK_SUCCESS) {
     return std::nullopt;
   }
   // The counter wraps at its valid bits.
-  const std::uint64_t elapsed = (ticks[1] - ticks[0]) & mask_;
-  return static_cast<std::uint64_t>(std::llround(static_cast<double>(elapsed) * period_));
+  const auto nanoseconds = [&](std::uint64_t from, std::uint64_t to) {
+    return static_cast<std::uint64_t>(
+        std::llround(static_cast<double>((to - from) & mask_) * period_));
+  };
+  Times times;
+  times.Nanoseconds = nanoseconds(ticks[0], ticks[marks_]);
+  if (marked_) {
+    for (uint32_t k = 0; k < marks_; ++k) {
+      times.PhaseNanoseconds[static_cast<std::size_t>(phases_[k])] +=
+          nanoseconds(ticks[k], ticks[k + 1]);
+    }
+  }
+  return times;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "d3d9/texel_formats.h"
 #include "d3d9/vulkan/result_codes.h"
 
 namespace {
@@ -33,7 +34,7 @@ HRESULT CheckImage(VkPhysicalDevice physical, VkFormat format, VkImageUsageFlags
 
 VulkanTexture::VulkanTexture(VulkanDevice& device, const D3DSURFACE_DESC& desc,
                              const FormatInfo& format)
-    : TextureCore(device, desc, format.BytesPerTexel), format_(format) {}
+    : TextureCore(device, desc, BytesPerTexel(desc.Format)), format_(format) {}
 
 HRESULT VulkanTexture::Create(VulkanDevice& device, const D3DSURFACE_DESC& desc,
                               IDirect3DTexture9** texture) {
@@ -62,7 +63,7 @@ HRESULT VulkanTexture::Create(VulkanDevice& device, const D3DSURFACE_DESC& desc,
     return E_OUTOFMEMORY;
   }
   if (desc.Pool == D3DPOOL_SYSTEMMEM) {
-    const VkDeviceSize size = VkDeviceSize{desc.Width} * desc.Height * info->BytesPerTexel;
+    const VkDeviceSize size = VkDeviceSize{desc.Width} * desc.Height * BytesPerTexel(desc.Format);
     hr = result->memory_.Create(device.Handle(), device.Memory(), size,
                                 VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                 MemoryUse::Staging);
