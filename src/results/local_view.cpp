@@ -36,7 +36,7 @@ auto TLocalView::Reading(Read read, None none) {
         FStore.reset();
         return none();
       }
-      FQuery.emplace(FPath);
+      FQuery.emplace(FPath, FStore->ReadMode());
     }
     return read(*FStore, *FQuery);
   } catch (const TStoreError&) {

@@ -414,14 +414,16 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
     // program has it open (its WAL is there); one that none has open nothing changes.
     const bool wal = InWalMode(path);
     const bool walOpen = wal && (Exists(path + "-wal") || Exists(path + "-shm"));
-    FDatabase.emplace(path, wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly);
+    FReadMode = wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly;
+    FDatabase.emplace(path, FReadMode);
     sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
     const int version = OurStoreVersion(*FDatabase);
     if (access == TStoreAccess::Read && version == kStoreSchemaVersion) {
       // Ours: read with the WAL's readers, unless no index can be made beside it (a
       // read-only mount or directory, where nothing writes meanwhile).
       if (wal && !walOpen && DirectoryWritable(path)) {
-        FDatabase.emplace(path, TOpenMode::ReadOnly);
+        FReadMode = TOpenMode::ReadOnly;
+        FDatabase.emplace(path, FReadMode);
         sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
       }
       return;

@@ -41,9 +41,13 @@ class TResultsStore {
   std::vector<TSweepLine> History();  // newest stored first
   // Whether there is no store to read: opened for reading, none was made yet.
   bool Empty() const { return !FDatabase; }
+  // How another connection reads the file as this one does: without a lock or the WAL's
+  // index where none can be made beside it.
+  TOpenMode ReadMode() const { return FReadMode; }
 
  private:
   void OpenForWriting(const std::string& path);
 
   std::optional<TSqliteDatabase> FDatabase;  // none when there is no store to read
+  TOpenMode FReadMode = TOpenMode::ReadOnly;
 };

@@ -92,7 +92,7 @@ std::vector<TSweepLine> SweepLines(TSqliteDatabase& database, TStatement& sweeps
   return lines;
 }
 
-TSweepQuery::TSweepQuery(const std::string& path) : FDatabase(path) {
+TSweepQuery::TSweepQuery(const std::string& path, TOpenMode mode) : FDatabase(path, mode) {
   sqlite3_busy_timeout(FDatabase.Handle(), kBusyTimeoutMs);
   FDatabase.Execute("PRAGMA query_only = ON");
 }

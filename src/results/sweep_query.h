@@ -30,7 +30,8 @@ std::vector<TSweepLine> SweepLines(TSqliteDatabase& database, TStatement& sweeps
 // Every member throws TStoreError when the store cannot be read.
 class TSweepQuery {
  public:
-  explicit TSweepQuery(const std::string& path);
+  // `mode`: as the store chose to read the file (TResultsStore::ReadMode).
+  explicit TSweepQuery(const std::string& path, TOpenMode mode = TOpenMode::ReadOnly);
 
   int64_t Count(const TSweepFilter& filter);
   // Newest first (by start time, else when stored), `limit` from `offset`.

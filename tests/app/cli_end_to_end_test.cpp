@@ -808,7 +808,8 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
       RunCli(OneTest() + QStringList{"--compare", faster, "--json", swept, "--results-db", store});
   EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
   ASSERT_GT(sweep.Lines.size(), kOneTestLines);
-  EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
+  const std::vector<std::string> verdicts = LinesFrom(sweep.Lines, kOneTestLines);
+  EXPECT_EQ(CountContaining(verdicts, "  slower"), 12u) << testing::PrintToString(verdicts);
   EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
   EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
   EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);

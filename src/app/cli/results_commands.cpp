@@ -63,6 +63,10 @@ int PrintComparison(TStandardOutput& output, const TJudgedComparison& judged) {
 
 int History(const TCliOptions& options, TStandardOutput& output) {
   TStoredSweeps stored = OpenStoredSweeps(options);
+  if (stored.BadSettings) {
+    std::fprintf(stderr, "taluvic-cli: --fleet: %s\n", stored.Error.c_str());
+    return kExitBadInput;
+  }
   try {
     if (!stored.Error.empty()) {
       throw TStoreError(stored.Error);

@@ -144,25 +144,25 @@ TStoredSweeps OpenStoredSweeps(const TCliOptions& options) {
   if (options.Fleet) {
     const TFleetSettings settings = FleetSettings(options.FleetUrl);
     if (!settings.Error.empty()) {
-      return {nullptr, settings.Error, ""};
+      return {nullptr, settings.Error, true, ""};
     }
     const std::string failure = settings.Url + ": ";
     try {
-      return {std::make_unique<TFleetView>(settings.Url, kCommandLimits.Step), "", failure};
+      return {std::make_unique<TFleetView>(settings.Url, kCommandLimits.Step), "", false, failure};
     } catch (const TEmptyFleetError&) {
-      return {nullptr, "", failure};
+      return {nullptr, "", false, failure};
     } catch (const TStoreError& error) {
-      return {nullptr, failure + Printable(error.what()), failure};
+      return {nullptr, failure + Printable(error.what()), false, failure};
     }
   }
   std::string path;
   try {
     path = StorePath(options);
   } catch (const TStoreError& error) {
-    return {nullptr, std::string("cannot read the results store: ") + error.what(), ""};
+    return {nullptr, std::string("cannot read the results store: ") + error.what(), false, ""};
   }
   const std::string failure = "cannot read the results store '" + path + "': ";
-  return {std::make_unique<TLocalView>(path, TStoreAccess::Read), "", failure};
+  return {std::make_unique<TLocalView>(path, TStoreAccess::Read), "", false, failure};
 }
 
 TNamedResult FindResult(TStoredSweeps& stored, const TCliOptions& options, const std::string& name,

@@ -35,6 +35,9 @@ struct TStoredSweeps {
   // None when it cannot be read, or is a fleet's server that holds no sweeps yet.
   std::unique_ptr<TResultsView> View;
   std::string Error;  // why, in one line, when it cannot be read
+  // The fleet's settings are refused (no URL, a bad one, a bad fleet.conf): Error is the
+  // user's to mend.
+  bool BadSettings = false;
   // What a failure to read it starts with: "cannot read the results store '...': ".
   std::string Failure;
 };
