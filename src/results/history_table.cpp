@@ -51,10 +51,9 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
       {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
-    rows.push_back({entry.Id, Minutes(entry.Date),
-                    FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), Printable(entry.Status),
-                    TotalsText(entry.Totals)});
+    rows.push_back(
+        {entry.Id, Minutes(entry.Date), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
+         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
     adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
@@ -69,11 +68,10 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
     // Names from other machines, which may hold a terminal's escape sequences.
-    rows.push_back({Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
-                    Shortened(Printable(entry.Host), 16),
-                    FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), Printable(entry.Status),
-                    TotalsText(entry.Totals)});
+    rows.push_back(
+        {Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
+         Shortened(Printable(entry.Host), 16), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
+         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
     adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);

@@ -11,6 +11,7 @@ TSweepMatch MatchOf(const TSweepResult& result) {
 }
 
 std::string MatchWords(const TSweepMatch& match) {
-  return "of " + Printable(match.AdapterName) + " at " + FrameSizeText(match.FrameWidth, match.FrameHeight) +
-         " with the tests " + ScheduleText(match.Schedule);
+  return "of " + Printable(match.AdapterName) + " at " +
+         FrameSizeText(match.FrameWidth, match.FrameHeight) + " with the tests " +
+         ScheduleText(match.Schedule);
 }

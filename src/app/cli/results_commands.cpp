@@ -80,7 +80,8 @@ int History(const TCliOptions& options, TStandardOutput& output) {
     return OutputStatus(output);
   } catch (const TStoreError& error) {
     std::fprintf(stderr, "taluvic-cli: --history%s: %s%s\n", options.Fleet ? " --fleet" : "",
-                 stored.Error.empty() ? stored.Failure.c_str() : "", Printable(error.what()).c_str());
+                 stored.Error.empty() ? stored.Failure.c_str() : "",
+                 Printable(error.what()).c_str());
     return kExitFailed;
   }
 }

@@ -8,8 +8,8 @@
 #include "fleet_config.h"
 #include "fleet_view.h"
 #include "local_view.h"
-#include "read_result_file.h"
 #include "printable_text.h"
+#include "read_result_file.h"
 #include "results_path.h"
 #include "stored_history.h"
 
