@@ -35,6 +35,8 @@
 #include "fleet_test.h"
 #include "recorded_messages.h"
 #include "report_actions.h"
+#include "results_store.h"
+#include "sqlite_database.h"
 #include "stored_comparison.h"
 #include "sweep_id.h"
 #include "sweep_report.h"
@@ -538,6 +540,22 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
     comparison << QString::fromStdString(line);
   }
   EXPECT_EQ(view.Comparison->toPlainText(), comparison.join('\n'));
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+// Another program storing a sweep holds the store's write lock: the History reads on, and
+// the sweep stored meanwhile is there at the next refresh.
+TEST(HistoryView, ReadsWhileAnotherProgramWritesTheStore) {
+  TRecordedMessages messages;
+  TTestStore history;
+  TSqliteDatabase writer(history.Path());
+  writer.Execute("BEGIN EXCLUSIVE");
+  THistoryView view(messages, history.Path(), ".");
+  EXPECT_EQ(view.List->topLevelItemCount(), 2);
+  writer.Execute("COMMIT");
+  TResultsStore(history.Path()).Add(StoredSweep(3));
+  view.Refresh();
+  EXPECT_EQ(view.List->topLevelItemCount(), 3);
   EXPECT_TRUE(messages.Shown.empty());
 }
 
