@@ -78,8 +78,11 @@ std::string Inconsistency(const TCliOptions& options, const std::vector<std::str
   if (options.Push) {
     for (const std::string& option : given) {
       if (std::find(kPushOptions.begin(), kPushOptions.end(), option) == kPushOptions.end()) {
-        return "taluvic-cli: --push: sends the stored sweeps and does nothing else; " + option +
-               " does not go with it" + help;
+        std::string refusal =
+            "taluvic-cli: --push: sends the stored sweeps and does nothing else; ";
+        refusal += option;
+        refusal += " does not go with it";
+        return refusal + help;
       }
     }
   }

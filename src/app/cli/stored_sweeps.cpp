@@ -64,11 +64,12 @@ TNamedResult FindInFleet(TResultsView* view, const TCliOptions& options, const s
     return FleetMedian(view, *compared);
   }
   if (name == "last" && compared) {
-    const std::vector<std::string> latest =
-        view ? view->Latest(MatchOf(*compared), 1, before,
-                            options.Host.empty() ? std::nullopt : std::optional(options.Host))
-             : std::vector<std::string>{};
-    if (latest.empty()) {
+    std::vector<std::string> latest;
+    if (view) {
+      latest = view->Latest(MatchOf(*compared), 1, before,
+                            options.Host.empty() ? std::nullopt : std::optional(options.Host));
+    }
+    if (!view || latest.empty()) {
       return {std::nullopt, std::nullopt, "",
               "no sweep on the fleet's server" +
                   (options.Host.empty() ? "" : " from " + options.Host) + " " +
