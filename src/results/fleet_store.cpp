@@ -28,19 +28,8 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
 
 TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection(url, limits) {
   MigrateFleet(FConnection);
-  // A commit need not wait for the server's disk: a sweep the server loses in a crash
-  // right after is still in the machine's store, and the next push finds it lacking and
-  // sends it again. The server stays whole either way, and Flush says what it keeps.
-  FConnection.Execute("SET synchronous_commit = off");
-}
-
-void TFleetStore::Flush() {
-  // A transaction with an id writes a commit record, and a synchronous commit waits for
-  // the server's log up to that record, which holds every commit before it.
-  TPgTransaction transaction(FConnection);
-  FConnection.Execute("SET LOCAL synchronous_commit = on");
-  FConnection.Execute("SELECT txid_current()");
-  transaction.Commit();
+  // Whatever the server's default: a commit waits for its disk.
+  FConnection.Execute("SET synchronous_commit = on");
 }
 
 std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& ids) {

@@ -21,12 +21,10 @@ class TFleetStore {
 
   // Of `ids` (each IsSweepId), those the server lacks.
   std::vector<std::string> Lacking(const std::vector<std::string>& ids);
-  // Adds a sweep with its id, measured on `hostName`, in one transaction; false when
-  // the server has it already (or took it from another program meanwhile).
+  // Adds a sweep with its id, measured on `hostName`, in one transaction that returns once
+  // it is on the server's disk (so a push counts only what a crash of the server keeps);
+  // false when the server has it already (or took it from another program meanwhile).
   bool Add(const TSweepResult& result, const std::string& hostName);
-  // Returns once every sweep added so far is on the server's disk: Add's commit does not
-  // wait for it, so a server that crashes may lose the latest sweeps it took.
-  void Flush();
 
  private:
   int64_t HostId(const std::string& hostName, const std::optional<THostFacts>& facts);
