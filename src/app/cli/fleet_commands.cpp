@@ -39,9 +39,11 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
   }
   TPushCount count;
   std::string error;
+  bool reached = false;  // a push that never reached the server has no count to give
   try {
     TResultsStore local(StorePath(options), TStoreAccess::Read);
     TFleetStore fleet(settings.Url, kCommandLimits);
+    reached = true;
     PushSweeps(local, fleet, settings.Host, count);
   } catch (const TStoreError& e) {
     error = std::string("cannot read the results store: ") + e.what();
@@ -49,8 +51,10 @@ int Push(const TCliOptions& options, TStandardOutput& output) {
     error =
         settings.Url + ": " + Printable(e.what()) + "; what was not sent goes with the next push";
   }
-  output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
-               std::to_string(count.AlreadyThere) + " already there\n");
+  if (reached) {
+    output.Write("pushed " + Sweeps(count.Pushed) + " to " + settings.Url + ", " +
+                 std::to_string(count.AlreadyThere) + " already there\n");
+  }
   WarnUnreadable(count);
   if (!error.empty()) {
     std::fprintf(stderr, "taluvic-cli: --push: %s\n", error.c_str());
