@@ -116,6 +116,7 @@ class MainFormTest : public ::testing::Test {
 
 TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
   EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  EXPECT_TRUE(Idle()) << "Stop is offered before any sweep";
   EXPECT_EQ(Form->ComboBox1->currentText(), "720x480");
   // The report's columns line up only in a fixed-pitch font.
   const QFontMetrics metrics(Form->Memo1->font());

@@ -174,6 +174,7 @@ void TMainForm::CreateBenchmark(UINT adapter) {
   FBenchmark.reset();  // the old device goes before the new one is made
   FBenchmark = std::make_unique<TBenchmark>(FMessages, FD3D, adapter, FOptions);
   Button1->setEnabled(FBenchmark->HasDevice());
+  Button2->setEnabled(false);  // nothing to stop until a sweep starts
 
   TRunController& controller = FBenchmark->Controller();
   connect(&controller, &TRunController::Cleared, this, [this] {
