@@ -195,7 +195,16 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
 
   std::vector<std::string> given;
   for (size_t k = 0; k < args.size(); ++k) {
-    const std::string& arg = args[k];
+    // "--size=64x32" is "--size 64x32", as the other programs take it.
+    std::string arg = args[k];
+    std::optional<std::string> attached;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      attached = arg.substr(equals + 1);
+      arg.resize(equals);
+      if (arg != "--push" && arg != "--fleet" && !valued.contains(arg)) {
+        return {std::nullopt, "taluvic-cli: " + arg + " takes no value; see taluvic-cli --help"};
+      }
+    }
     given.push_back(arg);
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
@@ -212,15 +221,17 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
     } else if (arg == "--push" || arg == "--fleet") {
       (arg == "--push" ? options.Push : options.Fleet) = true;
       // The URL is optional; no URL starts with a dash.
-      if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
+      if (attached) {
+        options.FleetUrl = *attached;
+      } else if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
         options.FleetUrl = args[++k];
       }
     } else if (const auto option = valued.find(arg); option != valued.end()) {
-      if (k + 1 == args.size()) {
+      if (!attached && k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
                                   option->second.second + "); see taluvic-cli --help"};
       }
-      const std::string& value = args[++k];
+      const std::string value = attached ? *attached : args[++k];
       if (!option->second.first(value)) {
         return {std::nullopt, BadValue(arg, value, option->second.second)};
       }
