@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
+
 #include "clock.h"
 #include "gpu_context.h"
 #include "kernel_pass.h"
@@ -22,8 +24,14 @@ class TBenchmark {
   // On a Direct3D object the caller already has (it listed the adapters, or
   // it has validation on); a null one is reported as no Vulkan.
   TBenchmark(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options);
+  // Every run on `adapter` and on `versus` too, their frames interleaved (the two may be the
+  // same adapter: two devices of it). HasDevice() is false unless both devices were made.
+  TBenchmark(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, UINT versus,
+             TSweepOptions options);
 
-  bool HasDevice() const { return FD3D9.Device() != nullptr; }
+  bool HasDevice() const {
+    return FD3D9.Device() != nullptr && (!FVersusD3D9 || FVersusD3D9->Device() != nullptr);
+  }
   TD3D9& D3D9() { return FD3D9; }
   TKernelPass& KernelPass() { return FKernelPass; }
   TRunController& Controller() { return FController; }
@@ -32,6 +40,8 @@ class TBenchmark {
   TTimerResolution FTimerResolution;
   TD3D9 FD3D9;
   TKernelPass FKernelPass;
+  std::unique_ptr<TD3D9> FVersusD3D9;  // with a versus only
+  std::unique_ptr<TKernelPass> FVersusPass;
   TSteadyClock FClock;
   TSystemProbe FMachine;
   TRunController FController;

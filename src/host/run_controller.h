@@ -34,11 +34,16 @@ struct TSweepOptions {
 // the previous run's message.
 // The results go into the sweep's record, TSweepResult; the signals say when it changed,
 // and the window, the terminal, the result file and the store render from it.
+// With a second backend (another adapter, `versus`), every run is set up on both and one
+// worker interleaves their frames; each side has its own record, its own frame cache and
+// its own output check, and a side that fails ends the run for both.
 class TRunController : public QObject {
   Q_OBJECT
 
  public:
   TRunController(TRunBackend& backend, TClock& clock, TMachineProbe& machine,
+                 TSweepOptions options);
+  TRunController(TRunBackend& backend, TRunBackend* versus, TClock& clock, TMachineProbe& machine,
                  TSweepOptions options);
   // Stops a running worker and waits for it; no message is handled after this.
   ~TRunController() override;
@@ -63,6 +68,10 @@ class TRunController : public QObject {
   bool Measuring() const { return FThread != nullptr; }
   // The sweep under way, or the last one; null before the first Start.
   const TSweepResult* Result() const { return FResult ? &*FResult : nullptr; }
+  // The second side's record of that sweep; null without a second backend.
+  const TSweepResult* VersusResult() const { return FVersusResult ? &*FVersusResult : nullptr; }
+  // With a second backend: by run index, the frames' times of the two sides' samples.
+  const std::vector<TBlockPairs>& Pairs() const { return FPairs; }
   const TSweepPlan& Plan() const { return FPlan; }
   const TSweepOptions& Options() const { return FOptions; }
   const TTestInfo& CurTest() const { return FCurTest; }
@@ -93,12 +102,17 @@ class TRunController : public QObject {
  private:
   void LoadTest(int32_t pos);
   void SetupRun();
-  void EndRun(TRunResult result);
+  TSweepResult NewRecordOf(TRunBackend& backend, int32_t frameWidth, int32_t frameHeight);
+  // The backends in their sides' order: one, or two with a versus.
+  std::vector<TRunBackend*> Backends() const;
+  // By side: one result, or two with a versus.
+  void EndRun(std::vector<TRunResult> results);
   void EndSweep(TSweepStatus status);
   void WMRunEnded(uint64_t wparam);
   bool FromCurrentWorker(uint64_t wparam) const;
 
   TRunBackend& FBackend;
+  TRunBackend* FVersus;  // null: one side
   TClock& FClock;
   TMachineProbe& FMachine;
   TSweepOptions FOptions;
@@ -109,9 +123,12 @@ class TRunController : public QObject {
   int32_t FOrderPos = 0;        // FRunIndex's position in FOrder
   int32_t FRunIndex = 0;
   std::optional<TSweepResult> FResult;
-  int64_t FSweepStart = 0;                     // FClock's counter at Start
-  std::optional<TVerification> FVerification;  // of the run being timed
-  int32_t FBands = 1;                          // of the run being timed
+  std::optional<TSweepResult> FVersusResult;
+  std::vector<TBlockPairs> FPairs;
+  int64_t FSweepStart = 0;  // FClock's counter at Start
+  // Of the run being timed, by side.
+  std::vector<std::optional<TVerification>> FVerification;
+  std::vector<int32_t> FBands;
   bool FStopRequested = false;
   bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;

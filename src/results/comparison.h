@@ -46,6 +46,9 @@ struct TComparison {
   int32_t HistorySweeps = 0;  // the stored sweeps the sweep's noise was learned from
   // Those of them by the same build with the device's own speed, for the noise over it.
   int32_t OverMachineHistorySweeps = 0;
+  // A comparison of two sides measured at once (paired_comparison.h): the pairs of
+  // neighbouring frames its verdicts rest on; 0 for every other comparison.
+  int32_t PairCount = 0;
 };
 
 // Why `current` cannot be compared with `baseline`, or empty when it can: their rates

@@ -90,7 +90,12 @@ std::vector<std::string> ComparisonLines(const TComparison& comparison, const st
     lines.push_back(std::move(line));
   }
   lines.push_back(SweepLine(comparison));
-  if (comparison.Sweep) {
+  if (comparison.Sweep && comparison.PairCount > 0) {
+    lines.push_back("Noise: the spread of " + std::to_string(comparison.PairCount) +
+                    " pairs of neighbouring frames, each pair measured in the same moments on "
+                    "both sides");
+    lines.push_back(DetectableText(comparison.Sweep->Detectable));
+  } else if (comparison.Sweep) {
     lines.push_back(NoiseLine("Noise of this configuration", comparison.Sweep->Noise,
                               comparison.HistorySweeps, " stored sweeps of it"));
     // Taken over the device's own speed, only sweeps of the same build teach anything.

@@ -1813,6 +1813,162 @@ TEST(CliEndToEnd, WithoutVulkanTheCpuDeviceIsTheOneAdapter) {
   }
 }
 
+// taluvic-cli with `env` added to the test's environment.
+TCliRun RunWith(const QStringList& args, const std::map<QString, QString>& env) {
+  QProcess process;
+  QProcessEnvironment environment = Environment("C");
+  for (const auto& [name, value] : env) {
+    environment.insert(name, value);
+  }
+  process.setProcessEnvironment(environment);
+  process.start(TALUVIC_CLI, args);
+  return Finish(process);
+}
+
+// Two Vulkan drivers in one process: lavapipe through its manifest and through a copy of it,
+// adapters 1 and 2 after the CPU device. Empty when lavapipe is not installed.
+std::map<QString, QString> TwoLavapipes(const QTemporaryDir& dir) {
+  const QString copy = dir.filePath("lavapipe-again.json");
+  if (!QFile::copy(TALUVIC_LAVAPIPE_ICD, copy)) {
+    return {};
+  }
+  return {{"VK_ICD_FILENAMES", QString(TALUVIC_LAVAPIPE_ICD) + ":" + copy}};
+}
+
+constexpr const char* kCpuDevice = "74616c75-7669-632d-6370-752d64657600";
+
+// One side of a --versus run's output: its heading, then its report.
+struct TVersusSide {
+  std::string Heading;
+  std::vector<std::string> Report;
+};
+
+// Both sides printed by a --versus run of one test, and the comparison after them.
+struct TVersusOutput {
+  TVersusSide First;
+  TVersusSide Second;
+  std::vector<std::string> Comparison;
+};
+
+TVersusOutput SplitVersus(const std::vector<std::string>& lines) {
+  const auto side = [&](size_t first) {
+    return TVersusSide{lines.at(first),
+                       {lines.begin() + static_cast<ptrdiff_t>(first + 1),
+                        lines.begin() + static_cast<ptrdiff_t>(first + 1 + kOneTestLines)}};
+  };
+  // Each report ends with its final table; a blank line comes before the second heading and
+  // before the comparison.
+  return {side(0), side(kOneTestLines + 2), LinesFrom(lines, 2 * kOneTestLines + 4)};
+}
+
+// Every run set up on both sides, the CPU device against itself and lavapipe against itself
+// through two manifests (validation on): a heading and a report for each side, each report
+// the one its stored sweep renders to, then the paired comparison of the two.
+TEST(CliVersus, EachSideHasItsReportAndStoredSweepThenThePairedTable) {
+  QTemporaryDir dir;
+  struct TCase {
+    std::string Name;
+    QString Adapter;
+    QString Versus;
+    std::map<QString, QString> Env;
+  };
+  const std::vector<TCase> cases = {{"the CPU device", kCpuDevice, kCpuDevice, {}},
+                                    {"lavapipe", "1", "2", TwoLavapipes(dir)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Name == "lavapipe" && c.Env.empty()) {
+      ADD_FAILURE() << "no lavapipe manifest at " << TALUVIC_LAVAPIPE_ICD;
+      continue;
+    }
+    const QString store = dir.filePath(QString::fromStdString(c.Name) + ".sqlite");
+    // Frames long enough that the pause after each takes no longer than they do.
+    const TCliRun run =
+        RunWith({"--size", "96x48", "--sample-seconds", "0.005", "--tests", "1", "--adapter",
+                 c.Adapter, "--versus", c.Versus, "--results-db", store},
+                c.Env);
+    // An A/A pair is slower only by chance; the verdicts' rates are the trials' to measure.
+    ASSERT_TRUE(run.ExitCode == 0 || run.ExitCode == 4) << run.ExitCode << run.Errors;
+    ASSERT_EQ(run.Lines.size(), 2 * kOneTestLines + 4 + 18) << run.Errors;
+    const TVersusOutput output = SplitVersus(run.Lines);
+
+    TResultsStore results(store.toStdString(), TStoreAccess::Read);
+    const std::vector<TSweepLine> stored = results.History();
+    ASSERT_EQ(stored.size(), 2u);
+    // Newest first: the second side was stored after the first.
+    const std::optional<TSweepResult> first = results.Load(std::stoll(stored[1].Id));
+    const std::optional<TSweepResult> second = results.Load(std::stoll(stored[0].Id));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(output.First.Report, ReportLines(*first, "."));
+    EXPECT_EQ(output.Second.Report, ReportLines(*second, "."));
+    for (const auto& [side, sweep] :
+         {std::pair{output.First, *first}, std::pair{output.Second, *second}}) {
+      EXPECT_EQ(side.Heading, "Adapter " + std::to_string(*sweep.Adapter.Index) + ": " +
+                                  sweep.Adapter.Name + ", " + *sweep.Adapter.DriverVersion + ", " +
+                                  sweep.Adapter.Uuid);
+    }
+    EXPECT_EQ(first->Adapter.Index, c.Adapter == kCpuDevice ? 0 : c.Adapter.toInt());
+    EXPECT_EQ(second->Adapter.Index, c.Adapter == kCpuDevice ? 0 : c.Versus.toInt());
+
+    ASSERT_FALSE(output.Comparison.empty());
+    EXPECT_TRUE(output.Comparison[0].starts_with("Comparison of adapter ")) << output.Comparison[0];
+    EXPECT_EQ(CountPrefix(output.Comparison, "Test2 Ver.110227A  Radius("), 12u);
+    EXPECT_TRUE(std::regex_match(
+        output.Comparison[16],
+        std::regex(R"(Noise: the spread of \d+ pairs of neighbouring frames, each pair measured )"
+                   R"(in the same moments on both sides)")))
+        << output.Comparison[16];
+    EXPECT_EQ(run.ExitCode == 4, run.Errors.find("slower than the baseline") != std::string::npos)
+        << run.Errors;
+  }
+}
+
+// A side whose device call fails, in its output check or in a timed pass, ends the run for
+// both: each stored sweep has failed at that run, the other side saying which side failed
+// and why; no comparison, status 1.
+TEST(CliVersus, ASideThatFailsEndsTheRunForBoth) {
+  // The fault falls on the first device made: the first side's.
+  for (const QString& fault :
+       {"DrawPrimitive:1:D3DERR_INVALIDCALL", "DrawPrimitive:3:D3DERR_INVALIDCALL"}) {
+    SCOPED_TRACE(fault.toStdString());
+    QTemporaryDir dir;
+    const QString store = dir.filePath("results.sqlite");
+    const TCliRun run =
+        RunWith({"--size", "12x6", "--sample-seconds", "0.01", "--tests", "1", "--adapter",
+                 kCpuDevice, "--versus", kCpuDevice, "--results-db", store},
+                {{"TALUVIC_FAULT", fault}});
+    EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+    EXPECT_EQ(CountContaining(run.Lines, "Comparison of"), 0u);
+    TResultsStore results(store.toStdString(), TStoreAccess::Read);
+    // A sweep that measured nothing is not stored.
+    EXPECT_TRUE(results.History().empty());
+    EXPECT_EQ(CountPrefix(run.Lines, "Radius("), 0u);
+    const std::vector<std::string> errors = ErrorLines(run.Errors);
+    ASSERT_EQ(errors.size(), 1u) << run.Errors;
+    EXPECT_NE(errors[0].find("D3DERR_INVALIDCALL in DrawPrimitive"), std::string::npos)
+        << errors[0];
+  }
+}
+
+TEST(CliVersus, ABadValueIsRefusedWithOneLine) {
+  const std::vector<QStringList> cases = {
+      {"--versus"},
+      {"--versus", "7"},
+      {"--versus", "not-a-uuid"},
+      {"--versus", "0", "--compare", "last"},
+      {"--versus", "0", "--repeat", "2"},
+      {"--versus", "0", "--json", "out.json"},
+      {"--versus", "0", "--history"},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TCliRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Lines.empty());
+    EXPECT_TRUE(run.Errors.starts_with("taluvic-cli: --versus")) << run.Errors;
+    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -52,6 +52,7 @@ class TFakeBackend final : public TRunBackend {
   }
   TAdapterFacts Adapter() override {
     TAdapterFacts adapter;
+    adapter.Index = Index;
     adapter.Name = "Fake Adapter 3000";
     adapter.Uuid = "00000000-0000-0000-0000-000000003000";
     return adapter;
@@ -72,6 +73,7 @@ class TFakeBackend final : public TRunBackend {
   int LoseInRun = 0;                 // 1-based run whose third pass loses the device
   bool DeviceReplaceable = true;     // after a loss
   std::function<void()> PassHook;    // runs on the worker thread inside each pass
+  std::optional<int64_t> Index;      // the adapter's
 
  private:
   TFakeClock& FClock;

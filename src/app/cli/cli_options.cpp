@@ -114,6 +114,13 @@ std::string Inconsistency(const TCliOptions& options, const std::vector<std::str
            "--against and --list-adapters measure nothing" +
            help;
   }
+  if (!options.Versus.empty() && (commands > 0 || !options.Compare.empty() || options.Repeat > 1 ||
+                                  !options.JsonFile.empty())) {
+    return "taluvic-cli: --versus: measures one sweep on two adapters and compares them; "
+           "--compare, --repeat, --json and the commands that measure nothing do not go "
+           "with it" +
+           help;
+  }
   if (options.Repeat > 1 && !options.JsonFile.empty()) {
     return "taluvic-cli: --repeat: --json FILE holds one sweep; the store keeps every one "
            "(see --export)" +
@@ -143,6 +150,12 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       {"--adapter",
        {[&](const std::string& v) {
           options.Adapter = v;
+          return !v.empty();
+        },
+        "an adapter index or a device UUID, see --list-adapters"}},
+      {"--versus",
+       {[&](const std::string& v) {
+          options.Versus = v;
           return !v.empty();
         },
         "an adapter index or a device UUID, see --list-adapters"}},
@@ -252,6 +265,10 @@ std::string CliUsage() {
          "  --size WxH            frame size (default 720x480; 1440x1080 is the other preset)\n"
          "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
          "  --list-adapters       list the adapters and exit\n"
+         "  --versus N|UUID       measure every run on this adapter too, the two adapters'\n"
+         "                        frames interleaved; print both reports, store both\n"
+         "                        sweeps, then compare this one with --adapter's from the\n"
+         "                        pairs of neighbouring frames (exit 4 when it is slower)\n"
          "  --json FILE           also write the results to FILE as JSON, whole after every run\n"
          "                        (a regular file or a new one; it keeps its mode)\n"
          "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"

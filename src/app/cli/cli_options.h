@@ -15,6 +15,7 @@ struct TCliOptions {
   int FrameWidth = kFrameSizePresets[0].Width;
   int FrameHeight = kFrameSizePresets[0].Height;
   std::string Adapter = "0";  // an index or a device UUID
+  std::string Versus;         // the second adapter of an interleaved pair; empty: none
   bool ListAdapters = false;
   std::string JsonFile;  // empty: no result file
   double SampleSeconds = kDefaultSampleSeconds;

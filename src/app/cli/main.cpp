@@ -27,8 +27,10 @@
 #include "sample_spread.h"
 #include "standard_output.h"
 #include "stderr_messages.h"
+#include "sweep_report.h"
 #include "sweep_trust.h"
 #include "terminal_view.h"
+#include "versus_output.h"
 
 namespace {
 
@@ -123,24 +125,43 @@ int main(int argc, char** argv) {
                  choice.Error.c_str());
     return kExitBadInput;
   }
-  const D3DADAPTER_IDENTIFIER9& adapter = adapters[*choice.Adapter];
-  if (IsCpuAdapter(adapter)) {
-    std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
+  std::optional<UINT> versus;
+  if (!options.Versus.empty()) {
+    const AdapterChoice versusChoice = ChooseAdapter(adapters, options.Versus);
+    if (!versusChoice.Adapter) {
+      std::fprintf(stderr, "taluvic-cli: --versus: %s; see taluvic-cli --list-adapters\n",
+                   versusChoice.Error.c_str());
+      return kExitBadInput;
+    }
+    versus = versusChoice.Adapter;
   }
-  if (adapter.SlowdownPercent) {
-    std::fprintf(stderr,
-                 "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
-                 "pass's rows once more; the sweep records it\n",
-                 *adapter.SlowdownPercent, *adapter.SlowdownPercent);
+  std::vector<UINT> sides{*choice.Adapter};
+  if (versus) {
+    sides.push_back(*versus);
+  }
+  for (const UINT side : sides) {
+    const D3DADAPTER_IDENTIFIER9& adapter = adapters[side];
+    if (IsCpuAdapter(adapter)) {
+      std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
+    }
+    if (adapter.SlowdownPercent) {
+      std::fprintf(stderr,
+                   "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
+                   "pass's rows once more; the sweep records it\n",
+                   *adapter.SlowdownPercent, *adapter.SlowdownPercent);
+    }
   }
 
   TStderrMessages messages("taluvic-cli: ");
-  TBenchmark benchmark(messages, d3d, *choice.Adapter,
-                       {.Program = "taluvic-cli",
-                        .Schedule = options.Tests,
-                        .SampleSeconds = options.SampleSeconds,
-                        .DecimalSeparator = SystemDecimalSeparator(),
-                        .Verify = options.Verify});
+  const TSweepOptions sweepOptions{.Program = "taluvic-cli",
+                                   .Schedule = options.Tests,
+                                   .SampleSeconds = options.SampleSeconds,
+                                   .DecimalSeparator = SystemDecimalSeparator(),
+                                   .Verify = options.Verify};
+  std::unique_ptr<TBenchmark> bench =
+      versus ? std::make_unique<TBenchmark>(messages, d3d, *choice.Adapter, *versus, sweepOptions)
+             : std::make_unique<TBenchmark>(messages, d3d, *choice.Adapter, sweepOptions);
+  TBenchmark& benchmark = *bench;
   if (!benchmark.HasDevice()) {
     return kExitNoAdapter;
   }
@@ -180,8 +201,8 @@ int main(int argc, char** argv) {
     return controller.Start(options.FrameWidth, options.FrameHeight,
                             RepetitionOrder(controller.Plan(), repetition));
   };
-  QObject::connect(&controller, &TRunController::SweepEnded, [&] {
-    const TSweepResult& sweep = *controller.Result();
+  // What the machine did, on standard error after each side's report.
+  const auto notes = [](const TSweepResult& sweep) {
     if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", spread.c_str());
     }
@@ -191,6 +212,10 @@ int main(int argc, char** argv) {
     if (const std::string phases = PhaseSharesLine(sweep); !phases.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", phases.c_str());
     }
+  };
+  QObject::connect(&controller, &TRunController::SweepEnded, [&] {
+    const TSweepResult& sweep = *controller.Result();
+    notes(sweep);
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {
       const TRunResult& failure = *sweep.Failure();
@@ -205,6 +230,26 @@ int main(int argc, char** argv) {
     if (comparison != kExitComplete && comparison != kExitSlowerThanBaseline &&
         status == kExitComplete) {
       status = comparison;
+    }
+    if (const TSweepResult* other = controller.VersusResult()) {
+      if (!output.Write("\n" + SideHeading(other->Adapter) + "\n")) {
+        app.exit(OutputStatus(output));
+        return;
+      }
+      for (const std::string& line : ReportLines(*other, SystemDecimalSeparator())) {
+        if (!output.Write(line + "\n")) {
+          app.exit(OutputStatus(output));
+          return;
+        }
+      }
+      notes(*other);
+      results.AfterSweep(*other);
+      const int paired = PrintPairedComparison(output, sweep, *other, controller.Pairs(),
+                                               options.TolerancePercent);
+      foundSlower = paired == kExitSlowerThanBaseline;
+      if (paired != kExitComplete && paired != kExitSlowerThanBaseline && status == kExitComplete) {
+        status = paired;
+      }
     }
     sweeps.push_back(sweep);
     if (status == kExitComplete && static_cast<int32_t>(sweeps.size()) < options.Repeat) {
@@ -244,6 +289,10 @@ int main(int argc, char** argv) {
   poll.start(100);
 
   QTimer::singleShot(0, [&] {
+    if (versus && !output.Write(SideHeading(benchmark.KernelPass().Adapter()) + "\n")) {
+      app.exit(OutputStatus(output));
+      return;
+    }
     const std::string refusal = start();
     if (!refusal.empty()) {
       signalWatch.SetSweeping(false);

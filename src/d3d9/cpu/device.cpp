@@ -104,7 +104,7 @@ HRESULT CpuDevice::ReadBack(TextureCore& from, TextureCore& to) {
     return D3D_OK;
   }
   RunRecorded();
-  CopySamples(workers_, source, destination, clocks_, PhaseClocks::kReadBack);
+  CopySamples(*workers_, source, destination, clocks_, PhaseClocks::kReadBack);
   return D3D_OK;
 }
 
@@ -145,7 +145,7 @@ void CpuDevice::RunRecorded() {
     RunDraw(*draw_);
   } else {
     for (const Copy& upload : uploads_) {
-      CopySamples(workers_, *upload.From, *upload.To, clocks_, PhaseClocks::kUpload);
+      CopySamples(*workers_, *upload.From, *upload.To, clocks_, PhaseClocks::kUpload);
     }
   }
   uploads_.clear();

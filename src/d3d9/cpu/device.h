@@ -87,6 +87,6 @@ class CpuDevice final : public DeviceCore {
   std::vector<LineWindow> windows_;  // thread by thread, stage by stage
   std::vector<float> results_;
   std::vector<std::uint16_t> rowScratch_;  // each thread's output row, for a part of a row
-  WorkerPool workers_{ProcessorThreads()};
-  PhaseClocks clocks_{workers_.Threads()};
+  std::shared_ptr<WorkerPool> workers_ = SharedWorkerPool();
+  PhaseClocks clocks_{workers_->Threads()};
 };

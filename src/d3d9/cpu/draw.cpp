@@ -93,7 +93,7 @@ HRESULT CpuDevice::Draw(UINT startVertex, UINT primitiveCount) {
       stages_[stage].Set({texture.Samples(), width, height, channels},
                          {bound.Samplers[stage].AddressU, bound.Samplers[stage].AddressV}, margins);
     }
-    const std::size_t threads = workers_.Threads();
+    const std::size_t threads = workers_->Threads();
     windows_.resize(threads * D3DMAXSAMPLERSTAGES);
     for (std::size_t thread = 0; thread < threads; ++thread) {
       for (int stage = 0; stage < kernel.Frames; ++stage) {
@@ -147,7 +147,7 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
   const int rectRows = rect.Bottom - rect.Top;
   const auto shares = static_cast<std::size_t>(rectRows);
   const auto start = std::chrono::steady_clock::now();
-  workers_.Run(rectRows, [&](int thread, int item) {
+  workers_->Run(rectRows, [&](int thread, int item) {
     PhaseClocks::Lap lap = clocks_.Now();
     const int row = rect.Top + item;
     const float* const results = filterRow(thread, row);
@@ -184,7 +184,7 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
   // The test slowdown's share of the rows, filtered once more into the scratch lines.
   const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
   const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
-  workers_.Run(extraRows, [&](int thread, int extra) {
+  workers_->Run(extraRows, [&](int thread, int extra) {
     PhaseClocks::Lap lap = clocks_.Now();
     filterRow(thread, rect.Top + extra % rectRows);
     clocks_.Add(thread, PhaseClocks::kDraw, lap);

@@ -60,7 +60,20 @@ void WorkerPool::Stop() {
   workers_.clear();
 }
 
+std::shared_ptr<WorkerPool> SharedWorkerPool() {
+  static std::mutex mutex;
+  static std::weak_ptr<WorkerPool> shared;
+  const std::lock_guard lock(mutex);
+  std::shared_ptr<WorkerPool> pool = shared.lock();
+  if (!pool) {
+    pool = std::make_shared<WorkerPool>(ProcessorThreads());
+    shared = pool;
+  }
+  return pool;
+}
+
 void WorkerPool::RunJob(int items, const void* context, Call call) {
+  const std::lock_guard lock(job_);
   if (workers_.empty() || items <= 1) {
     for (int item = 0; item < items; ++item) {
       call(context, 0, item);

@@ -11,11 +11,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // Processors the process may run on.
 int ProcessorThreads();
+
+class WorkerPool;
+
+// The pool every CPU device of the process shares while one of them is alive: two devices in
+// use by turns (the two sides of a comparison measured at once) run on the one set of threads,
+// so neither device's jobs meet the other's workers spinning on every processor.
+std::shared_ptr<WorkerPool> SharedWorkerPool();
 
 class WorkerPool {
  public:
@@ -30,8 +39,8 @@ class WorkerPool {
 
   // Calls body(thread, item) once for each item of 0 .. items - 1 and returns when every
   // call has returned. `thread` is 0 on the caller and 1 .. Threads() - 1 on the workers,
-  // so that each thread can keep a scratch place of its own. The body must not throw.
-  // One job at a time: Run is not to be called from two threads at once.
+  // so that each thread can keep a scratch place of its own. The body must not throw, nor
+  // call Run. Jobs run one at a time: a Run from another thread waits for the one under way.
   template <class Body>
   void Run(int items, const Body& body) {
     RunJob(items, &body, [](const void* context, int thread, int item) {
@@ -48,6 +57,8 @@ class WorkerPool {
   void Serve(int thread);
   // Waits for the generation to differ from `seen`: spins a while, then sleeps.
   std::uint32_t AwaitChange(std::uint32_t seen) const;
+
+  std::mutex job_;  // held by the caller of the job under way
 
   // The job (with the slots' blocks): written by the caller only while the generation is
   // odd and no worker is inside, read by the workers that came in while it is even.

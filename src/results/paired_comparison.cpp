@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "paired_comparison.h"
+
+#include "paired_ratio.h"
+
+TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& current,
+                          std::span<const TBlockPairs> pairs, double tolerancePercent) {
+  // The rows, rates and totals as every comparison has them; the verdicts are the pairs'.
+  TComparison comparison = Compare(baseline, current, tolerancePercent);
+  comparison.SlowerCount = 0;
+  comparison.RatioCount = 0;
+  comparison.GeometricMean.reset();
+  comparison.Sweep.reset();
+  comparison.HistorySweeps = 0;
+  comparison.OverMachineHistorySweeps = 0;
+  const double tolerance = tolerancePercent / 100.0;
+  std::vector<TPairedTimes> judged;
+  size_t row = 0;
+  for (int32_t p = 0; p < current.Plan.TestCount(); ++p) {
+    for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+      for (int32_t r = kMinRadius; r <= kMaxRadius; ++r, ++row) {
+        TRunComparison& run = comparison.Runs[row];
+        run.Ratio.reset();
+        run.Verdict.reset();
+        const TBlockPairs& times = pairs[static_cast<size_t>(current.Plan.Index({p, t, r}))];
+        if (!run.BaselineFps || !run.Fps || times.BaselineSeconds.empty() ||
+            times.BaselineSeconds.size() != times.CurrentSeconds.size()) {
+          continue;
+        }
+        judged.push_back({times.BaselineSeconds, times.CurrentSeconds});
+        const TPairedRatio ratio = PairedRatio(judged.back());
+        TRunVerdict verdict;
+        verdict.Ratio = ratio.Ratio;
+        verdict.RatioInterval = ratio.Interval;
+        verdict.Outcome = PairedOutcome(ratio, tolerance);
+        verdict.Detectable = PairedDetectable(ratio, tolerance);
+        run.Ratio = ratio.Ratio;
+        run.Verdict = verdict;
+        comparison.SlowerCount += verdict.Outcome == TOutcome::Slower ? 1 : 0;
+        comparison.PairCount += static_cast<int32_t>(times.BaselineSeconds.size());
+      }
+    }
+  }
+  comparison.RatioCount = static_cast<int32_t>(judged.size());
+  if (judged.empty()) {
+    return comparison;
+  }
+  // Two-sided at twice the one-sided significance of every sweep's verdict.
+  TBootstrapSettings settings;
+  settings.Level = 1.0 - 2.0 * TVerdictRules{}.Significance;
+  const TPairedRatio mean = PairedGeometricMean(judged, settings);
+  comparison.GeometricMean = mean.Ratio;
+  TSweepVerdict sweep;
+  sweep.GeometricMean = mean.Ratio;
+  sweep.Interval = mean.Interval;
+  sweep.Outcome = PairedOutcome(mean, tolerance);
+  sweep.Detectable = PairedDetectable(mean, tolerance);
+  comparison.Sweep = sweep;
+  return comparison;
+}
