@@ -99,9 +99,9 @@ struct D3DADAPTER_IDENTIFIER9 {
   std::string Driver;         // the driver's name, empty when the driver does not say
   std::string DriverVersion;  // as the driver writes it: "Mesa 22.3.6", "535.104.05"
   std::string ApiVersion;     // the graphics API version the device supports: "1.3.230"
-  // The CPU device under TALUVIC_SLOWDOWN, for trying the verdicts against a known change:
-  // the percent of each pass's rows it filters once more, work its rates do not count.
-  // None for every other adapter.
+  // An adapter under TALUVIC_SLOWDOWN (the CPU device, or the one it names), for trying the
+  // verdicts against a known change: the percent of each pass's rows its devices filter once
+  // more, work their rates do not count. None for every other adapter.
   std::optional<double> SlowdownPercent;
 };
 

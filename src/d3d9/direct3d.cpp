@@ -10,6 +10,7 @@
 
 #include "d3d9/com_ptr.h"
 #include "d3d9/cpu/adapter.h"
+#include "d3d9/test_slowdown.h"
 #include "d3d9/vulkan/device.h"
 
 Direct3D9::Direct3D9(std::unique_ptr<Instance> instance, std::string noVulkanReason)
@@ -32,6 +33,14 @@ const Adapter* Direct3D9::VulkanAdapter(UINT adapter) const {
   return &survey_.Adapters[adapter < cpuDevice_ ? adapter : adapter - 1];
 }
 
+std::optional<double> Direct3D9::SlowdownPercent(UINT adapter) const {
+  const std::optional<TestSlowdown> slowdown = TestSlowdownSetting();
+  if (!slowdown || adapter != slowdown->Adapter.value_or(cpuDevice_)) {
+    return std::nullopt;
+  }
+  return slowdown->Percent;
+}
+
 UINT Direct3D9::GetAdapterCount() {
   return static_cast<UINT>(survey_.Adapters.size()) + 1;
 }
@@ -42,6 +51,7 @@ HRESULT Direct3D9::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFI
   }
   const Adapter* vulkan = VulkanAdapter(adapter);
   *identifier = vulkan != nullptr ? vulkan->Identifier : CpuAdapterIdentifier();
+  identifier->SlowdownPercent = SlowdownPercent(adapter);
   return D3D_OK;
 }
 
@@ -56,10 +66,12 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behav
   }
   const bool multithreaded = (behaviorFlags & D3DCREATE_MULTITHREADED) != 0;
   const Adapter* vulkan = VulkanAdapter(adapter);
+  const double slowdownShare = SlowdownPercent(adapter).value_or(0.0) / 100.0;
   const HRESULT result =
-      vulkan == nullptr ? CreateCpuDevice(ComPtr<IDirect3D9>(this), multithreaded, device)
-                        : VulkanDevice::Create(ComPtr<IDirect3D9>(this), *vulkan, multithreaded,
-                                               instance_->ObjectNamer(), device);
+      vulkan == nullptr
+          ? CreateCpuDevice(ComPtr<IDirect3D9>(this), multithreaded, slowdownShare, device)
+          : VulkanDevice::Create(ComPtr<IDirect3D9>(this), *vulkan, multithreaded,
+                                 instance_->ObjectNamer(), slowdownShare, device);
   if (SUCCEEDED(result) && fault_) {
     (*device)->InjectFault(fault_->Call, fault_->Nth, fault_->Code);
     fault_.reset();

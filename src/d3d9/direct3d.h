@@ -35,6 +35,8 @@ class Direct3D9 final : public RefCounted<IDirect3D9> {
  private:
   // The survey's adapter behind adapter `adapter`, or null for the CPU device.
   const Adapter* VulkanAdapter(UINT adapter) const;
+  // TALUVIC_SLOWDOWN's percent for the devices of `adapter`, or none.
+  std::optional<double> SlowdownPercent(UINT adapter) const;
 
   std::unique_ptr<Instance> instance_;
   AdapterSurvey survey_;

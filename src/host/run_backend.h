@@ -38,7 +38,7 @@ class TRunBackend {
   // The adapter as results record it; its name heads the final table.
   virtual TAdapterFacts Adapter() = 0;
   // The percent of more work than it counts the adapter does in each pass, as its identifier
-  // names it (the CPU device under TALUVIC_SLOWDOWN); none for every other adapter.
+  // names it (the adapter TALUVIC_SLOWDOWN slows); none for every other adapter.
   virtual std::optional<double> SlowdownPercent() = 0;
   // The largest texture the device can make.
   virtual TTextureSize MaxTextureSize() = 0;

@@ -68,6 +68,8 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   if (FVersus) {
     FVersusResult = NewRecordOf(*FVersus, frameWidth, frameHeight);
     FVersusResult->StartTime = FResult->StartTime;
+    FVersusResult->VersusId = FResult->Id;
+    FResult->VersusId = FVersusResult->Id;
   }
   FSweepStart = FClock.Counter();
   FOrder = std::move(order);

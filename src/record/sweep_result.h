@@ -19,9 +19,9 @@
 
 // The version of the result this program writes. Version 1's frames were empty, so its
 // rates measured other work; from version 2 on the work is the same (3 added what the
-// machine did, 4 the bands of each run's draw, 5 where each sample's time went), and
-// results compare across those versions.
-inline constexpr int32_t kResultSchemaVersion = 5;
+// machine did, 4 the bands of each run's draw, 5 where each sample's time went, 7 the
+// sweep measured with it on another adapter), and results compare across those versions.
+inline constexpr int32_t kResultSchemaVersion = 7;
 inline constexpr int32_t kSameWorkSchemaVersion = 2;
 
 enum class TSweepStatus {
@@ -45,9 +45,12 @@ struct TSweepResult {
   // The executable's build ID: sweeps with the same one ran the same code. Absent from
   // results written before it was kept, or by an executable linked without one.
   std::optional<std::string> Build;
-  // TALUVIC_SLOWDOWN's percent when the CPU device measured the sweep under it: its rates
+  // TALUVIC_SLOWDOWN's percent when the sweep's adapter measured under it: its rates
   // are of that much more work than they count.
   std::optional<double> SlowdownPercent;
+  // The Id of the sweep measured at the same time on the other adapter of a pair, their
+  // frames interleaved (taluvic-cli --versus); none for a sweep measured alone.
+  std::optional<std::string> VersusId;
   TSweepPlan Plan;
   int32_t FrameWidth;
   int32_t FrameHeight;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "paired_comparison.h"
 
+#include <algorithm>
+
 #include "paired_ratio.h"
 
 TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& current,
@@ -15,6 +17,7 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
   comparison.OverMachineHistorySweeps = 0;
   const double tolerance = tolerancePercent / 100.0;
   std::vector<TPairedTimes> judged;
+  std::vector<size_t> judgedRows;
   size_t row = 0;
   for (int32_t p = 0; p < current.Plan.TestCount(); ++p) {
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
@@ -23,23 +26,34 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
         run.Ratio.reset();
         run.Verdict.reset();
         const TBlockPairs& times = pairs[static_cast<size_t>(current.Plan.Index({p, t, r}))];
-        if (!run.BaselineFps || !run.Fps || times.BaselineSeconds.empty() ||
-            times.BaselineSeconds.size() != times.CurrentSeconds.size()) {
-          continue;
+        if (run.BaselineFps && run.Fps && !times.BaselineSeconds.empty() &&
+            times.BaselineSeconds.size() == times.CurrentSeconds.size()) {
+          judged.push_back({times.BaselineSeconds, times.CurrentSeconds});
+          judgedRows.push_back(row);
         }
-        judged.push_back({times.BaselineSeconds, times.CurrentSeconds});
-        const TPairedRatio ratio = PairedRatio(judged.back());
-        TRunVerdict verdict;
-        verdict.Ratio = ratio.Ratio;
-        verdict.RatioInterval = ratio.Interval;
-        verdict.Outcome = PairedOutcome(ratio, tolerance);
-        verdict.Detectable = PairedDetectable(ratio, tolerance);
-        run.Ratio = ratio.Ratio;
-        run.Verdict = verdict;
-        comparison.SlowerCount += verdict.Outcome == TOutcome::Slower ? 1 : 0;
-        comparison.PairCount += static_cast<int32_t>(times.BaselineSeconds.size());
       }
     }
+  }
+  // Every run is judged, so a run is slower (or faster) only at the significance of one
+  // comparison shared among them all: a sweep is not found slower by the chance of one of
+  // its runs. The interval shown is the run's 95% one all the same.
+  const TVerdictRules rules;
+  TBootstrapSettings judging;
+  judging.Level =
+      1.0 - 2.0 * rules.Significance / static_cast<double>(std::max<size_t>(1, judged.size()));
+  for (size_t k = 0; k < judged.size(); ++k) {
+    TRunComparison& run = comparison.Runs[judgedRows[k]];
+    const TPairedRatio ratio = PairedRatio(judged[k]);
+    const TPairedRatio strict = PairedRatio(judged[k], judging);
+    TRunVerdict verdict;
+    verdict.Ratio = ratio.Ratio;
+    verdict.RatioInterval = ratio.Interval;
+    verdict.Outcome = PairedOutcome(strict, tolerance);
+    verdict.Detectable = PairedDetectable(strict, tolerance);
+    run.Ratio = ratio.Ratio;
+    run.Verdict = verdict;
+    comparison.SlowerCount += verdict.Outcome == TOutcome::Slower ? 1 : 0;
+    comparison.PairCount += static_cast<int32_t>(judged[k].Baseline.size());
   }
   comparison.RatioCount = static_cast<int32_t>(judged.size());
   if (judged.empty()) {
@@ -47,7 +61,7 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
   }
   // Two-sided at twice the one-sided significance of every sweep's verdict.
   TBootstrapSettings settings;
-  settings.Level = 1.0 - 2.0 * TVerdictRules{}.Significance;
+  settings.Level = 1.0 - 2.0 * rules.Significance;
   const TPairedRatio mean = PairedGeometricMean(judged, settings);
   comparison.GeometricMean = mean.Ratio;
   TSweepVerdict sweep;

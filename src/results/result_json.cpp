@@ -518,6 +518,7 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   result.Version = fields.String("version");
   result.Build = fields.OptionalString("build");
   result.SlowdownPercent = fields.OptionalNumber("slowdownPercent");
+  result.VersusId = fields.OptionalString("versusSweep");
   result.Adapter = ReadAdapter(fields.Nested("adapter"), version);
   if (fields.Has("host")) {
     result.Host = ReadHost(fields.Nested("host"));
@@ -561,6 +562,7 @@ QJsonObject ResultJsonObject(const TSweepResult& result) {
   }
   Put(json, "build", result.Build);
   Put(json, "slowdownPercent", result.SlowdownPercent);
+  Put(json, "versusSweep", result.VersusId);
   Put(json, "durationSeconds", result.DurationSeconds);
   Put(json, "sampleSeconds", result.SampleSeconds);
   Put(json, "verified", result.Verified);

@@ -465,7 +465,8 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
           "INSERT INTO sweep (host_id, adapter_id, adapter_index, schema_version, "
           "program, version, status, error, start_time, duration_seconds, "
           "frame_width, frame_height, sample_seconds, verified, schedule, build, slowdown_percent, "
-          "uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, ") +
+          "versus_uuid, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "coalesce(?, ") +
       kRandomUuidSql + "))";
   TStatement addSweep(database, insert.c_str());
   if (result.Host) {
@@ -482,7 +483,7 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(result.SampleSeconds);
   addSweep.Bind(result.Verified ? std::optional<int64_t>(*result.Verified) : std::nullopt);
   addSweep.Bind(ScheduleText(result.Plan.Schedule())).Bind(result.Build);
-  addSweep.Bind(result.SlowdownPercent);
+  addSweep.Bind(result.SlowdownPercent).Bind(result.VersusId);
   addSweep.Bind(Optional(result.Id));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
@@ -498,15 +499,15 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   if (!FDatabase) {
     return std::nullopt;
   }
-  TStatement sweep(
-      *FDatabase,
-      "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
-      "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
-      "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
-      "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
-      "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
-      "s.uuid, s.build, s.slowdown_percent FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
+  TStatement sweep(*FDatabase,
+                   "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
+                   "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
+                   "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
+                   "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
+                   "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
+                   "s.uuid, s.build, s.slowdown_percent, s.versus_uuid FROM sweep s "
+                   "JOIN adapter a ON a.id = s.adapter_id "
+                   "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
   if (!sweep.Step()) {
     return std::nullopt;
@@ -545,6 +546,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   result.Version = sweep.Text(2);
   result.Build = sweep.OptionalText(27);
   result.SlowdownPercent = sweep.OptionalDouble(28);
+  result.VersusId = sweep.OptionalText(29);
   result.Status = *SweepStatusOf(status);
   if (start) {
     result.StartTime = ParseUtcText(*start);

@@ -215,8 +215,17 @@ CREATE TABLE sample_phases (
 );
 )sql";
 
+// A step with nothing to do in this store: its number is another change's.
+constexpr const char* kVersion9 = "";
+
+// The uuid of the sweep measured at the same time on the other adapter of a pair.
+constexpr const char* kVersion10 = R"sql(
+ALTER TABLE sweep ADD COLUMN versus_uuid TEXT;
+)sql";
+
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
-    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7, kVersion8};
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5,
+    kVersion6, kVersion7, kVersion8, kVersion9, kVersion10};
 
 }  // namespace
 

@@ -145,9 +145,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 5, field by field.
+  // The result file, of this program's schema, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 5);
+  EXPECT_EQ(json["schemaVersion"].toInt(), kResultSchemaVersion);
   EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
@@ -1051,7 +1051,8 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 5"},
+       "the baseline is of result schema 1, this one of schema " +
+           std::to_string(kResultSchemaVersion)},
       {"a FIFO as the store",
        {"--results-db", fifo},
        fifo,
@@ -1906,6 +1907,8 @@ TEST(CliVersus, EachSideHasItsReportAndStoredSweepThenThePairedTable) {
                                   sweep.Adapter.Name + ", " + *sweep.Adapter.DriverVersion + ", " +
                                   sweep.Adapter.Uuid);
     }
+    EXPECT_EQ(first->VersusId, second->Id);
+    EXPECT_EQ(second->VersusId, first->Id);
     EXPECT_EQ(first->Adapter.Index, c.Adapter == kCpuDevice ? 0 : c.Adapter.toInt());
     EXPECT_EQ(second->Adapter.Index, c.Adapter == kCpuDevice ? 0 : c.Versus.toInt());
 
@@ -1947,6 +1950,31 @@ TEST(CliVersus, ASideThatFailsEndsTheRunForBoth) {
     EXPECT_NE(errors[0].find("D3DERR_INVALIDCALL in DrawPrimitive"), std::string::npos)
         << errors[0];
   }
+}
+
+// TALUVIC_SLOWDOWN=20@2 slows only adapter 2, a Vulkan adapter: the pair finds it slower
+// (status 4), standard error names it, and only its sweep records it.
+TEST(CliVersus, ASlowdownOfOneAdapterIsFoundAndRecordedOnItsSweep) {
+  QTemporaryDir dir;
+  std::map<QString, QString> env = TwoLavapipes(dir);
+  ASSERT_FALSE(env.empty()) << "no lavapipe manifest at " << TALUVIC_LAVAPIPE_ICD;
+  env["TALUVIC_SLOWDOWN"] = "20@2";
+  const QString store = dir.filePath("results.sqlite");
+  const TCliRun run = RunWith({"--size", "64x32", "--sample-seconds", "0.01", "--tests", "1",
+                               "--adapter", "1", "--versus", "2", "--results-db", store},
+                              env);
+  EXPECT_EQ(run.ExitCode, 4) << run.Errors;
+  EXPECT_TRUE(std::regex_search(
+      run.Errors,
+      std::regex(R"(taluvic-cli: note: TALUVIC_SLOWDOWN=20@2: adapter 2 \(.*\) )"
+                 R"(filters 20% of every pass's rows once more; the sweep records it)")))
+      << run.Errors;
+  EXPECT_NE(run.Errors.find("slower than the baseline"), std::string::npos) << run.Errors;
+  TResultsStore results(store.toStdString(), TStoreAccess::Read);
+  const std::vector<TSweepLine> stored = results.History();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(results.Load(std::stoll(stored[1].Id))->SlowdownPercent, std::nullopt);
+  EXPECT_EQ(results.Load(std::stoll(stored[0].Id))->SlowdownPercent, 20.0);
 }
 
 TEST(CliVersus, ABadValueIsRefusedWithOneLine) {

@@ -347,6 +347,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     ALTER TABLE run DROP COLUMN bands;
     ALTER TABLE sweep DROP COLUMN build;
     ALTER TABLE sweep DROP COLUMN slowdown_percent;
+    ALTER TABLE sweep DROP COLUMN versus_uuid;
     DROP INDEX sweep_by_uuid;
     ALTER TABLE sweep DROP COLUMN uuid;
     PRAGMA user_version = 1;

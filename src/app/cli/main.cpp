@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -145,10 +146,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "taluvic-cli: note: %s\n", NotAGpuNote(adapter).c_str());
     }
     if (adapter.SlowdownPercent) {
+      const std::string device =
+          adapter.Kind == D3DADAPTERKIND::Processor
+              ? "the CPU device"
+              : "adapter " + std::to_string(side) + " (" + adapter.Description + ")";
       std::fprintf(stderr,
-                   "taluvic-cli: note: TALUVIC_SLOWDOWN=%g: the CPU device filters %g%% of every "
-                   "pass's rows once more; the sweep records it\n",
-                   *adapter.SlowdownPercent, *adapter.SlowdownPercent);
+                   "taluvic-cli: note: TALUVIC_SLOWDOWN=%s: %s filters %g%% of every pass's rows "
+                   "once more; the sweep records it\n",
+                   std::getenv("TALUVIC_SLOWDOWN"), device.c_str(), *adapter.SlowdownPercent);
     }
   }
 

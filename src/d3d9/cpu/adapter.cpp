@@ -6,7 +6,6 @@
 
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/simd.h"
-#include "d3d9/cpu/test_slowdown.h"
 #include "d3d9/cpu/worker_pool.h"
 
 namespace {
@@ -40,11 +39,10 @@ D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
   // The device is this program's own code: its version tells results of one CPU device
   // apart from another's.
   identifier.DriverVersion = TALUVIC_VERSION;
-  identifier.SlowdownPercent = TestSlowdownPercent();
   return identifier;
 }
 
-HRESULT CreateCpuDevice(ComPtr<IDirect3D9> direct3d, bool multithreaded,
+HRESULT CreateCpuDevice(ComPtr<IDirect3D9> direct3d, bool multithreaded, double slowdownShare,
                         IDirect3DDevice9** device) {
-  return CpuDevice::Create(std::move(direct3d), multithreaded, device);
+  return CpuDevice::Create(std::move(direct3d), multithreaded, slowdownShare, device);
 }

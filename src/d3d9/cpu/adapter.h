@@ -9,4 +9,6 @@
 // own that stays the same from run to run.
 D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier();
 
-HRESULT CreateCpuDevice(ComPtr<IDirect3D9> direct3d, bool multithreaded, IDirect3DDevice9** device);
+// `slowdownShare`: the share of each draw's rows filtered once more (test_slowdown.h).
+HRESULT CreateCpuDevice(ComPtr<IDirect3D9> direct3d, bool multithreaded, double slowdownShare,
+                        IDirect3DDevice9** device);

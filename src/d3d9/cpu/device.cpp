@@ -36,13 +36,15 @@ void CopySamples(WorkerPool& workers, const CpuTexture& from, CpuTexture& to, Ph
 
 }  // namespace
 
-HRESULT CpuDevice::Create(ComPtr<IDirect3D9> direct3d, bool multithreaded,
+HRESULT CpuDevice::Create(ComPtr<IDirect3D9> direct3d, bool multithreaded, double slowdownShare,
                           IDirect3DDevice9** device) {
   if (device == nullptr) {
     return D3DERR_INVALIDCALL;
   }
   try {
-    *device = new CpuDevice(std::move(direct3d), multithreaded);
+    auto* cpu = new CpuDevice(std::move(direct3d), multithreaded);
+    cpu->slowdownShare_ = slowdownShare;
+    *device = cpu;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (const std::system_error&) {

@@ -29,7 +29,8 @@ class CpuTexture;
 
 class CpuDevice final : public DeviceCore {
  public:
-  static HRESULT Create(ComPtr<IDirect3D9> direct3d, bool multithreaded, IDirect3DDevice9** device);
+  static HRESULT Create(ComPtr<IDirect3D9> direct3d, bool multithreaded, double slowdownShare,
+                        IDirect3DDevice9** device);
 
  private:
   using DeviceCore::DeviceCore;
@@ -87,6 +88,7 @@ class CpuDevice final : public DeviceCore {
   std::vector<LineWindow> windows_;  // thread by thread, stage by stage
   std::vector<float> results_;
   std::vector<std::uint16_t> rowScratch_;  // each thread's output row, for a part of a row
+  double slowdownShare_ = 0.0;  // of each draw's rows, filtered once more (test_slowdown.h)
   std::shared_ptr<WorkerPool> workers_ = SharedWorkerPool();
   PhaseClocks clocks_{workers_->Threads()};
 };

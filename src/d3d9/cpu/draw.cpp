@@ -10,7 +10,6 @@
 #include "d3d9/cpu/device.h"
 #include "d3d9/cpu/pixel_shader.h"
 #include "d3d9/cpu/simd.h"
-#include "d3d9/cpu/test_slowdown.h"
 #include "d3d9/cpu/texture.h"
 #include "d3d9/cpu/vertex_buffer.h"
 #include "d3d9/drawn_quad.h"
@@ -182,8 +181,7 @@ void CpuDevice::RunDraw(const RecordedDraw& draw) {
     clocks_.Add(thread, PhaseClocks::kUpload, lap);
   });
   // The test slowdown's share of the rows, filtered once more into the scratch lines.
-  const double slowdownShare = TestSlowdownPercent().value_or(0.0) / 100.0;
-  const int extraRows = static_cast<int>(std::lround(slowdownShare * rectRows));
+  const int extraRows = static_cast<int>(std::lround(slowdownShare_ * rectRows));
   workers_->Run(extraRows, [&](int thread, int extra) {
     PhaseClocks::Lap lap = clocks_.Now();
     filterRow(thread, rect.Top + extra % rectRows);

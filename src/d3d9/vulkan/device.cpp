@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/vulkan/device.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -23,16 +25,17 @@ VkBufferImageCopy WholeImage(VkExtent2D extent) {
 }  // namespace
 
 VulkanDevice::VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
-                           PFN_vkSetDebugUtilsObjectNameEXT setObjectName)
+                           PFN_vkSetDebugUtilsObjectNameEXT setObjectName, double slowdownShare)
     : DeviceCore(std::move(direct3d), multithreaded),
       adapter_(adapter),
-      setObjectName_(setObjectName) {}
+      setObjectName_(setObjectName),
+      slowdownShare_(slowdownShare) {}
 
 HRESULT VulkanDevice::Create(ComPtr<IDirect3D9> direct3d, const Adapter& adapter,
                              bool multithreaded, PFN_vkSetDebugUtilsObjectNameEXT setObjectName,
-                             IDirect3DDevice9** device) {
-  auto result = ComPtr<VulkanDevice>::Adopt(
-      new (std::nothrow) VulkanDevice(std::move(direct3d), adapter, multithreaded, setObjectName));
+                             double slowdownShare, IDirect3DDevice9** device) {
+  auto result = ComPtr<VulkanDevice>::Adopt(new (std::nothrow) VulkanDevice(
+      std::move(direct3d), adapter, multithreaded, setObjectName, slowdownShare));
   if (!result) {
     return E_OUTOFMEMORY;
   }
@@ -278,6 +281,14 @@ HRESULT VulkanDevice::Draw(UINT startVertex, UINT primitiveCount) {
   vkCmdPushConstants(commands, pipelines_.Layout(), VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(scale),
                      scale);
   vkCmdDraw(commands, primitiveCount + 2, 1, startVertex, 0);
+  // The test slowdown: its share of the area's rows drawn once more, each texel to what it
+  // holds already.
+  if (const auto rows = static_cast<uint32_t>(std::lround(slowdownShare_ * area.extent.height));
+      rows > 0) {
+    const VkRect2D again{area.offset, {area.extent.width, std::min(rows, area.extent.height)}};
+    vkCmdSetScissor(commands, 0, 1, &again);
+    vkCmdDraw(commands, primitiveCount + 2, 1, startVertex, 0);
+  }
   vkCmdEndRenderPass(commands);
 
   renderTarget.lastUse = batch;

@@ -25,9 +25,11 @@
 class VulkanDevice final : public DeviceCore {
  public:
   // Direct3D is kept alive as long as the device. setObjectName is null where the
-  // instance cannot name objects.
+  // instance cannot name objects. `slowdownShare`: the share of each draw's rows drawn once
+  // more (test_slowdown.h).
   static HRESULT Create(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
-                        PFN_vkSetDebugUtilsObjectNameEXT setObjectName, IDirect3DDevice9** device);
+                        PFN_vkSetDebugUtilsObjectNameEXT setObjectName, double slowdownShare,
+                        IDirect3DDevice9** device);
   ~VulkanDevice() override;
 
   // For the device's own objects.
@@ -49,7 +51,7 @@ class VulkanDevice final : public DeviceCore {
 
  private:
   VulkanDevice(ComPtr<IDirect3D9> direct3d, const Adapter& adapter, bool multithreaded,
-               PFN_vkSetDebugUtilsObjectNameEXT setObjectName);
+               PFN_vkSetDebugUtilsObjectNameEXT setObjectName, double slowdownShare);
   HRESULT Initialise();
 
   HRESULT NewTexture(const D3DSURFACE_DESC& desc, IDirect3DTexture9** texture) override;
@@ -71,6 +73,7 @@ class VulkanDevice final : public DeviceCore {
   // object, which DeviceCore holds, last).
   Adapter adapter_;
   PFN_vkSetDebugUtilsObjectNameEXT setObjectName_;
+  double slowdownShare_;  // of each draw's rows, drawn once more (test_slowdown.h)
   VkPhysicalDeviceLimits limits_{};
   LogicalDevice device_;
   VkQueue queue_ = VK_NULL_HANDLE;
