@@ -30,6 +30,7 @@
 #include "comparison.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
+#include "load_average.h"
 #include "read_result_file.h"
 #include "result_intervals.h"
 
@@ -94,18 +95,6 @@ void Count(const TComparison& comparison, const TSweepResult& first, const TSwee
     coverage.RateHeldNext +=
         RunRateInterval(first, key).value_or(TInterval{}).Contains(second.Run(key).Rate) ? 1 : 0;
   }
-}
-
-// The machine's one-minute load average, or -1 where it cannot be read.
-double LoadAverage() {
-  double load = -1.0;
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) {
-      load = -1.0;
-    }
-    std::fclose(file);
-  }
-  return load;
 }
 
 void PrintTally(const char* kind, const TTally& tally, const char* goal) {
