@@ -93,7 +93,7 @@ std::vector<std::string> ComparisonLines(const TComparison& comparison, const st
   if (comparison.Sweep && comparison.PairCount > 0) {
     lines.push_back("Noise: the spread of " + std::to_string(comparison.PairCount) +
                     " pairs of neighbouring frames, each pair measured in the same moments on "
-                    "both sides");
+                    "both sides, and of the runs' ratios");
     lines.push_back(DetectableText(comparison.Sweep->Detectable));
   } else if (comparison.Sweep) {
     lines.push_back(NoiseLine("Noise of this configuration", comparison.Sweep->Noise,

@@ -2,6 +2,7 @@
 #include "paired_comparison.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "paired_ratio.h"
 
@@ -41,16 +42,27 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
   TBootstrapSettings judging;
   judging.Level =
       1.0 - 2.0 * rules.Significance / static_cast<double>(std::max<size_t>(1, judged.size()));
+  std::vector<TPairedRatio> ratios;
+  std::vector<TPairedRatio> strict;
+  std::vector<double> values;
+  for (const TPairedTimes& times : judged) {
+    ratios.push_back(PairedRatio(times));
+    strict.push_back(PairedRatio(times, judging));
+    values.push_back(ratios.back().Ratio);
+  }
+  // What parts the sides from run to run is noise the pairs of one run cannot show: a run
+  // must stand out of it by the widths of every comparison's rule, and the mean by those of
+  // the sweep's.
+  const double spread = RunSpread(values);
+  const double runThreshold = std::max(tolerance, 1.0 - std::exp(-rules.NoiseWidths * spread));
   for (size_t k = 0; k < judged.size(); ++k) {
     TRunComparison& run = comparison.Runs[judgedRows[k]];
-    const TPairedRatio ratio = PairedRatio(judged[k]);
-    const TPairedRatio strict = PairedRatio(judged[k], judging);
     TRunVerdict verdict;
-    verdict.Ratio = ratio.Ratio;
-    verdict.RatioInterval = ratio.Interval;
-    verdict.Outcome = PairedOutcome(strict, tolerance);
-    verdict.Detectable = PairedDetectable(strict, tolerance);
-    run.Ratio = ratio.Ratio;
+    verdict.Ratio = ratios[k].Ratio;
+    verdict.RatioInterval = ratios[k].Interval;
+    verdict.Outcome = PairedOutcome(strict[k], runThreshold);
+    verdict.Detectable = PairedDetectable(strict[k], runThreshold);
+    run.Ratio = ratios[k].Ratio;
     run.Verdict = verdict;
     comparison.SlowerCount += verdict.Outcome == TOutcome::Slower ? 1 : 0;
     comparison.PairCount += static_cast<int32_t>(judged[k].Baseline.size());
@@ -62,7 +74,11 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
   // Two-sided at twice the one-sided significance of every sweep's verdict.
   TBootstrapSettings settings;
   settings.Level = 1.0 - 2.0 * rules.Significance;
-  const TPairedRatio mean = PairedGeometricMean(judged, settings);
+  TPairedRatio mean = PairedGeometricMean(judged, settings);
+  const double band =
+      std::exp(rules.SweepNoiseWidths * spread / std::sqrt(static_cast<double>(judged.size())));
+  mean.Interval = {std::min(mean.Interval.Low, mean.Ratio / band),
+                   std::max(mean.Interval.High, mean.Ratio * band)};
   comparison.GeometricMean = mean.Ratio;
   TSweepVerdict sweep;
   sweep.GeometricMean = mean.Ratio;

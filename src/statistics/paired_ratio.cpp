@@ -96,6 +96,22 @@ TPairedRatio PairedGeometricMean(std::span<const TPairedTimes> runs,
   return result;
 }
 
+double RunSpread(std::span<const double> ratios) {
+  if (ratios.size() < 3) {
+    return 0.0;
+  }
+  double mean = 0.0;
+  for (const double ratio : ratios) {
+    mean += std::log(ratio);
+  }
+  mean /= static_cast<double>(ratios.size());
+  double squares = 0.0;
+  for (const double ratio : ratios) {
+    squares += (std::log(ratio) - mean) * (std::log(ratio) - mean);
+  }
+  return std::sqrt(squares / static_cast<double>(ratios.size() - 1));
+}
+
 TOutcome PairedOutcome(const TPairedRatio& ratio, double tolerance) {
   if (ratio.Interval.High < 1.0 && ratio.Ratio <= 1.0 - tolerance) {
     return TOutcome::Slower;

@@ -36,6 +36,12 @@ TPairedRatio PairedRatio(const TPairedTimes& run, const TBootstrapSettings& sett
 TPairedRatio PairedGeometricMean(std::span<const TPairedTimes> runs,
                                  const TBootstrapSettings& settings = {});
 
+// The spread of runs' ratios around their geometric mean, the standard deviation of their
+// logarithms (0 for fewer than three runs): how far the two sides part from run to run beyond
+// what each run's pairs show, as when one side's threads are starved for a run's length on a
+// busy machine.
+double RunSpread(std::span<const double> ratios);
+
 // The verdict on a paired ratio by the rules of every comparison: slower or faster when the
 // interval leaves 1 on that side and the change is at least the tolerance.
 TOutcome PairedOutcome(const TPairedRatio& ratio, double tolerance);

@@ -1918,7 +1918,7 @@ TEST(CliVersus, EachSideHasItsReportAndStoredSweepThenThePairedTable) {
     EXPECT_TRUE(std::regex_match(
         output.Comparison[16],
         std::regex(R"(Noise: the spread of \d+ pairs of neighbouring frames, each pair measured )"
-                   R"(in the same moments on both sides)")))
+                   R"(in the same moments on both sides, and of the runs' ratios)")))
         << output.Comparison[16];
     EXPECT_EQ(run.ExitCode == 4, run.Errors.find("slower than the baseline") != std::string::npos)
         << run.Errors;

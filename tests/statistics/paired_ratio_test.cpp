@@ -103,4 +103,16 @@ TEST(PairedRatio, TheIntervalIsTheMediansOrderStatistics) {
   }
 }
 
+TEST(PairedRatio, TheRunsSpreadIsTheirLogRatiosStandardDeviation) {
+  struct TCase {
+    std::vector<double> Ratios;
+    double Spread;
+  };
+  const double e = std::exp(1.0);
+  for (const TCase& c : {TCase{{1.0, 1.0, 1.0}, 0.0}, TCase{{1.0 / e, 1.0, e}, 1.0},
+                         TCase{{0.8, 0.8 / e, 0.8 * e}, 1.0}, TCase{{0.5, 2.0}, 0.0}}) {
+    EXPECT_NEAR(RunSpread(c.Ratios), c.Spread, 1e-12);
+  }
+}
+
 }  // namespace
