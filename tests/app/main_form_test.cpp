@@ -4,6 +4,7 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "elided_label.h"
 #include "history_view.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
@@ -17,6 +18,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -209,6 +211,31 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
               ended.contains("  ·  the machine was busy during "))
       << ended.toStdString();
   EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
+}
+
+// The message at the end of a sweep is longer than the window is wide: it is cut short, the
+// whole of it in its tooltip, and the window keeps its width. Stop is offered only while
+// the sweep runs.
+TEST_F(QuickSweepTest, ALongMessageLeavesTheWindowAsWideAsItWas) {
+  QApplication::processEvents();
+  const int width = Form->width();
+  EXPECT_FALSE(Form->Button2->isEnabled());
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  EXPECT_TRUE(Form->Button2->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  // The window lays itself out anew when a tab comes to the front.
+  for (int tab = 0; tab < Form->Tabs->count(); ++tab) {
+    Form->Tabs->setCurrentIndex(tab);
+    QApplication::processEvents();
+  }
+  const QString message = Form->Progress->Text->text();
+  ASSERT_GE(message.size(), 300) << message.toStdString();
+  EXPECT_GT(Form->Progress->Text->fontMetrics().horizontalAdvance(message), width);
+  EXPECT_EQ(Form->Progress->Text->toolTip(), message);
+  EXPECT_EQ(Form->width(), width);
+  EXPECT_GE(Form->Button2->geometry().right(), width - 10);
+  EXPECT_LE(Form->Button2->geometry().right(), width);
+  EXPECT_LE(Form->Progress->Bar->geometry().right(), width);
 }
 
 // The points of a chart's lines (the measured runs) or of its marks named `marks`.
