@@ -242,7 +242,7 @@ TEST_F(QuickSweepTest, ALongMessageLeavesTheWindowAsWideAsItWas) {
 QList<QPointF> ChartPoints(QChart* chart, const QString& marks = {}) {
   QList<QPointF> points;
   for (QAbstractSeries* series : chart->series()) {
-    const bool line = series->type() == QAbstractSeries::SeriesTypeLine;
+    const bool line = series->name().startsWith("t=");
     if (marks.isEmpty() ? line : !line && series->name() == marks) {
       points += static_cast<QXYSeries*>(series)->points();
     }
@@ -257,7 +257,7 @@ TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksALostOne) {
   RunSweep();
   ASSERT_EQ(Form->Chart->Charts().size(), 1u);
   EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
-  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3);  // t = 0, 1, 2; nothing marked
+  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3 + 12);  // t = 0, 1, 2, 12 intervals
 
   TRunController& controller = Form->Benchmark().Controller();
   const QMetaObject::Connection fault =
