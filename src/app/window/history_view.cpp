@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "comparison_chart.h"
 #include "frame_size.h"
 #include "printable_text.h"
 #include "report_actions.h"
@@ -74,6 +76,7 @@ THistoryView::THistoryView(TUserMessages& messages, std::optional<std::string> s
       Views(new QTabWidget),
       Report(ReportText()),
       Chart(new TSweepChart),
+      ComparisonChart(new TComparisonChart),
       Comparison(ReportText()),
       FMessages(messages),
       FStorePath(std::move(storePath)),
@@ -86,7 +89,14 @@ THistoryView::THistoryView(TUserMessages& messages, std::optional<std::string> s
   List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Views->addTab(Report, "Report");
   Views->addTab(Chart, "Chart");
-  Views->addTab(Comparison, "Comparison");
+  auto* drawn = new QScrollArea;
+  drawn->setWidget(ComparisonChart);
+  drawn->setWidgetResizable(true);
+  auto* comparison = new QSplitter(Qt::Vertical);
+  comparison->addWidget(drawn);
+  comparison->addWidget(Comparison);
+  comparison->setStretchFactor(0, 3);
+  Views->addTab(comparison, "Comparison");
   State->setWordWrap(true);
 
   auto* bar = new QHBoxLayout;
@@ -237,6 +247,7 @@ void THistoryView::ShowComparison() {
   const QVariant baseline = Baseline->currentData();
   const QTreeWidgetItem* item = List->currentItem();
   Comparison->clear();
+  ComparisonChart->Show(std::nullopt);
   if (!FChosen || !item || !baseline.isValid()) {
     Comparison->setPlaceholderText("Choose a sweep, and a baseline to compare it with.");
     return;
@@ -252,6 +263,7 @@ void THistoryView::ShowComparison() {
       return CompareStored(view, base->Result, view.SweepName(baselineId), *FChosen,
                            view.SweepName(id), id);
     });
+    ComparisonChart->Show(judged.Comparison);
     Comparison->setPlainText(judged.Problem.empty()
                                  ? Text(judged.Lines)
                                  : QString::fromStdString("cannot compare: " + judged.Problem));
