@@ -18,8 +18,13 @@ namespace {
 
 // Rows are 1 apart on the vertical axis, from 0 at the top downwards; a gap of one row
 // between tests and before the mean.
-constexpr int kRowHeight = 14;
+// Taller than a label of the row axis, which is cut short otherwise.
+constexpr int kRowHeight = 20;
+constexpr int kLabelPixels = 11;
 constexpr int kMarkSize = 9;
+// Intervals reach out to at most this ratio either way on the axis, so that the wide ones of
+// a busy machine leave the others readable; a ratio itself is always on it.
+constexpr double kIntervalReach = 16.0;
 
 const QColor kSlower(200, 30, 30);
 const QColor kFaster(20, 140, 40);
@@ -94,10 +99,12 @@ void TComparisonChart::Show(const std::optional<TComparison>& comparison) {
   auto* x = new QLogValueAxis;
   x->setBase(2);
   x->setLabelFormat("%.3g");
-  x->setMinorTickCount(4);
   x->setTitleText("ratio to the baseline's rate");
   auto* y = new QCategoryAxis;
   y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  QFont labelFont = y->labelsFont();
+  labelFont.setPixelSize(kLabelPixels);
+  y->setLabelsFont(labelFont);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
 
@@ -116,7 +123,8 @@ void TComparisonChart::Show(const std::optional<TComparison>& comparison) {
     segment->setName(name);
     segment->append({{from, row}, {to, row}});
     segment->setPen(pen);
-    reach = std::max({reach, std::abs(std::log(from)), std::abs(std::log(to))});
+    reach = std::max({reach, std::min(std::abs(std::log(from)), std::log(kIntervalReach)),
+                      std::min(std::abs(std::log(to)), std::log(kIntervalReach))});
     return segment;
   };
   const auto drawRow =

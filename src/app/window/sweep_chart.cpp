@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_chart.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +26,8 @@ namespace {
 
 // Half the width of an error bar's caps, in radii.
 constexpr double kCapWidth = 0.06;
+// How far past its rate an error bar is kept on the chart, as a factor.
+constexpr double kIntervalReach = 10.0;
 
 bool EndedWithoutRate(TRunStatus status) {
   return status != TRunStatus::Measured && status != TRunStatus::NotRun &&
@@ -144,10 +146,14 @@ TSweepChart::TRange TSweepChart::TestRange(int32_t testPos) const {
           range.High = std::max(range.High, (*frame)[0] + (*frame)[1] + (*frame)[2] + (*frame)[3]);
         }
       } else if (run.Status == TRunStatus::Measured) {
+        // An interval of a busy machine may span decades: it runs off the chart past one
+        // decade beyond its rate, so that the rates stay readable.
         const TInterval interval =
             RunRateInterval(*FSweep, key).value_or(TInterval{run.Rate, run.Rate});
-        range.Low = std::min(range.Low, Scale(key) * std::min(interval.Low, run.Rate));
-        range.High = std::max(range.High, Scale(key) * std::max(interval.High, run.Rate));
+        const double low = std::max(interval.Low, run.Rate / kIntervalReach);
+        const double high = std::min(interval.High, run.Rate * kIntervalReach);
+        range.Low = std::min(range.Low, Scale(key) * std::min(low, run.Rate));
+        range.High = std::max(range.High, Scale(key) * std::max(high, run.Rate));
       }
     }
   }
@@ -225,8 +231,11 @@ QChart* TSweepChart::RateChart(int32_t testPos, TRange range) const {
     series->attachAxis(x);
     series->attachAxis(y);
   };
+  // The lines first, so that each takes a colour of its own from the theme.
+  for (QLineSeries* line : lines) {
+    add(line);
+  }
   for (size_t t = 0; t < lines.size(); ++t) {
-    add(lines[t]);
     for (QLineSeries* bar : bars[t]) {
       add(bar);
       bar->setColor(lines[t]->color());
@@ -253,10 +262,14 @@ QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) const {
     sets[k] = new QBarSet(kPhaseNames[k]);
     series->append(sets[k]);
   }
-  QStringList runs;
+  // The bars stand at 0, 1, 2, ... in the runs' order; the axis names each t's block of them.
+  auto* x = new QCategoryAxis;
+  x->setStartValue(-0.5);
+  x->setRange(-0.5, kRunsPerTest - 0.5);
+  x->setTitleText(QString("r = %1 to %2 in each t").arg(kMinRadius).arg(kMaxRadius));
   for (int32_t t = 0; t <= kMaxTemporal; ++t) {
+    x->append(QString("t=%1").arg(t), (t + 1) * kRadiiPerBlock - 0.5);
     for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
-      runs << QString("%1,%2").arg(t).arg(r);
       // A run without phases (none timed, or a result before they were kept) is an empty bar.
       const auto frame = FrameMilliseconds(sweep.Run({testPos, t, r}));
       for (size_t k = 0; k < sets.size(); ++k) {
@@ -265,12 +278,10 @@ QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) const {
     }
   }
   chart->addSeries(series);
-  auto* x = new QBarCategoryAxis;
-  x->append(runs);
-  x->setTitleText("t, r");
   auto* y = new QValueAxis;
   y->setRange(0.0, range.High > 0.0 ? range.High : 1.0);
   y->applyNiceNumbers();
+  y->setLabelFormat("%g");
   y->setTitleText("milliseconds per frame");
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
