@@ -50,12 +50,6 @@ TMarkStyle Style(const std::optional<TOutcome>& outcome) {
   return {"within noise", kWithinNoise};
 }
 
-// The factor a ratio of two sweeps strays by within `widths` of `noise`, as the verdicts
-// weigh it.
-double NoiseBand(const TNoise& noise, double widths) {
-  return std::exp(widths * std::sqrt(2.0) * noise.Fraction);
-}
-
 // A run's verdict in the words of the comparison's table.
 std::string RunWords(const TRunComparison& run) {
   return run.Verdict ? RunVerdictText(*run.Verdict) : "no samples: its ratio alone";

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -13,6 +14,7 @@
 #include <QLogValueAxis>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <array>
@@ -253,7 +255,7 @@ QChart* TSweepChart::RateChart(int32_t testPos, TRange range) const {
   return chart;
 }
 
-QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) const {
+QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) {
   const TSweepResult& sweep = *FSweep;
   QChart* chart = NewChart(sweep.Plan.Test(testPos).Name);
   auto* series = new QStackedBarSeries;
@@ -277,6 +279,13 @@ QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) const {
       }
     }
   }
+  connect(series, &QStackedBarSeries::hovered, this, [this, testPos](bool entered, int run) {
+    if (entered) {
+      QToolTip::showText(QCursor::pos(), PhaseWords(testPos * kRunsPerTest + run));
+    } else {
+      QToolTip::hideText();
+    }
+  });
   chart->addSeries(series);
   auto* y = new QValueAxis;
   y->setRange(0.0, range.High > 0.0 ? range.High : 1.0);
@@ -288,4 +297,18 @@ QChart* TSweepChart::PhaseChart(int32_t testPos, TRange range) const {
   series->attachAxis(x);
   series->attachAxis(y);
   return chart;
+}
+
+QString TSweepChart::PhaseWords(int32_t runIndex) const {
+  const TRunKey key = FSweep->Plan.Run(runIndex);
+  const QString run = QString("t=%1 r=%2: ").arg(key.Temporal).arg(key.Radius);
+  const auto frame = FrameMilliseconds(FSweep->Runs[runIndex]);
+  if (!frame) {
+    return run + "no phases timed";
+  }
+  QStringList phases;
+  for (size_t k = 0; k < kPhaseNames.size(); ++k) {
+    phases << QString("%1 %2 ms").arg(kPhaseNames[k]).arg((*frame)[k], 0, 'f', 2);
+  }
+  return run + phases.join(", ") + " a frame";
 }

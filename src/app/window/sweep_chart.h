@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,8 @@ class QHBoxLayout;
 // The tests share one scale unless each is asked for its own. A run that ended without a
 // rate (failed, stopped, wrong output, ...) is marked at the foot of its chart, in a series
 // named by its status. Or, for each run, where a frame's time went: its phases on the
-// device and the host's share as a stacked bar. Renders a sweep under way, ended or stored
-// alike.
+// device and the host's share as a stacked bar, told in words in its tooltip. Renders a sweep under
+// way, ended or stored alike.
 class TSweepChart : public QWidget {
  public:
   // What Measure shows, by index.
@@ -45,7 +46,9 @@ class TSweepChart : public QWidget {
   // What the test's chart must show: its rates and their intervals, or its frames' times.
   TRange TestRange(int32_t testPos) const;
   QChart* RateChart(int32_t testPos, TRange range) const;
-  QChart* PhaseChart(int32_t testPos, TRange range) const;
+  QChart* PhaseChart(int32_t testPos, TRange range);
+  // A run's bar in words, its tooltip: its phases in milliseconds a frame.
+  QString PhaseWords(int32_t runIndex) const;
 
   std::optional<TSweepResult> FSweep;
   QHBoxLayout* FCharts;
