@@ -726,9 +726,10 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   const TCliRun history = run({"--history"});
   ASSERT_EQ(history.ExitCode, 0) << history.Errors;
   ASSERT_EQ(history.Lines.size(), 2u + 2 * 2);
-  EXPECT_TRUE(std::regex_match(history.Lines[2],
-                               std::regex(R"( 2  \S+ \S+  12x6  1      complete  \d+k?)")))
+  EXPECT_TRUE(
+      std::regex_match(history.Lines[2], std::regex(R"( 2  \S+ \S+  12x6  complete  \d+k?)")))
       << history.Lines[2];
+  EXPECT_EQ(history.Lines[3].rfind("    Test2 (row 1) on ", 0), 0u) << history.Lines[3];
   EXPECT_EQ(history.Lines[4].rfind(" 1  ", 0), 0u) << history.Lines[4];
   for (const std::string& line : history.Lines) {
     EXPECT_LE(line.size(), 80u) << line;

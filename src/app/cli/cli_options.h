@@ -35,6 +35,7 @@ struct TCliOptions {
   int32_t Repeat = 1;    // sweeps measured one after the other
   bool Help = false;
   bool Version = false;
+  bool operator==(const TCliOptions&) const = default;
 };
 
 inline constexpr int32_t kMaxRepeat = 100;
