@@ -823,7 +823,10 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
   const QString store = dir.filePath("results.sqlite");
   const TCliRun repeated = RunCli(OneTest() + QStringList{"--repeat", "2", "--results-db", store});
   ASSERT_EQ(repeated.ExitCode, 0) << repeated.Errors;
-  ASSERT_EQ(repeated.Lines.size(), 2 * (kOneTestLines + 1) + 2 + 12);
+  // Each sweep: its heading, its report, a blank line.
+  ASSERT_EQ(repeated.Lines.size(), 2 * (1 + kOneTestLines + 1) + 2 + 12);
+  EXPECT_EQ(repeated.Lines[0], "Sweep 1 of 2");
+  EXPECT_EQ(repeated.Lines[kOneTestLines + 2], "Sweep 2 of 2 (its runs measured in reverse order)");
   for (const int id : {1, 2}) {
     const QString file = dir.filePath(QString("sweep%1.json").arg(id));
     ASSERT_EQ(
@@ -831,12 +834,12 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
         0);
     const TResultRead stored = ReadResultFile(file.toStdString());
     ASSERT_TRUE(stored.Result) << stored.Error;
-    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 1);
+    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 2) + 1;
     EXPECT_EQ(std::vector<std::string>(first, first + kOneTestLines),
               ReportLines(*stored.Result, "."));
     EXPECT_EQ(*(first + kOneTestLines), "");
   }
-  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 1));
+  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 2));
   EXPECT_EQ(summary[0],
             "Over 2 sweeps: each run's median rate and the median's 95% interval (fps)");
   EXPECT_TRUE(std::regex_match(

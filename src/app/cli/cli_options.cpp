@@ -104,6 +104,18 @@ std::string Inconsistency(const TCliOptions& options, const std::vector<std::str
                "--against and --list-adapters measure nothing") +
            kSeeHelp;
   }
+  if (options.Csv && (options.ListAdapters || options.Export || options.Push)) {
+    return std::string(
+               "taluvic-cli: --csv: writes a sweep's runs, --history's sweeps or a comparison; "
+               "--list-adapters, --export and --push have no table") +
+           kSeeHelp;
+  }
+  if (options.Csv && options.Repeat > 1 && !options.Compare.empty()) {
+    return std::string(
+               "taluvic-cli: --csv: one table; --repeat with --compare would give one per "
+               "sweep (compare stored sweeps with --compare A --against B)") +
+           kSeeHelp;
+  }
   if (options.Repeat > 1 && !options.JsonFile.empty()) {
     return std::string(
                "taluvic-cli: --repeat: --json FILE holds one sweep; the store keeps every one "
@@ -203,6 +215,7 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
       {"history", nullptr, turn(options.History, true), ""},
       {"no-store", nullptr, turn(options.NoStore, true), ""},
       {"no-verify", nullptr, turn(options.Verify, false), ""},
+      {"csv", nullptr, turn(options.Csv, true), ""},
       {"size", "WxH",
        [&](const std::string& v, std::string&) {
          return ParseFrameSize(v, options.FrameWidth, options.FrameHeight);
@@ -338,6 +351,12 @@ std::string CliUsage() {
          "                        order; each is printed, stored and compared, then each\n"
          "                        run's median and its interval over the sweeps\n"
          "  --no-verify           time the runs without checking their output first\n"
+         "  --csv                 write the table on standard output as CSV (RFC 4180) in\n"
+         "                        place of the text: a row per run of the sweep (under\n"
+         "                        --repeat, of every sweep, without the medians), or with\n"
+         "                        --compare per run of the comparison and its geometric\n"
+         "                        mean, or with --history per stored sweep; progress and\n"
+         "                        notes stay on standard error\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
