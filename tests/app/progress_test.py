@@ -19,7 +19,7 @@ def run(*args):
     """(standard output, what the terminal on standard error showed)."""
     controller, terminal = pty.openpty()
     process = subprocess.Popen([sys.argv[1], '--adapter', CPU_DEVICE, '--size', '12x6',
-                                '--sample-seconds', '0.01', '--tests', 'Test2', '--no-store',
+                                '--sample-seconds', '0.002', '--tests', 'Test2', '--no-store',
                                 *args], stdout=subprocess.PIPE, stderr=terminal)
     os.close(terminal)
     shown = b''
