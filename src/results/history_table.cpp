@@ -32,7 +32,7 @@ std::string TotalsText(const std::vector<TLineTotal>& totals) {
 // "Test2,Test3,Test4 (rows 1,2,3) on <adapter>": the tests as --tests takes them, by name
 // or by catalogue row; a schedule with a row this catalogue lacks has only its rows.
 std::string SecondLine(const TSweepLine& entry) {
-  const std::string adapter = Printable(entry.Adapter);
+  std::string adapter = Printable(entry.Adapter);
   if (entry.Schedule.empty()) {
     return adapter;
   }
