@@ -726,9 +726,10 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   const TCliRun history = run({"--history"});
   ASSERT_EQ(history.ExitCode, 0) << history.Errors;
   ASSERT_EQ(history.Lines.size(), 2u + 2 * 2);
-  EXPECT_TRUE(std::regex_match(history.Lines[2],
-                               std::regex(R"( 2  \S+ \S+  12x6  1      complete  \d+k?)")))
+  EXPECT_TRUE(
+      std::regex_match(history.Lines[2], std::regex(R"( 2  \S+ \S+  12x6  complete  \d+k?)")))
       << history.Lines[2];
+  EXPECT_EQ(history.Lines[3].rfind("    Test2 (row 1) on ", 0), 0u) << history.Lines[3];
   EXPECT_EQ(history.Lines[4].rfind(" 1  ", 0), 0u) << history.Lines[4];
   for (const std::string& line : history.Lines) {
     EXPECT_LE(line.size(), 80u) << line;
@@ -822,7 +823,10 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
   const QString store = dir.filePath("results.sqlite");
   const TCliRun repeated = RunCli(OneTest() + QStringList{"--repeat", "2", "--results-db", store});
   ASSERT_EQ(repeated.ExitCode, 0) << repeated.Errors;
-  ASSERT_EQ(repeated.Lines.size(), 2 * (kOneTestLines + 1) + 2 + 12);
+  // Each sweep: its heading, its report, a blank line.
+  ASSERT_EQ(repeated.Lines.size(), 2 * (1 + kOneTestLines + 1) + 2 + 12);
+  EXPECT_EQ(repeated.Lines[0], "Sweep 1 of 2");
+  EXPECT_EQ(repeated.Lines[kOneTestLines + 2], "Sweep 2 of 2 (its runs measured in reverse order)");
   for (const int id : {1, 2}) {
     const QString file = dir.filePath(QString("sweep%1.json").arg(id));
     ASSERT_EQ(
@@ -830,12 +834,12 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
         0);
     const TResultRead stored = ReadResultFile(file.toStdString());
     ASSERT_TRUE(stored.Result) << stored.Error;
-    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 1);
+    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 2) + 1;
     EXPECT_EQ(std::vector<std::string>(first, first + kOneTestLines),
               ReportLines(*stored.Result, "."));
     EXPECT_EQ(*(first + kOneTestLines), "");
   }
-  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 1));
+  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 2));
   EXPECT_EQ(summary[0],
             "Over 2 sweeps: each run's median rate and the median's 95% interval (fps)");
   EXPECT_TRUE(std::regex_match(

@@ -352,15 +352,19 @@ TEST(HistoryTable, FitsEightyColumns) {
        {3},
        "stopped",
        {{"a", std::nullopt}}},
+      // A row this catalogue lacks, from another program's store.
+      {"6", "2026-12-14T23:58:00Z", "", "X", 12, 6, {1, 9}, "failed", {}},
   };
   EXPECT_EQ(HistoryLines(history),
             (std::vector<std::string>{
-                "  ID  Date (UTC)        Size       Tests    Status    Totals",
-                "      Adapter",
-                "1234  2026-12-15 08:10  1440x1080  0,1,2,3  complete  99999 100k 1235k 100000k",
-                "      " + std::string(71, 'A') + "...",
-                "   7  2026-12-14 23:59  12x6       3        stopped   -",
-                "      llvmpipe (LLVM 15.0.6, 256 bits)",
+                "  ID  Date (UTC)        Size       Status    Totals",
+                "      Tests (catalogue rows) on adapter",
+                "1234  2026-12-15 08:10  1440x1080  complete  99999 100k 1235k 100000k",
+                "      Test1,Test2,Test3,Test4 (rows 0,1,2,3) on " + std::string(29, 'A') + "...",
+                "   7  2026-12-14 23:59  12x6       stopped   -",
+                "      Test4 (row 3) on llvmpipe (LLVM 15.0.6, 256 bits)",
+                "   6  2026-12-14 23:58  12x6       failed",
+                "      rows 1,9 on X",
             }));
   EXPECT_EQ(HistoryLines({}), std::vector<std::string>{"No sweep is stored yet."});
 }

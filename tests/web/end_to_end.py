@@ -260,7 +260,7 @@ class TWebEndToEnd(unittest.TestCase):
             with self.subTest(method=method):
                 status, headers, _ = request(self.url, method, b'')
                 self.assertEqual(status, 405)
-                self.assertEqual(headers['Allow'], 'GET')
+                self.assertEqual(headers['Allow'], 'GET, HEAD')
         self.assertEqual(request(self.url + 'nowhere')[0], 404)
         self.assertEqual(request(self.url + 'api/sweep?id=99999')[0], 404)
         self.assertEqual(request(self.url + 'api/sweeps?size=big')[0], 400)

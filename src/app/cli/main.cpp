@@ -14,6 +14,7 @@
 
 #include "benchmark.h"
 #include "cli_options.h"
+#include "csv_tables.h"
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
       saver->Save(*controller.Result());
     }
   });
-  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
+  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0, !options.Csv);
   // With --repeat: the sweeps so far, and whether a comparison found one slower.
   std::vector<TSweepResult> sweeps;
   bool foundSlower = false;
@@ -177,8 +178,15 @@ int main(int argc, char** argv) {
     // Before Start: a sweep that fails at its first run has ended when Start returns.
     signalWatch.SetSweeping(true);
     const auto repetition = static_cast<int32_t>(sweeps.size());
-    return controller.Start(options.FrameWidth, options.FrameHeight,
-                            RepetitionOrder(controller.Plan(), repetition));
+    std::vector<int32_t> order = RepetitionOrder(controller.Plan(), repetition);
+    view.SetSweepNumber(repetition + 1, options.Repeat);
+    if (options.Repeat > 1 && !options.Csv) {
+      const bool reversed = order != RepetitionOrder(controller.Plan(), 0);
+      output.Write("Sweep " + std::to_string(repetition + 1) + " of " +
+                   std::to_string(options.Repeat) +
+                   (reversed ? " (its runs measured in reverse order)" : "") + "\n");
+    }
+    return controller.Start(options.FrameWidth, options.FrameHeight, std::move(order));
   };
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
@@ -200,6 +208,11 @@ int main(int argc, char** argv) {
     if (saver && !saver->SaveLast(sweep) && status == kExitComplete) {
       status = kExitFailed;
     }
+    // The comparison's table, when there is one, holds the sweep's rates.
+    if (options.Csv && options.Compare.empty()) {
+      TCsvRows rows = SweepCsv(sweep);
+      output.Write(CsvText(sweeps.empty() ? rows : TCsvRows(rows.begin() + 1, rows.end())));
+    }
     const int comparison = results.AfterSweep(sweep);
     foundSlower = foundSlower || comparison == kExitSlowerThanBaseline;
     if (comparison != kExitComplete && comparison != kExitSlowerThanBaseline &&
@@ -210,7 +223,7 @@ int main(int argc, char** argv) {
     if (status == kExitComplete && static_cast<int32_t>(sweeps.size()) < options.Repeat) {
       // Once this signal's handlers are done: the next sweep starts afresh.
       QTimer::singleShot(0, [&] {
-        if (output.Write("\n")) {
+        if (options.Csv || output.Write("\n")) {
           start();
         } else {
           app.exit(OutputStatus(output));
@@ -218,7 +231,7 @@ int main(int argc, char** argv) {
       });
       return;
     }
-    if (options.Repeat > 1 && output.Error() == 0) {
+    if (options.Repeat > 1 && !options.Csv && output.Error() == 0) {
       output.Write("\n");
       for (const std::string& line : RepeatSummaryLines(sweeps)) {
         output.Write(line + "\n");
