@@ -11,13 +11,12 @@ namespace {
 // The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
 // and at least the tolerance.
 double Threshold(const TNoise& noise, double widths, double tolerance) {
-  const double band = 1.0 - std::exp(-widths * std::sqrt(2.0) * noise.Fraction);
-  return std::max(tolerance, band);
+  return std::max(tolerance, 1.0 - NoiseBand(noise, widths).Low);
 }
 
 TInterval Widened(TInterval interval, double value, const TNoise& noise, double widths) {
-  const double band = std::exp(widths * std::sqrt(2.0) * noise.Fraction);
-  return {std::min(interval.Low, value / band), std::max(interval.High, value * band)};
+  const TInterval band = NoiseBand(noise, widths);
+  return {std::min(interval.Low, value / band.High), std::max(interval.High, value * band.High)};
 }
 
 // The outcome of a ratio once it was found significant in its direction.
@@ -111,6 +110,11 @@ std::string MachineText(double machineRatio) {
 }
 
 }  // namespace
+
+TInterval NoiseBand(const TNoise& noise, double widths) {
+  const double widthsOfLog = widths * std::sqrt(2.0) * noise.Fraction;
+  return {std::exp(-widthsOfLog), std::exp(widthsOfLog)};
+}
 
 TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
                      const TVerdictRules& rules) {

@@ -79,6 +79,10 @@ struct TRunVerdict {
   std::optional<double> BusyShare;
 };
 
+// The ratios of two sweeps' values that `widths` standard deviations of `noise` either way
+// span: a change within them cannot be told from noise.
+TInterval NoiseBand(const TNoise& noise, double widths);
+
 TRunVerdict JudgeRun(const TRunSide& baseline, const TRunSide& current, const TNoise& noise,
                      const TVerdictRules& rules = {});
 
