@@ -69,7 +69,8 @@ const TaluvicCharts = (function () {
     return map;
   }
 
-  // The 1-2-5 values (or finer, for a narrow range) between min and max: at least two.
+  // Decades between min and max, or 1-2-5 values (or finer) where a range holds fewer than
+  // two: as few as can be read.
   function logTicks(min, max) {
     let ticks = [];
     for (const mantissas of [[1], [1, 2, 5], [1, 1.5, 2, 3, 4, 5, 6, 8]]) {
@@ -83,11 +84,11 @@ const TaluvicCharts = (function () {
           }
         }
       }
-      if (ticks.length >= 3) {
+      if (ticks.length >= 2) {
         return ticks;
       }
     }
-    return ticks.length >= 2 ? ticks : [min, max];
+    return [min, max];
   }
 
   // The nearest 1-2-5 value below (down) or above a positive value.
