@@ -196,11 +196,8 @@ const TaluvicCharts = (function () {
   }
 
   // A figure in `holder` with its caption; the chart goes in the figure.
-  function figure(holder, caption, htmlClass) {
+  function figure(holder, caption) {
     const node = document.createElement('figure');
-    if (htmlClass) {
-      node.className = htmlClass;
-    }
     const label = document.createElement('figcaption');
     label.textContent = caption;
     node.append(label);

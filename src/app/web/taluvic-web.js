@@ -310,7 +310,7 @@
       drawRow(group, y, mean, 'geometric mean', mean.verdict ? mean.verdict.words
                                                              : 'runs without samples');
     }
-    const figure = C.figure(holder, 'Rate against the baseline, run by run', 'wide');
+    const figure = C.figure(holder, 'Rate against the baseline, run by run');
     legend(figure, [['tolerance', 'tolerance \u00b1' + data.tolerancePercent + '%'],
                     ['noise', 'noise band of the run'], ['slower', 'slower'],
                     ['faster', 'faster'], ['within-noise', 'within noise']]);
@@ -325,16 +325,20 @@
     const count = data.sweeps.length;
     const sweepAxis = { min: -0.5, max: count - 0.5,
                         ticks: count > 1 ? [0, count - 1] : [0],
-                        format: (i) => data.sweeps[i].id.slice(0, 8), title: '' };
+                        format: (i) => 'sweep ' + data.sweeps[i].id.slice(0, 8), title: '' };
     for (const test of data.tests) {
       const runs = test.runs.filter((run) => run.fps.some((v) => v !== null));
       if (runs.length === 0) {
         continue;
       }
-      const figure = C.figure(holder, test.name, 'wide');
+      const figure = C.figure(holder, test.name);
+      const note = document.createElement('p');
+      note.className = 'note';
+      note.textContent = 'Each run\u2019s rate in frames per second over the sweeps, oldest ' +
+                         'first, on a scale of its own.';
       const grid = document.createElement('div');
       grid.className = 'multiples';
-      figure.append(grid);
+      figure.append(note, grid);
       for (const run of runs) {
         const points = [];
         let gap = false;
