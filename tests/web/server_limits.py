@@ -372,7 +372,7 @@ class TStalledRequest(unittest.TestCase):
             self.addCleanup(writer.close)
             stalled, others = self.served_while_stalled(
                 port, lambda: writer.execute('BEGIN EXCLUSIVE'), lambda: writer.execute('COMMIT'),
-                ('/static/taluvic-web.css', '/static/chart.js'))
+                ('/static/taluvic-web.css', '/static/taluvic-charts.js'))
             for target, (statuses, seconds) in others.items():
                 self.assertEqual(statuses, {200}, target)
                 self.assertLess(seconds, 0.1, target)

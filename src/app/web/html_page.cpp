@@ -15,7 +15,7 @@ std::string Document(const THtmlPage& page, const std::string& kind, const std::
          " - taluvic</title>\n"
          "<link rel=\"stylesheet\" href=\"/static/taluvic-web.css\">\n"
          "<link rel=\"icon\" href=\"data:,\">\n"
-         "<script src=\"/static/chart.js\" defer></script>\n"
+         "<script src=\"/static/taluvic-charts.js\" defer></script>\n"
          "<script src=\"/static/taluvic-web.js\" defer></script>\n</head>\n<body>\n"
          "<header><nav><a href=\"/\">Sweeps</a> <a href=\"/leaderboard\">Leaderboard</a> "
          "<a href=\"/compare\">Compare</a></nav></header>\n"

@@ -20,6 +20,35 @@ QJsonValue Optional(const std::optional<T>& value) {
   }
 }
 
+QJsonValue IntervalJson(const std::optional<TInterval>& interval) {
+  return interval ? QJsonValue(QJsonObject{{"low", interval->Low}, {"high", interval->High}})
+                  : QJsonValue();
+}
+
+// Seconds a frame.
+QJsonValue PhasesJson(const std::optional<TFramePhases>& phases) {
+  if (!phases) {
+    return QJsonValue();
+  }
+  return QJsonObject{{"frames", phases->Frames},
+                     {"uploadSeconds", phases->Upload},
+                     {"filterSeconds", phases->Filter},
+                     {"readBackSeconds", phases->ReadBack},
+                     {"hostSeconds", phases->Host}};
+}
+
+// A verdict's outcome, words and intervals: the ratio's, and the band of ratios its noise
+// spans `noiseWidths` standard deviations either way, which a change must leave as well as
+// the tolerance.
+QJsonObject VerdictJson(TOutcome outcome, const std::string& words, const TInterval& interval,
+                        const TNoise& noise, double noiseWidths) {
+  const double band = NoiseBand(noise, noiseWidths);
+  return {{"outcome", OutcomeName(outcome)},
+          {"words", Text(words)},
+          {"interval", IntervalJson(interval)},
+          {"noiseBand", IntervalJson({1.0 / band, band})}};
+}
+
 QJsonObject FilterJson(const TSweepFilter& filter) {
   return {{"host", Optional(filter.Host)},
           {"adapter", Optional(filter.Adapter)},
@@ -58,15 +87,13 @@ QJsonObject SweepListJson(const TSweepList& list) {
 QJsonObject SweepPageJson(const TSweepPage& page) {
   QJsonArray runs;
   for (const TRunFigures& figures : page.Figures) {
-    runs.append(QJsonObject{
-        {"test", page.Result.Plan.Test(figures.Key.TestPos).Name.c_str()},
-        {"t", figures.Key.Temporal},
-        {"r", figures.Key.Radius},
-        {"interval", figures.Interval ? QJsonValue(QJsonObject{{"low", figures.Interval->Low},
-                                                               {"high", figures.Interval->High}})
-                                      : QJsonValue()},
-        {"otherShare", Optional(figures.OtherShare)},
-        {"stepsPerSecond", Optional(figures.StepsPerSecond)}});
+    runs.append(QJsonObject{{"test", page.Result.Plan.Test(figures.Key.TestPos).Name.c_str()},
+                            {"t", figures.Key.Temporal},
+                            {"r", figures.Key.Radius},
+                            {"interval", IntervalJson(figures.Interval)},
+                            {"otherShare", Optional(figures.OtherShare)},
+                            {"stepsPerSecond", Optional(figures.StepsPerSecond)},
+                            {"phases", PhasesJson(figures.Phases)}});
   }
   return {{"id", Text(page.Id)},
           {"host", Text(page.Host)},
@@ -81,22 +108,36 @@ QJsonObject ComparisonJson(const TComparisonPage& page) {
   if (!page.Comparison) {
     return json;
   }
+  // The comparison judges by the rules' own widths of the noise; only the tolerance is the
+  // user's.
+  const TVerdictRules rules;
   QJsonArray runs;
   for (const TRunComparison& run : page.Comparison->Runs) {
-    runs.append(QJsonObject{{"test", Text(run.Test)},
-                            {"t", run.T},
-                            {"r", run.R},
-                            {"baselineFps", Optional(run.BaselineFps)},
-                            {"fps", Optional(run.Fps)},
-                            {"ratio", Optional(run.Ratio)},
-                            {"slower", run.Verdict && run.Verdict->Outcome == TOutcome::Slower}});
+    const std::optional<TRunVerdict>& verdict = run.Verdict;
+    runs.append(QJsonObject{
+        {"test", Text(run.Test)},
+        {"t", run.T},
+        {"r", run.R},
+        {"baselineFps", Optional(run.BaselineFps)},
+        {"fps", Optional(run.Fps)},
+        {"ratio", Optional(run.Ratio)},
+        {"slower", verdict && verdict->Outcome == TOutcome::Slower},
+        {"verdict", verdict ? QJsonValue(VerdictJson(verdict->Outcome, VerdictWords(run),
+                                                     verdict->RatioInterval, verdict->Noise,
+                                                     rules.NoiseWidths))
+                            : QJsonValue()}});
   }
+  const std::optional<TSweepVerdict>& sweep = page.Comparison->Sweep;
   QJsonArray lines;
   for (const std::string& line : page.Lines) {
     lines.append(Text(line));
   }
   json["tolerancePercent"] = page.Comparison->TolerancePercent;
   json["geometricMean"] = Optional(page.Comparison->GeometricMean);
+  json["sweepVerdict"] =
+      sweep ? QJsonValue(VerdictJson(sweep->Outcome, SweepVerdictText(*sweep), sweep->Interval,
+                                     sweep->Noise, rules.SweepNoiseWidths))
+            : QJsonValue();
   json["slowerCount"] = page.Comparison->SlowerCount;
   json["runs"] = runs;
   json["lines"] = lines;
@@ -131,13 +172,18 @@ QJsonObject TrendJson(const TTrend& trend) {
     QJsonArray runs;
     for (const TTrendRun& run : test.Runs) {
       QJsonArray fps;
+      QJsonArray intervals;
       QJsonArray slower;
       for (size_t i = 0; i < run.Fps.size(); ++i) {
         fps.append(Optional(run.Fps[i]));
+        intervals.append(IntervalJson(run.Intervals[i]));
         slower.append(static_cast<bool>(run.Slower[i]));
       }
-      runs.append(
-          QJsonObject{{"t", run.Temporal}, {"r", run.Radius}, {"fps", fps}, {"slower", slower}});
+      runs.append(QJsonObject{{"t", run.Temporal},
+                              {"r", run.Radius},
+                              {"fps", fps},
+                              {"intervals", intervals},
+                              {"slower", slower}});
     }
     tests.append(QJsonObject{{"name", Text(test.Name)}, {"runs", runs}});
   }

@@ -63,8 +63,7 @@ std::string Resource(const char* path) {
 
 }  // namespace
 
-TWebServer::TWebServer(const TViewFactory& makeView, std::string chartScript,
-                       std::vector<std::string> hostNames)
+TWebServer::TWebServer(const TViewFactory& makeView, std::vector<std::string> hostNames)
     : FViews([&makeView] {
         std::vector<std::unique_ptr<TResultsView>> views;
         views.reserve(kWebWorkers);
@@ -84,7 +83,7 @@ TWebServer::TWebServer(const TViewFactory& makeView, std::string chartScript,
           LeaderboardHtml, LeaderboardJson, LeaderboardPageCsv);
   AddPage<TTrend>("/trend", "/api/trend", nullptr, "trend", LoadTrend, TrendHtml, TrendJson,
                   nullptr);
-  AddStatic("/static/chart.js", "text/javascript", std::move(chartScript));
+  AddStatic("/static/taluvic-charts.js", "text/javascript", Resource(":/web/taluvic-charts.js"));
   AddStatic("/static/taluvic-web.js", "text/javascript", Resource(":/web/taluvic-web.js"));
   AddStatic("/static/taluvic-web.css", "text/css", Resource(":/web/taluvic-web.css"));
 }
