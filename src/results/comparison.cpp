@@ -124,12 +124,12 @@ struct TJudgedRuns {
   std::vector<size_t> Rows;
 };
 
-bool Busy(std::span<const TRunSide> sides) {
+double SidesOtherShare(std::span<const TRunSide> sides) {
   std::vector<std::optional<double>> shares;
   for (const TRunSide& side : sides) {
     shares.push_back(side.OtherShare);
   }
-  return BusySweep(shares);
+  return SweepOtherShare(shares);
 }
 
 // The stored sweeps the noise is learned from (ChooseHistory), and what they were.
@@ -140,7 +140,7 @@ std::vector<const TSweepResult*> LearnedHistory(std::span<const TSweepResult> hi
   std::vector<THistorySweep> sweeps;
   std::vector<std::optional<double>> shares;
   for (const TSweepResult& sweep : history) {
-    THistorySweep candidate{{}, false, sweep.StartTime};
+    THistorySweep candidate{{}, 0.0, sweep.StartTime};
     shares.clear();
     for (const TRunComparison* row : judged) {
       const TRunResult* run = RunOf(sweep, *row);
@@ -151,12 +151,13 @@ std::vector<const TSweepResult*> LearnedHistory(std::span<const TSweepResult> hi
       shares.push_back(OtherShare(run->Evidence));
     }
     if (candidate.Rates.size() == judged.size()) {
-      candidate.Busy = BusySweep(shares);
+      candidate.OtherShare = SweepOtherShare(shares);
       sweeps.push_back(std::move(candidate));
       usable.push_back(&sweep);
     }
   }
-  const THistoryChoice choice = ChooseHistory(sweeps, Busy(runs.Baseline) || Busy(runs.Current));
+  const THistoryChoice choice = ChooseHistory(
+      sweeps, std::max(SidesOtherShare(runs.Baseline), SidesOtherShare(runs.Current)));
   learned = choice.Learned;
   std::vector<const TSweepResult*> chosen;
   for (const size_t k : choice.Chosen) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "comparison_history.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bootstrap.h"
 #include "change_point.h"
 #include "trust_summary.h"
+#include "verdict.h"
 
 namespace {
 
@@ -35,21 +37,22 @@ std::vector<double> Levels(std::span<const THistorySweep* const> oldestFirst) {
 
 }  // namespace
 
-bool BusySweep(std::span<const std::optional<double>> otherShares) {
+double SweepOtherShare(std::span<const std::optional<double>> otherShares) {
   if (otherShares.empty()) {
-    return false;
+    return 0.0;
   }
   double sum = 0.0;
   for (const std::optional<double>& share : otherShares) {
     sum += share.value_or(0.0);
   }
-  return sum / static_cast<double>(otherShares.size()) >= kBusyShare;
+  return sum / static_cast<double>(otherShares.size());
 }
 
-THistoryChoice ChooseHistory(std::span<const THistorySweep> sweeps, bool busyPair) {
+THistoryChoice ChooseHistory(std::span<const THistorySweep> sweeps, double pairShare) {
+  const double busier = std::max(pairShare + kBusierShare, kBusyShare);
   std::vector<size_t> kept;  // oldest first
   for (size_t k = sweeps.size(); k-- > 0;) {
-    if (busyPair || !sweeps[k].Busy) {
+    if (sweeps[k].OtherShare < busier) {
       kept.push_back(k);
     }
   }
@@ -72,13 +75,14 @@ THistoryChoice ChooseHistory(std::span<const THistorySweep> sweeps, bool busyPai
     learned.Step = sweeps[kept[levelStart]].Start;
     learned.BeforeStep = static_cast<int32_t>(std::min(levelStart, kNoiseHistorySweeps - level));
   }
-  // Busy sweeps newer than the oldest learned from were passed over to reach it.
+  // Busier sweeps newer than the oldest learned from were passed over to reach it.
   const size_t reach = choice.Chosen.empty() ? sweeps.size() : choice.Chosen.back();
   for (size_t k = 0; k < reach; ++k) {
-    learned.Busy += sweeps[k].Busy && !busyPair ? 1 : 0;
+    learned.Busier += sweeps[k].OtherShare >= busier ? 1 : 0;
   }
+  learned.BusyPair = pairShare >= kBusyShare;
   for (const size_t k : choice.Chosen) {
-    learned.BusyKept += sweeps[k].Busy ? 1 : 0;
+    learned.BusyKept += sweeps[k].OtherShare >= kBusyShare ? 1 : 0;
   }
   return choice;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Which stored sweeps of a configuration, measured alike, a comparison learns its noise from:
-// of the latest level only, where the history stepped (change_point.h), and of quiet sweeps
-// only when the two compared sweeps are quiet, as a busy hour's sweeps stray far further
-// than quiet ones and would blind the comparisons of the hours after it.
+// of the latest level only, where the history stepped (change_point.h), and of sweeps no busier
+// than the two compared, as a busy hour's sweeps stray far further than quiet ones and would
+// blind the comparisons of the hours after it.
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,7 @@ inline constexpr size_t kNoiseHistorySweeps = 10;
 // A stored sweep as the choice sees it: its rates of the judged runs, in their order.
 struct THistorySweep {
   std::vector<double> Rates;
-  bool Busy = false;  // BusySweep of its judged runs
+  double OtherShare = 0.0;  // SweepOtherShare of its judged runs
   std::optional<std::chrono::system_clock::time_point> Start;
 };
 
@@ -29,15 +29,17 @@ struct TLearnedHistory {
   // left out: how many, and when the first sweep after the step started.
   int32_t BeforeStep = 0;
   std::optional<std::chrono::system_clock::time_point> Step;
-  // Busy sweeps left out (those newer than the oldest learned from, or all when none is).
-  int32_t Busy = 0;
-  // Busy sweeps learned from, as a compared sweep was busy itself.
+  // Sweeps busier than the compared ones left out (those newer than the oldest learned from,
+  // or all when none is), and whether the compared ones were busy themselves.
+  int32_t Busier = 0;
+  bool BusyPair = false;
+  // Busy sweeps learned from, as the compared ones were as busy.
   int32_t BusyKept = 0;
 };
 
-// Whether other processes used kBusyShare or more of the processor over the sweep's runs
-// (the mean of their shares, a run without the evidence counted as quiet).
-bool BusySweep(std::span<const std::optional<double>> otherShares);
+// The share of the processor other processes used over a sweep's runs: the mean of the runs'
+// shares, a run without the evidence counted as quiet (0 without runs).
+double SweepOtherShare(std::span<const std::optional<double>> otherShares);
 
 struct THistoryChoice {
   std::vector<size_t> Chosen;  // of the given sweeps, newest first, at most kNoiseHistorySweeps
@@ -45,6 +47,7 @@ struct THistoryChoice {
 };
 
 // Of `sweeps` (newest first, each with rates of the same runs), those to learn the noise
-// from: busy sweeps are left out unless `busyPair` (a compared sweep was busy itself); of the
-// rest the latest level's newest kNoiseHistorySweeps.
-THistoryChoice ChooseHistory(std::span<const THistorySweep> sweeps, bool busyPair);
+// from: those busier than the compared sweeps are left out (a share kBusierShare above the
+// busier of them, and at least kBusyShare); of the rest the latest level's newest
+// kNoiseHistorySweeps. `pairShare`: the SweepOtherShare of the busier compared sweep.
+THistoryChoice ChooseHistory(std::span<const THistorySweep> sweeps, double pairShare);

@@ -114,12 +114,15 @@ std::string LeftOut(const TLearnedHistory& history) {
                     " left out the " + Counted(history.BeforeStep, "sweep", "sweeps") +
                     " before it");
   }
-  if (history.Busy > 0) {
-    parts.push_back(Counted(history.Busy, "busy sweep", "busy sweeps") + " left out");
+  if (history.Busier > 0) {
+    parts.push_back(history.BusyPair
+                        ? Counted(history.Busier, "sweep", "sweeps") +
+                              " busier than these two left out"
+                        : Counted(history.Busier, "busy sweep", "busy sweeps") + " left out");
   }
   if (history.BusyKept > 0) {
     parts.push_back(Counted(history.BusyKept, "busy sweep", "busy sweeps") +
-                    " kept, as a compared sweep was busy too");
+                    " kept, as these two were busy too");
   }
   std::string text;
   for (const std::string& part : parts) {

@@ -133,8 +133,8 @@ TEST_F(History, NeitherSlowedNorBusySweepsBlindTheNextQuietPair) {
   // With the busy sweeps in it, as the history of a busy pair, the noise would hide that.
   TSweepResult busyCurrent = Busy();
   const TJudgedComparison busy = Judge(Quiet(), busyCurrent);
-  EXPECT_EQ(busy.Comparison->History.Busy, 0);
-  EXPECT_TRUE(NoiseLine(busy).ends_with(" busy sweeps kept, as a compared sweep was busy too)"))
+  EXPECT_EQ(busy.Comparison->History.Busier, 0);
+  EXPECT_TRUE(NoiseLine(busy).ends_with(" busy sweeps kept, as these two were busy too)"))
       << NoiseLine(busy);
   EXPECT_GT(busy.Comparison->Sweep->Noise.Fraction, 2.0 * same.Comparison->Sweep->Noise.Fraction);
 }
