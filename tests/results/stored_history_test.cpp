@@ -8,11 +8,13 @@
 #include <random>
 
 #include "comparison.h"
+#include "comparison_history.h"
 #include "fixtures.h"
 #include "local_view.h"
 #include "real_sweeps.h"
 #include "results_store.h"
 #include "stored_comparison.h"
+#include "trust_summary.h"
 #include "utc_time.h"
 
 namespace {
@@ -194,6 +196,32 @@ TEST_F(History, OnlySweepsMeasuredAlikeAreItsHistory) {
     TSweepResult other = sweep;
     c.Change(other);
     EXPECT_EQ(NoiseHistory(view, other).size(), 1u) << c.Name;
+  }
+}
+
+// The newest four sweeps of a history busy, the eight before them quiet: what a pair learns
+// from depends on how busy it was itself.
+TEST(HistoryChoice, SweepsBusierThanThePairAreLeftOut) {
+  std::vector<THistorySweep> sweeps;
+  for (int k = 0; k < 12; ++k) {
+    sweeps.push_back({{100.0 + k % 3, 50.0 - k % 2}, k < 4 ? 0.6 : 0.02, std::nullopt});
+  }
+  const struct {
+    double PairShare;
+    int32_t Sweeps;
+    int32_t Busier;
+    int32_t BusyKept;
+  } cases[] = {
+      {0.02, 8, 4, 0},
+      {0.3, 8, 4, 0},
+      {0.58, 10, 0, 4},
+  };
+  for (const auto& c : cases) {
+    const TLearnedHistory learned = ChooseHistory(sweeps, c.PairShare).Learned;
+    EXPECT_EQ(learned.Sweeps, c.Sweeps) << c.PairShare;
+    EXPECT_EQ(learned.Busier, c.Busier) << c.PairShare;
+    EXPECT_EQ(learned.BusyKept, c.BusyKept) << c.PairShare;
+    EXPECT_EQ(learned.BusyPair, c.PairShare >= kBusyShare) << c.PairShare;
   }
 }
 
