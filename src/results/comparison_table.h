@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // A comparison as text for a terminal: one row per run with its ratio, the ratio's
-// interval and its verdict, one per test total, then the sweep's verdict on the geometric
-// mean, where its noise came from and what it could have detected.
+// interval and its verdict (with the filter's device time, its ratio and what the verdict
+// rests on), one per test total, then the sweep's verdict on the geometric mean and the
+// phases' change, the filter's, where the noise came from, how far it widens the intervals,
+// and what the comparison could have detected.
 #pragma once
 
 #include <string>

@@ -19,17 +19,30 @@ std::optional<TSweepResult> Read(TResultsView& view, const std::string& id, TRea
   return sweep;
 }
 
-}  // namespace
-
-std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
-                                        const std::optional<std::string>& before,
-                                        TReadSweeps* read) {
+// Of the `count` newest sweeps that `match`, those before `before` and of `sweep`'s schema.
+std::vector<TSweepResult> Newest(TResultsView& view, const TSweepResult& sweep,
+                                 const TSweepMatch& match, int32_t count,
+                                 const std::optional<std::string>& before, TReadSweeps* read) {
   std::vector<TSweepResult> sweeps;
-  for (const std::string& id : view.Latest(MatchOf(sweep), kHistorySweeps, before)) {
+  for (const std::string& id : view.Latest(match, count, before)) {
     std::optional<TSweepResult> stored = Read(view, id, read);
     if (stored && stored->SchemaVersion == sweep.SchemaVersion) {
       sweeps.push_back(std::move(*stored));
     }
   }
   return sweeps;
+}
+
+}  // namespace
+
+std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
+                                        const std::optional<std::string>& before,
+                                        TReadSweeps* read) {
+  return Newest(view, sweep, MatchOf(sweep), kHistorySweeps, before, read);
+}
+
+std::vector<TSweepResult> NoiseHistory(TResultsView& view, const TSweepResult& sweep,
+                                       const std::optional<std::string>& before,
+                                       TReadSweeps* read) {
+  return Newest(view, sweep, HistoryMatchOf(sweep), kNoiseWindowSweeps, before, read);
 }

@@ -716,11 +716,13 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   ASSERT_GT(second.Lines.size(), kOneTestLines);
   EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
   const std::vector<std::string> comparison = LinesFrom(second.Lines, kOneTestLines);
-  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 3) << second.Errors;
+  ASSERT_GT(comparison.size(), 2u) << second.Errors;
   EXPECT_EQ(comparison[1].rfind("Comparison of this sweep with the baseline sweep 1", 0), 0u);
   EXPECT_EQ(CountContaining(comparison, "Test2 Ver.110227A  Radius("), 12u);
-  EXPECT_EQ(CountContaining(comparison, "slower"), 1u);  // the heading only
-  EXPECT_EQ(comparison[comparison.size() - 3].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  // The headings only: the table's, and the filter column's where the device timed phases.
+  EXPECT_EQ(CountContaining(comparison, "slower"),
+            1u + CountContaining(comparison, "Filter: the ratio of the filter's time"));
+  EXPECT_EQ(CountContaining(comparison, "Geometric mean of the 12 ratios: "), 1u);
   EXPECT_EQ(comparison.back().rfind("on this machine a slowdown under ", 0), 0u);
 
   const TCliRun history = run({"--history"});
