@@ -46,7 +46,7 @@ QJsonObject VerdictJson(TOutcome outcome, const std::string& words, const TInter
   return {{"outcome", OutcomeName(outcome)},
           {"words", Text(words)},
           {"interval", IntervalJson(interval)},
-          {"noiseBand", IntervalJson({1.0 / band, band})}};
+          {"noiseBand", IntervalJson(TInterval{1.0 / band, band})}};
 }
 
 QJsonObject FilterJson(const TSweepFilter& filter) {
