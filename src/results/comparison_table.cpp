@@ -27,28 +27,6 @@ std::string Percent(double percent) {
   return text + "%";
 }
 
-std::string VerdictCell(const TRunComparison& run) {
-  if (const TRunVerdict* shown = run.Shown()) {
-    return RunVerdictText(*shown);
-  }
-  return run.Ratio ? "no samples" : "";
-}
-
-const char* BasisCell(const TRunComparison& run) {
-  if (!run.FilterVerdict) {
-    return "";
-  }
-  switch (run.Basis) {
-    case TVerdictBasis::Rate:
-      return "rate";
-    case TVerdictBasis::Filter:
-      return "filter";
-    case TVerdictBasis::Both:
-      return "both";
-  }
-  return "";
-}
-
 std::string WholePercent(double fraction) {
   return std::to_string(static_cast<int>(std::lround(100.0 * fraction))) + "%";
 }
@@ -171,6 +149,28 @@ std::string IntervalLine(const TNoise& noise) {
 
 }  // namespace
 
+std::string RunVerdictCell(const TRunComparison& run) {
+  if (const TRunVerdict* shown = run.Shown()) {
+    return RunVerdictText(*shown);
+  }
+  return run.Ratio ? "no samples" : "";
+}
+
+const char* VerdictBasisCell(const TRunComparison& run) {
+  if (!run.FilterVerdict) {
+    return "";
+  }
+  switch (run.Basis) {
+    case TVerdictBasis::Rate:
+      return "rate";
+    case TVerdictBasis::Filter:
+      return "filter";
+    case TVerdictBasis::Both:
+      return "both";
+  }
+  return "";
+}
+
 std::vector<std::string> ComparisonLines(const TComparison& comparison, const std::string& baseline,
                                          const std::string& current) {
   const bool filters = std::ranges::any_of(
@@ -193,10 +193,10 @@ std::vector<std::string> ComparisonLines(const TComparison& comparison, const st
                                       Number(run.Fps, 2),
                                       Number(run.Ratio, 3),
                                       shown ? IntervalText(shown->RatioInterval, 3) : "",
-                                      VerdictCell(run)};
+                                      RunVerdictCell(run)};
       if (filters) {
-        row.insert(row.begin() + 6,
-                   {run.FilterRatio ? FixedNumber(*run.FilterRatio, 3) : "", BasisCell(run)});
+        row.insert(row.begin() + 6, {run.FilterRatio ? FixedNumber(*run.FilterRatio, 3) : "",
+                                     VerdictBasisCell(run)});
       }
       rows.push_back(std::move(row));
     }

@@ -15,6 +15,14 @@
 std::vector<std::string> ComparisonLines(const TComparison& comparison, const std::string& baseline,
                                          const std::string& current);
 
+// A run's verdict in words, as its table row gives it: "within noise: the machine was busy
+// (...)", "no samples" for a ratio alone, empty for a run measured on one side only.
+std::string RunVerdictCell(const TRunComparison& run);
+
+// What a run's verdict and its interval rest on: "rate", "filter" or "both"; empty when the
+// filter's device time was not judged.
+const char* VerdictBasisCell(const TRunComparison& run);
+
 // One line naming what was found slower (the runs, or the sweep as a whole), or empty when
 // nothing was.
 std::string SlowdownLine(const TComparison& comparison);

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "comparison_table.h"
 #include "frame_size.h"
 #include "result_intervals.h"
 #include "text_table.h"
@@ -83,10 +84,10 @@ TCsvRows ComparisonCsv(const TComparison& comparison) {
     std::optional<TInterval> interval;
     std::string outcome;
     std::string verdict;
-    if (run.Verdict) {
-      interval = run.Verdict->RatioInterval;
-      outcome = OutcomeName(run.Verdict->Outcome);
-      verdict = RunVerdictText(*run.Verdict);
+    if (const TRunVerdict* shown = run.Shown()) {
+      interval = shown->RatioInterval;
+      outcome = OutcomeName(shown->Outcome);
+      verdict = RunVerdictCell(run);
     }
     rows.push_back({run.Test, Integer(run.T), Integer(run.R), CsvNumber(run.BaselineFps),
                     CsvNumber(run.Fps), CsvNumber(run.Ratio), Low(interval), High(interval),

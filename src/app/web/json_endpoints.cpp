@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 
+#include "comparison_table.h"
 #include "result_json.h"
 
 namespace {
@@ -113,19 +114,25 @@ QJsonObject ComparisonJson(const TComparisonPage& page) {
   const TVerdictRules rules;
   QJsonArray runs;
   for (const TRunComparison& run : page.Comparison->Runs) {
-    const std::optional<TRunVerdict>& verdict = run.Verdict;
-    runs.append(QJsonObject{
-        {"test", Text(run.Test)},
-        {"t", run.T},
-        {"r", run.R},
-        {"baselineFps", Optional(run.BaselineFps)},
-        {"fps", Optional(run.Fps)},
-        {"ratio", Optional(run.Ratio)},
-        {"slower", verdict && verdict->Outcome == TOutcome::Slower},
-        {"verdict", verdict ? QJsonValue(VerdictJson(verdict->Outcome, VerdictWords(run),
-                                                     verdict->RatioInterval, verdict->Noise,
-                                                     rules.NoiseWidths))
-                            : QJsonValue()}});
+    const TRunVerdict* verdict = run.Shown();
+    QJsonValue verdictJson;
+    if (verdict) {
+      QJsonObject judged = VerdictJson(verdict->Outcome, RunVerdictCell(run),
+                                       verdict->RatioInterval, verdict->Noise, rules.NoiseWidths);
+      // The ratio the interval is of: the filter's device time as a rate when the verdict
+      // rests on it alone.
+      judged["ratio"] = verdict->Ratio;
+      judged["basis"] = VerdictBasisCell(run);
+      verdictJson = judged;
+    }
+    runs.append(QJsonObject{{"test", Text(run.Test)},
+                            {"t", run.T},
+                            {"r", run.R},
+                            {"baselineFps", Optional(run.BaselineFps)},
+                            {"fps", Optional(run.Fps)},
+                            {"ratio", Optional(run.Ratio)},
+                            {"slower", verdict && verdict->Outcome == TOutcome::Slower},
+                            {"verdict", verdictJson}});
   }
   const std::optional<TSweepVerdict>& sweep = page.Comparison->Sweep;
   QJsonArray lines;

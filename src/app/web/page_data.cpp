@@ -214,13 +214,6 @@ TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
   return trend;
 }
 
-std::string VerdictWords(const TRunComparison& run) {
-  if (run.Verdict) {
-    return RunVerdictText(*run.Verdict);
-  }
-  return run.Ratio ? "no samples" : "";
-}
-
 std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
   std::vector<TRunFigures> figures;
   for (int32_t k = 0; k < sweep.Plan.RunCount(); ++k) {
@@ -294,7 +287,7 @@ TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
       point.Baseline = sweeps[j].Id;
       point.SlowerCount = comparison.SlowerCount;
       for (const TRunComparison& run : comparison.Runs) {
-        if (run.Verdict && run.Verdict->Outcome == TOutcome::Slower) {
+        if (const TRunVerdict* shown = run.Shown(); shown && shown->Outcome == TOutcome::Slower) {
           testNamed(run.Test).Runs[RunSlot(run.T, run.R)].Slower[i] = true;
         }
       }

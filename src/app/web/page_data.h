@@ -121,11 +121,6 @@ TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& query
 // latest earlier one it compares with, as LoadComparison judges the pair.
 TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query);
 
-// A run's verdict in words, as its row in the comparison's table and its mark's tooltip
-// give it: "within noise: the machine was busy (...)"; "no samples" for a ratio without
-// a verdict.
-std::string VerdictWords(const TRunComparison& run);
-
 // Worked out apart from the store, for their tests.
 std::vector<TRunFigures> RunFigures(const TSweepResult& sweep);
 

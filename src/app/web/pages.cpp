@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages.h"
 
+#include "comparison_table.h"
 #include "frame_size.h"
 #include "html_escape.h"
 #include "report_format.h"
@@ -206,8 +207,8 @@ THtmlPage ComparisonHtml(const TComparisonPage& page) {
     for (const TRunComparison& run : page.Comparison->Runs) {
       rows.push_back({run.Test, std::to_string(run.T), std::to_string(run.R),
                       Optional(run.BaselineFps, 2), Optional(run.Fps, 2), Optional(run.Ratio, 3),
-                      run.Verdict ? IntervalText(run.Verdict->RatioInterval, 3) : "",
-                      VerdictWords(run)});
+                      run.Shown() ? IntervalText(run.Shown()->RatioInterval, 3) : "",
+                      RunVerdictCell(run)});
     }
     body += "<h2>Runs</h2>\n" +
             Table({"Test", "t", "r", "Baseline fps", "fps", "Ratio", "95% interval", "Verdict"},

@@ -219,7 +219,10 @@
       finish('none');
       return false;
     }
-    const runs = data.runs.filter((run) => run.ratio !== null);
+    // A run is drawn at the ratio its verdict's interval is of (the filter's, when the
+    // verdict rests on it alone).
+    const runs = data.runs.filter((run) => run.ratio !== null)
+                     .map((run) => (run.verdict ? { ...run, ratio: run.verdict.ratio } : run));
     const tolerance = data.tolerancePercent / 100;
     const mean = data.geometricMean === null ? null
                  : { ratio: data.geometricMean, verdict: data.sweepVerdict };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 
+#include "comparison_table.h"
 #include "report_format.h"
 
 namespace {
@@ -48,11 +49,6 @@ TMarkStyle Style(const std::optional<TOutcome>& outcome) {
       break;
   }
   return {"within noise", kWithinNoise};
-}
-
-// A run's verdict in the words of the comparison's table.
-std::string RunWords(const TRunComparison& run) {
-  return run.Verdict ? RunVerdictText(*run.Verdict) : "no samples: its ratio alone";
 }
 
 QString IntervalWords(const TInterval& interval) {
@@ -171,12 +167,14 @@ void TComparisonChart::Show(const std::optional<TComparison>& comparison) {
       FWords << QString();
     }
     test = run.Test;
-    const std::optional<TRunVerdict>& verdict = run.Verdict;
+    // A verdict on the filter's device time alone is drawn with that ratio and its interval.
+    const TRunVerdict* verdict = run.Shown();
     drawRow(QString("%1  t=%2 r=%3").arg(QString::fromStdString(run.Test)).arg(run.T).arg(run.R),
-            *run.Ratio, verdict ? std::optional(verdict->RatioInterval) : std::nullopt,
+            verdict ? verdict->Ratio : *run.Ratio,
+            verdict ? std::optional(verdict->RatioInterval) : std::nullopt,
             verdict ? std::optional(NoiseBand(verdict->Noise, rules.NoiseWidths)) : std::nullopt,
             verdict ? std::optional(verdict->Outcome) : std::nullopt,
-            QString::fromStdString(RunWords(run)), false);
+            QString::fromStdString(RunVerdictCell(run)), false);
   }
   labels << QString();
   FWords << QString();
