@@ -142,6 +142,17 @@ class IDirect3DDevice9 : public IUnknown {
   // Not in the original API. The device's own time, split by kind of work, for what it ran
   // while TimeSubmissions was on since the last call, which starts the count again.
   virtual void GetPhaseTimes(D3DPHASETIMES* times) = 0;
+  // Not in the original API. Where the device runs the filter's arithmetic itself (the CPU
+  // device): that arithmetic held in registers on all of its threads for about `seconds`, in
+  // candidate samples per second, the best of short rounds. D3DERR_NOTAVAILABLE on a device
+  // that runs pixel programs: the host measures its peak with one.
+  virtual HRESULT MeasureArithmeticPeak(double seconds, double* candidatesPerSecond) = 0;
+  // Not in the original API. Where the device's copies run inside its draws (the CPU
+  // device): the bytes per second its threads copy `from` into `to` (same format and size)
+  // for about `seconds`, each thread's time counted as a draw's phases count it.
+  // D3DERR_NOTAVAILABLE on a device whose copies the host can time one by one.
+  virtual HRESULT MeasureCopyBandwidth(IDirect3DSurface9* from, IDirect3DSurface9* to,
+                                       double seconds, double* bytesPerSecond) = 0;
 
   virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
 

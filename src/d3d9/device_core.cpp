@@ -269,6 +269,19 @@ HRESULT DeviceCore::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
   return Upload(*from, *to);
 }
 
+HRESULT DeviceCore::MeasureCopyBandwidth(IDirect3DSurface9* from, IDirect3DSurface9* to,
+                                         double seconds, double* bytesPerSecond) {
+  TextureCore* source = TextureOf(from);
+  TextureCore* destination = TextureOf(to);
+  if (source == nullptr || destination == nullptr ||
+      !SameShape(source->Desc(), destination->Desc()) || !(seconds > 0.0) ||
+      bytesPerSecond == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto lock = Lock();
+  return CopyBandwidth(*source, *destination, seconds, bytesPerSecond);
+}
+
 HRESULT DeviceCore::GetRenderTargetData(IDirect3DSurface9* renderTarget,
                                         IDirect3DSurface9* destination) {
   TextureCore* from = TextureOf(renderTarget);

@@ -10,6 +10,7 @@
 #include "device_state.h"
 #include "draw_bands.h"
 #include "kernels/shipped_kernels.h"
+#include "limits_probe.h"
 #include "output_check.h"
 #include "seeded_frames.h"
 
@@ -57,6 +58,11 @@ bool TKernelPass::ReplaceDevice() {
   FAdapter = *choice.Adapter;
   CreateDevice();
   return FD3D9.Device() != nullptr;
+}
+
+std::optional<TAdapterLimits> TKernelPass::MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                                         int32_t frameHeight) {
+  return MeasureAdapterLimits(FD3D9, plan, frameWidth, frameHeight);
 }
 
 TAdapterFacts TKernelPass::Adapter() {

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "adapter_facts.h"
+#include "adapter_limits.h"
 #include "bench_thread.h"
 #include "catalogue/test_catalogue.h"
 #include "run_geometry.h"
+#include "sweep_plan.h"
 
 // What one measured run is: the test, the frame size and the two radii.
 struct TRunParams {
@@ -35,6 +37,10 @@ class TRunBackend {
   // Builds the GPU state of one run and, when asked, checks one pass of its output; returns
   // its frame pass, or why it cannot be timed.
   virtual TRunSetup SetupRun(const TRunParams& params) = 0;
+  // The adapter's own limits for the plan's runs at that frame size, measured on its
+  // device; none where the device has no clock of its own.
+  virtual std::optional<TAdapterLimits> MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                                      int32_t frameHeight) = 0;
   // The adapter as results record it; its name heads the final table.
   virtual TAdapterFacts Adapter() = 0;
   // The percent of more work than it counts the adapter does in each pass, as its identifier

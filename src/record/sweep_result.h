@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adapter_facts.h"
+#include "adapter_limits.h"
 #include "host_facts.h"
 #include "run_result.h"
 #include "sweep_plan.h"
@@ -52,6 +53,9 @@ struct TSweepResult {
   int32_t FrameWidth;
   int32_t FrameHeight;
   TAdapterFacts Adapter;
+  // Measured before the first run where the device has a clock of its own; absent from a
+  // result written before limits were kept.
+  std::optional<TAdapterLimits> Limits;
   std::optional<THostFacts> Host;
   std::optional<double> SampleSeconds;
   std::optional<bool> Verified;  // each run's output is checked before it is timed

@@ -23,7 +23,7 @@ constexpr int32_t kFirstSchema = 1;
 constexpr int32_t kEvidenceSchema = 3;
 // Schema 4 added the bands each timed run's draw was split into.
 constexpr int32_t kBandsSchema = 4;
-// Schema 5 added where each sample's time went, phase by phase.
+// Schema 5 added where each sample's time went, phase by phase, and the adapter's own limits.
 constexpr int32_t kPhasesSchema = 5;
 
 QString Text(const std::string& text) {
@@ -71,6 +71,20 @@ QJsonObject EvidenceJson(const TSampleEvidence& e) {
   }
   json["sensors"] = sensors;
   return json;
+}
+
+// The transfers by test, in the plan's order.
+QJsonObject LimitsJson(const TAdapterLimits& limits) {
+  QJsonArray transfers;
+  for (const TTransferLimits& transfer : limits.Transfers) {
+    transfers.append(QJsonObject{{"uploadBytes", static_cast<qint64>(transfer.UploadBytes)},
+                                 {"readBackBytes", static_cast<qint64>(transfer.ReadBackBytes)},
+                                 {"uploadBytesPerSecond", transfer.UploadBytesPerSecond},
+                                 {"readBackBytesPerSecond", transfer.ReadBackBytesPerSecond}});
+  }
+  return QJsonObject{{"candidatesPerSecond", limits.CandidatesPerSecond},
+                     {"measuringSeconds", limits.MeasuringSeconds},
+                     {"transfers", transfers}};
 }
 
 QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
@@ -333,6 +347,20 @@ TCalibration ReadCalibration(TFields fields) {
 }
 
 // Evidence, calibration and intervals only from schema 3 on.
+TAdapterLimits ReadLimits(TFields fields) {
+  constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max() / 2;
+  TAdapterLimits limits;
+  limits.CandidatesPerSecond = fields.Number("candidatesPerSecond");
+  limits.MeasuringSeconds = fields.Number("measuringSeconds");
+  fields.Objects("transfers", [&](TFields& transfer, int32_t k) {
+    limits.Transfers.push_back({k, transfer.Integer("uploadBytes", 0, kMaxBytes),
+                                transfer.Integer("readBackBytes", 0, kMaxBytes),
+                                transfer.Number("uploadBytesPerSecond"),
+                                transfer.Number("readBackBytesPerSecond")});
+  });
+  return limits;
+}
+
 TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
   const bool evidence = schemaVersion >= kEvidenceSchema;
   TRunResult run;
@@ -527,6 +555,9 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   result.StartTime = startTime;
   result.DurationSeconds = fields.OptionalNumber("durationSeconds");
   result.Status = known.value_or(TSweepStatus::Stopped);
+  if (version >= kPhasesSchema && fields.Has("limits")) {
+    result.Limits = ReadLimits(fields.Nested("limits"));
+  }
   ReadTests(fields, result);
   return result;
 }
@@ -566,6 +597,9 @@ std::string ResultToJson(const TSweepResult& result) {
   Put(json, "verified", result.Verified);
   if (result.Host) {
     json["host"] = HostJson(*result.Host);
+  }
+  if (result.SchemaVersion >= kPhasesSchema && result.Limits) {
+    json["limits"] = LimitsJson(*result.Limits);
   }
   if (const TRunResult* failure = result.Failure()) {
     json["error"] = Text(failure->Message);

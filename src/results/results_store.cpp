@@ -193,6 +193,14 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   }
   addTest.Execute();
   const int64_t testId = sqlite3_last_insert_rowid(database.Handle());
+  if (const TTransferLimits* limits = result.Limits ? result.Limits->Transfer(testPos) : nullptr) {
+    TStatement addLimits(database,
+                         "INSERT INTO test_limits (test_id, upload_bytes, read_back_bytes, "
+                         "upload_bytes_per_second, read_back_bytes_per_second) "
+                         "VALUES (?, ?, ?, ?, ?)");
+    addLimits.Bind(testId).Bind(limits->UploadBytes).Bind(limits->ReadBackBytes);
+    addLimits.Bind(limits->UploadBytesPerSecond).Bind(limits->ReadBackBytesPerSecond).Execute();
+  }
 
   TStatement addBlock(database,
                       "INSERT INTO block_score (test_id, t, score, rounded) VALUES (?, ?, ?, ?)");
@@ -336,6 +344,32 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
 }
 
 // The tests of sweep `sweepId` into `result`, whose plan they must match; the first problem.
+// The sweep's limits with each test's transfers, by the test's position in the plan.
+void LoadLimits(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
+  TStatement sweep(database,
+                   "SELECT candidates_per_second, measuring_seconds FROM sweep_limits "
+                   "WHERE sweep_id = ?");
+  sweep.Bind(sweepId);
+  if (!sweep.Step()) {
+    return;
+  }
+  TAdapterLimits limits;
+  limits.CandidatesPerSecond = sweep.Double(0);
+  limits.MeasuringSeconds = sweep.Double(1);
+  TStatement tests(
+      database,
+      "SELECT t.position, l.upload_bytes, l.read_back_bytes, "
+      "l.upload_bytes_per_second, l.read_back_bytes_per_second FROM test t "
+      "JOIN test_limits l ON l.test_id = t.id WHERE t.sweep_id = ? ORDER BY t.position");
+  tests.Bind(sweepId);
+  while (tests.Step()) {
+    limits.Transfers.push_back(
+        {static_cast<int32_t>(std::clamp<int64_t>(tests.Integer(0), 0, INT32_MAX)),
+         tests.Integer(1), tests.Integer(2), tests.Double(3), tests.Double(4)});
+  }
+  result.Limits = std::move(limits);
+}
+
 std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
   TStatement tests(database,
                    "SELECT id, name, catalogue_row FROM test WHERE sweep_id = ? ORDER BY position");
@@ -505,6 +539,13 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(Optional(result.Id));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
+  if (result.Limits) {
+    TStatement addLimits(database,
+                         "INSERT INTO sweep_limits (sweep_id, candidates_per_second, "
+                         "measuring_seconds) VALUES (?, ?, ?)");
+    addLimits.Bind(sweepId).Bind(result.Limits->CandidatesPerSecond);
+    addLimits.Bind(result.Limits->MeasuringSeconds).Execute();
+  }
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     AddTest(database, sweepId, result, p);
   }
@@ -587,6 +628,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
         THostFacts{sweep.OptionalText(21), sweep.OptionalInteger(22), sweep.OptionalInteger(23),
                    sweep.OptionalText(24), sweep.OptionalText(25)};
   }
+  LoadLimits(*FDatabase, id, result);
   if (const std::string loaded = LoadTests(*FDatabase, id, result); !loaded.empty()) {
     throw TStoreError(LoadProblem(loaded, id));
   }

@@ -202,7 +202,7 @@ ALTER TABLE run ADD COLUMN bands INTEGER NOT NULL DEFAULT 1;
 )sql";
 
 // Where each sample's time went, from passes timed on the device after it; kept only for
-// the samples kept.
+// the samples kept. And the adapter's limits those phases are measured against.
 constexpr const char* kVersion8 = R"sql(
 CREATE TABLE sample_phases (
   run_id INTEGER NOT NULL,
@@ -214,6 +214,20 @@ CREATE TABLE sample_phases (
   read_back_seconds REAL NOT NULL,
   PRIMARY KEY (run_id, position),
   FOREIGN KEY (run_id, position) REFERENCES sample (run_id, position)
+);
+-- The adapter's own limits, measured before the sweep's first run: its arithmetic peak, and
+-- the bandwidths of a test's frame upload and target read-back at the sweep's size.
+CREATE TABLE sweep_limits (
+  sweep_id INTEGER PRIMARY KEY REFERENCES sweep (id),
+  candidates_per_second REAL NOT NULL,
+  measuring_seconds REAL NOT NULL
+);
+CREATE TABLE test_limits (
+  test_id INTEGER PRIMARY KEY REFERENCES test (id),
+  upload_bytes INTEGER NOT NULL,
+  read_back_bytes INTEGER NOT NULL,
+  upload_bytes_per_second REAL NOT NULL,
+  read_back_bytes_per_second REAL NOT NULL
 );
 )sql";
 

@@ -226,12 +226,16 @@ TEST(ResultJson, SchemaFourKeepsTheBandsOfEachRun) {
   EXPECT_FALSE(ResultFromJson(none).Result);
 }
 
-// Schema 5 keeps where each sample's time went, in the sample; a sample without phases has
-// none, and a file of schema 4 has none at all.
+// Schema 5 keeps where each sample's time went, in the sample, and the adapter's limits, by
+// test; a sample without phases has none, and a file of schema 4 has neither.
 TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
   TSweepResult sweep = EvidenceSweep();
   sweep.SchemaVersion = 5;
   sweep.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  sweep.Limits = TAdapterLimits{1.5e9, {}, 0.25};
+  for (int32_t p = 0; p < sweep.Plan.TestCount(); ++p) {
+    sweep.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
+  }
   const std::string written = ResultToJson(sweep);
   const QJsonObject run = Json(written)["tests"][0]["runs"][0].toObject();
   const QJsonObject phases = run["samples"][1]["phases"].toObject();
@@ -248,9 +252,11 @@ TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
   sweep.SchemaVersion = 4;
   const std::string older = ResultToJson(sweep);
   EXPECT_EQ(older.find("phases"), std::string::npos);
+  EXPECT_EQ(older.find("limits"), std::string::npos);
   const TResultRead olderRead = ResultFromJson(older);
   ASSERT_TRUE(olderRead.Result) << olderRead.Error;
   EXPECT_TRUE(olderRead.Result->Runs[0].Phases.empty());
+  EXPECT_FALSE(olderRead.Result->Limits);
 }
 
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total

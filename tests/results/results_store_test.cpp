@@ -49,11 +49,11 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(
-      Tables(database),
-      (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
-                             "leader_total", "processor_clock", "run", "sample", "sample_evidence",
-                             "sample_phases", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(Tables(database),
+            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                                   "leader_total", "processor_clock", "run", "sample",
+                                   "sample_evidence", "sample_phases", "sensor_reading", "sweep",
+                                   "sweep_limits", "test", "test_limits"}));
   EXPECT_EQ(JournalMode(database), "wal");
 }
 
@@ -267,9 +267,9 @@ void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResu
   EXPECT_EQ(*loaded, stored);
 }
 
-// A sweep of schema 3 to 5 comes back whole, its id, evidence, calibrations, bands and
-// phases with it; one of an older file comes back with an id the store gave it, different
-// for each sweep stored.
+// A sweep of schema 3 to 5 comes back whole, its id, evidence, calibrations, bands,
+// phases and the adapter's limits with it; one of an older file comes back with an id the store
+// gave it, different for each sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
@@ -280,6 +280,10 @@ TEST(ResultsStore, GivesBackEachResultItStored) {
   withEvidence.Runs[3].Bands = 26;
   // The first two samples of a run with their phases, the others without.
   withEvidence.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  withEvidence.Limits = TAdapterLimits{1.5e9, {}, 0.25};
+  for (int32_t p = 0; p < withEvidence.Plan.TestCount(); ++p) {
+    withEvidence.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
+  }
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -324,6 +328,8 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE test_limits;
+    DROP TABLE sweep_limits;
     DROP TABLE sample_phases;
     DROP TABLE leader_host;
     DROP TABLE leader_total;
