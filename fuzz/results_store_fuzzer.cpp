@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "results_store.h"
+#include "local_view.h"
+#include "sweep_match.h"
 
 namespace {
 
@@ -58,18 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TStoreFile file;
   file.Write(data, size);
   try {
-    TResultsStore store(file.Path, TStoreAccess::Read);
-    for (const TSweepLine& line : store.History()) {
+    TLocalView view(file.Path, TStoreAccess::Read);
+    for (const TSweepLine& line : view.History()) {
       try {
-        const int64_t id = std::stoll(line.Id);
-        if (const std::optional<TSweepResult> sweep = store.Load(id)) {
-          store.Latest(MatchOf(*sweep), id);
+        if (const std::optional<THostedSweep> sweep = view.Sweep(line.Id)) {
+          view.Latest(MatchOf(sweep->Result), 1, line.Id);
         }
       } catch (const TStoreError& error) {
         ExpectWords(error);
       }
     }
-    store.Newest();
+    view.Latest(std::nullopt, 1);
   } catch (const TStoreError& error) {
     ExpectWords(error);
   }

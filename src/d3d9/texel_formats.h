@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "d3d9/d3d9_types.h"
@@ -24,6 +25,15 @@ constexpr UINT SamplesPerTexel(D3DFORMAT format) {
     }
   }
   return 0;
+}
+
+// A catalogue row's format, which the layer always makes: a programming error otherwise.
+inline UINT KnownSamplesPerTexel(D3DFORMAT format) {
+  const UINT samples = SamplesPerTexel(format);
+  if (samples == 0) {
+    throw std::logic_error("a texel format the layer does not make");
+  }
+  return samples;
 }
 
 constexpr UINT BytesPerTexel(D3DFORMAT format) {

@@ -9,6 +9,7 @@
 #include "d3d9/texel_formats.h"
 #include "device_state.h"
 #include "draw_bands.h"
+#include "frame_size.h"
 #include "kernels/shipped_kernels.h"
 #include "limits_probe.h"
 #include "output_check.h"
@@ -17,7 +18,7 @@
 namespace {
 
 std::string SizeText(TTextureSize size) {
-  return std::to_string(size.Width) + "x" + std::to_string(size.Height);
+  return FrameSizeText(size.Width, size.Height);
 }
 
 }  // namespace

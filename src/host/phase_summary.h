@@ -20,6 +20,6 @@ struct TPhaseShares {
 // none.
 std::optional<TPhaseShares> SweepPhaseShares(const TSweepResult& sweep);
 
-// "where the time goes: filter 71%, upload 12%, read-back 9%, host 8%", whole percents that
+// "where the time goes: filter N%, upload N%, read-back N%, host N%", whole percents that
 // sum to 100; empty when no run has phases.
 std::string PhaseSharesLine(const TSweepResult& sweep);

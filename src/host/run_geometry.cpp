@@ -5,7 +5,7 @@
 #include "d3d9/texel_formats.h"
 
 TTextureSize InputSize(const TTestInfo& test, int32_t frameWidth, int32_t frameHeight) {
-  const int32_t channels = SamplesPerTexel(test.InputFormat);
+  const auto channels = static_cast<int32_t>(KnownSamplesPerTexel(test.InputFormat));
   return {(3 * frameWidth + channels - 1) / channels, frameHeight};
 }
 

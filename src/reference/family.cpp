@@ -8,7 +8,7 @@ namespace reference {
 
 FamilyLayout LayoutFor(TKernelFamily family, int frameWidth, int frameHeight) {
   const TTestInfo& row = CatalogueRow(family);
-  const int channels = SamplesPerTexel(row.InputFormat);
+  const auto channels = static_cast<int>(KnownSamplesPerTexel(row.InputFormat));
   const int rowSamples = 3 * frameWidth;
   FamilyLayout layout{channels, (rowSamples + channels - 1) / channels, frameHeight, 0, 0};
   // Every output texel holds four samples. Layout 0: four of one row, a row of 3W samples

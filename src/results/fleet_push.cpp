@@ -56,11 +56,6 @@ void PushSweeps(TResultsStore& local, TFleetStore& fleet, const std::string& hos
       // Another machine may have sent the same sweep since the server was asked.
       ++(fleet.Add(result, hostName) ? batchCount.Pushed : batchCount.AlreadyThere);
     }
-    // Only what this push added waits for the disk: a sweep found there came with an
-    // earlier push, which counted it.
-    if (batchCount.Pushed > 0) {
-      fleet.Flush();
-    }
     count.Pushed += batchCount.Pushed;
     count.AlreadyThere += batchCount.AlreadyThere;
   }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The fleet server's sweeps as a list, a browser and the window ask for them, over a
-// connection another object owns: the fleet's store (fleet_store.h) and its read-only
-// view (fleet_view.h) both read through this. It never writes.
+// The fleet server's sweeps as the front ends ask for them, over a connection its
+// read-only view (fleet_view.h) owns. It never writes.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +24,15 @@ class TFleetQuery {
   // None when no sweep has the id, or `id` is no UUID. Throws when what is stored is not
   // a sound result.
   std::optional<THostedSweep> Load(const std::string& id);
+  // The id of the one sweep whose id starts with `prefix` (at least 8 digits); none
+  // when no sweep or several have such an id.
+  std::optional<std::string> Find(const std::string& prefix);
+  // As TResultsView::Latest, in the order of History; a host is a machine's name.
+  std::vector<std::string> Latest(const std::optional<TSweepMatch>& match, int32_t count,
+                                  const std::optional<std::string>& before,
+                                  const std::optional<std::string>& host);
+  TModelSweeps ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
+                           const std::string& exceptId, int32_t limit);
 
  private:
   TPgConnection& FConnection;

@@ -1,42 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "fleet_store.h"
 
-#include <algorithm>
-#include <set>
-
-#include "fleet_query.h"
 #include "fleet_schema.h"
 #include "result_json.h"
 #include "score_rules.h"
+#include "sweep_id.h"
 #include "text_table.h"
 #include "utc_time.h"
 
 namespace {
-
-constexpr std::string_view kUuidShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-
-// Whether `text` is the start of a UUID in lower case.
-bool IsSweepIdPrefix(const std::string& text) {
-  if (text.size() > kUuidShape.size()) {
-    return false;
-  }
-  for (size_t k = 0; k < text.size(); ++k) {
-    const bool digit = (text[k] >= '0' && text[k] <= '9') || (text[k] >= 'a' && text[k] <= 'f');
-    if (kUuidShape[k] == '-' ? text[k] != '-' : !digit) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// "{a,b}": ids as an array the server reads (UUIDs need no quotes).
-std::string IdArray(const std::vector<std::string>& ids) {
-  std::string text = "{";
-  for (const std::string& id : ids) {
-    text += (text.size() > 1 ? "," : "") + id;
-  }
-  return text + "}";
-}
 
 // "($2::integer, $3::text, ...), (...)": `rows` rows of parameters of `types`, numbered
 // from `first` on.
@@ -52,42 +24,19 @@ std::string ValueRows(int rows, const std::vector<const char*>& types, int first
   return text;
 }
 
-// Whether `sweep` is of `match`'s adapter model, frame size and schedule.
-bool OfModel(const TSweepResult& sweep, const TSweepMatch& match) {
-  return sweep.Adapter.Name == match.AdapterName && sweep.FrameWidth == match.FrameWidth &&
-         sweep.FrameHeight == match.FrameHeight &&
-         std::equal(sweep.Plan.Schedule().begin(), sweep.Plan.Schedule().end(),
-                    match.Schedule.begin(), match.Schedule.end());
-}
-
 }  // namespace
-
-bool IsSweepId(const std::string& text) {
-  return text.size() == kUuidShape.size() && IsSweepIdPrefix(text);
-}
 
 TFleetStore::TFleetStore(const std::string& url, TPgLimits limits) : FConnection(url, limits) {
   MigrateFleet(FConnection);
-  // A commit need not wait for the server's disk: a sweep the server loses in a crash
-  // right after is still in the machine's store, and the next push finds it lacking and
-  // sends it again. The server stays whole either way, and Flush says what it keeps.
-  FConnection.Execute("SET synchronous_commit = off");
-}
-
-void TFleetStore::Flush() {
-  // A transaction with an id writes a commit record, and a synchronous commit waits for
-  // the server's log up to that record, which holds every commit before it.
-  TPgTransaction transaction(FConnection);
-  FConnection.Execute("SET LOCAL synchronous_commit = on");
-  FConnection.Execute("SELECT txid_current()");
-  transaction.Commit();
+  // Whatever the server's default: a commit waits for its disk.
+  FConnection.Execute("SET synchronous_commit = on");
 }
 
 std::vector<std::string> TFleetStore::Lacking(const std::vector<std::string>& ids) {
   const TPgResult lacking = FConnection.Execute(
       "SELECT given.id FROM unnest($1::uuid[]) WITH ORDINALITY AS given (id, position) "
       "WHERE NOT EXISTS (SELECT 1 FROM sweep WHERE sweep.id = given.id) ORDER BY position",
-      {IdArray(ids)});
+      {SweepIdArray(ids)});
   std::vector<std::string> result;
   result.reserve(lacking.Rows());
   for (int row = 0; row < lacking.Rows(); ++row) {
@@ -176,72 +125,4 @@ bool TFleetStore::Add(const TSweepResult& result, const std::string& hostName) {
                 {"integer", "text", "integer", "double precision", "bigint"}, firstTest) +
       ") AS given) SELECT count(*) FROM added";
   return FConnection.Execute(add, values).Integer(0, 0) == 1;
-}
-
-std::optional<TSweepResult> TFleetStore::Load(const std::string& id) {
-  std::optional<THostedSweep> sweep = TFleetQuery(FConnection).Load(id);
-  return sweep ? std::optional(std::move(sweep->Result)) : std::nullopt;
-}
-
-std::vector<TSweepLine> TFleetStore::History() {
-  return TFleetQuery(FConnection).History();
-}
-
-std::optional<std::string> TFleetStore::Find(const std::string& prefix) {
-  if (prefix.size() < 8 || !IsSweepIdPrefix(prefix)) {
-    return std::nullopt;
-  }
-  // The ids that start so lie between the prefix filled with the least and the most digits.
-  const std::string least =
-      prefix + std::string("00000000-0000-0000-0000-000000000000").substr(prefix.size());
-  const std::string most =
-      prefix + std::string("ffffffff-ffff-ffff-ffff-ffffffffffff").substr(prefix.size());
-  const TPgResult found =
-      FConnection.Execute("SELECT id FROM sweep WHERE id BETWEEN $1 AND $2 LIMIT 2", {least, most});
-  return found.Rows() == 1 ? std::optional(found.Text(0, 0)) : std::nullopt;
-}
-
-std::optional<std::string> TFleetStore::Latest(const TSweepMatch& match,
-                                               const std::string& hostName) {
-  const TPgResult latest = FConnection.Execute(
-      "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "JOIN host h ON h.id = s.host_id WHERE a.name = $1 AND a.uuid = $2 AND "
-      "s.frame_width = $3 AND s.frame_height = $4 AND s.schedule = $5 AND "
-      "($6 = '' OR h.name = $6) ORDER BY coalesce(s.start_time, s.pushed_at) DESC LIMIT 1",
-      {match.AdapterName, match.AdapterUuid, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
-       ScheduleText(match.Schedule), hostName});
-  return latest.Rows() > 0 ? std::optional(latest.Text(0, 0)) : std::nullopt;
-}
-
-TFleetSweeps TFleetStore::ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
-                                      const std::string& exceptId, int32_t limit) {
-  const TPgResult found = FConnection.Execute(
-      "SELECT s.id, s.record, h.name FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "JOIN host h ON h.id = s.host_id WHERE a.name = $1 AND s.frame_width = $2 AND "
-      "s.frame_height = $3 AND s.schedule = $4 AND s.schema_version = $5 AND "
-      "s.id IS DISTINCT FROM $6::uuid ORDER BY coalesce(s.start_time, s.pushed_at) DESC "
-      "LIMIT $7",
-      {match.AdapterName, PgValue(match.FrameWidth), PgValue(match.FrameHeight),
-       ScheduleText(match.Schedule), PgValue(schemaVersion),
-       IsSweepId(exceptId) ? TPgValue(exceptId) : std::nullopt, PgValue(limit)});
-  TFleetSweeps sweeps;
-  std::set<std::string> hosts;
-  sweeps.Sweeps.reserve(found.Rows());
-  for (int row = 0; row < found.Rows(); ++row) {
-    // One machine's bad record must not fail every machine's comparison.
-    try {
-      TSweepResult sweep = FleetRecord(found.Text(row, 0), found.Text(row, 1));
-      if (sweep.SchemaVersion != schemaVersion || !OfModel(sweep, match)) {
-        throw TFleetError("sweep " + sweep.Id +
-                          " on the fleet server has a record of another configuration than its "
-                          "row");
-      }
-      sweeps.Sweeps.push_back(std::move(sweep));
-      hosts.insert(found.Text(row, 2));
-    } catch (const TFleetError& error) {
-      sweeps.Skipped.emplace_back(error.what());
-    }
-  }
-  sweeps.Hosts = static_cast<int64_t>(hosts.size());
-  return sweeps;
 }

@@ -10,9 +10,6 @@ std::string SchemaProblem(int version) {
   if (version == kFleetSchemaVersion) {
     return "";
   }
-  if (version == 0) {
-    return "the fleet server holds no sweeps: none was pushed to it yet";
-  }
   const std::string versions = "the fleet server has schema version " + std::to_string(version) +
                                " and this program " + std::to_string(kFleetSchemaVersion);
   return versions + (version > kFleetSchemaVersion
@@ -29,8 +26,12 @@ auto TFleetView::Reading(Read read) {
     if (!FConnection) {
       FConnection.emplace(FUrl, TPgLimits{FStep});
       FConnection->Execute("SET default_transaction_read_only = on");
-      if (const std::string problem = SchemaProblem(FleetSchemaVersion(*FConnection));
-          !problem.empty()) {
+      const int version = FleetSchemaVersion(*FConnection);
+      if (version == 0) {
+        FConnection.reset();
+        throw TEmptyFleetError();
+      }
+      if (const std::string problem = SchemaProblem(version); !problem.empty()) {
         throw TFleetError(problem);
       }
     }
@@ -66,4 +67,24 @@ std::vector<TLeaderRow> TFleetView::Leaderboard() {
 
 std::optional<THostedSweep> TFleetView::Sweep(const std::string& id) {
   return Reading([&](TFleetQuery& query) { return query.Load(id); });
+}
+
+std::vector<TSweepLine> TFleetView::History() {
+  return Reading([](TFleetQuery& query) { return query.History(); });
+}
+
+std::optional<std::string> TFleetView::Find(const std::string& text) {
+  return Reading([&](TFleetQuery& query) { return query.Find(text); });
+}
+
+std::vector<std::string> TFleetView::Latest(const std::optional<TSweepMatch>& match, int32_t count,
+                                            const std::optional<std::string>& before,
+                                            const std::optional<std::string>& host) {
+  return Reading([&](TFleetQuery& query) { return query.Latest(match, count, before, host); });
+}
+
+TModelSweeps TFleetView::ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
+                                     const std::string& exceptId, int32_t limit) {
+  return Reading(
+      [&](TFleetQuery& query) { return query.ModelSweeps(match, schemaVersion, exceptId, limit); });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "history_table.h"
 
+#include "frame_size.h"
 #include "printable_text.h"
 #include "text_table.h"
 
@@ -40,10 +41,6 @@ std::vector<std::string> WithAdapters(const std::vector<std::vector<std::string>
   return lines;
 }
 
-std::string SizeText(int32_t width, int32_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
 }  // namespace
 
 std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, size_t width) {
@@ -54,9 +51,9 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
       {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
-    rows.push_back({entry.Id, Minutes(entry.Date), SizeText(entry.FrameWidth, entry.FrameHeight),
-                    ScheduleText(entry.Schedule), Printable(entry.Status),
-                    TotalsText(entry.Totals)});
+    rows.push_back(
+        {entry.Id, Minutes(entry.Date), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
+         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
     adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
@@ -71,10 +68,10 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
   std::vector<std::string> adapters;
   for (const TSweepLine& entry : history) {
     // Names from other machines, which may hold a terminal's escape sequences.
-    rows.push_back({Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
-                    Shortened(Printable(entry.Host), 16),
-                    SizeText(entry.FrameWidth, entry.FrameHeight), ScheduleText(entry.Schedule),
-                    Printable(entry.Status), TotalsText(entry.Totals)});
+    rows.push_back(
+        {Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
+         Shortened(Printable(entry.Host), 16), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
+         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
     adapters.push_back(Printable(entry.Adapter));
   }
   return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);

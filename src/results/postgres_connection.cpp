@@ -30,8 +30,10 @@ std::string OneLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
     text.pop_back();
   }
+  // libpq indents a hint on its own line with a tab.
   for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
-    text.replace(at, 1, "; ");
+    const size_t next = text.find_first_not_of(" \t", at + 1);
+    text.replace(at, (next == std::string::npos ? text.size() : next) - at, "; ");
   }
   return text;
 }

@@ -2,9 +2,10 @@
 #include "result_checks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
+
+#include "sweep_id.h"
 
 namespace {
 
@@ -103,20 +104,6 @@ std::string EvidenceProblem(const TRunResult& run) {
     return "has a calibration faster, longer or on more threads than a machine can be";
   }
   return {};
-}
-
-// 8-4-4-4-12 hexadecimal digits.
-bool IsUuid(const std::string& text) {
-  if (text.size() != 36) {
-    return false;
-  }
-  for (size_t k = 0; k < text.size(); ++k) {
-    const bool dash = k == 8 || k == 13 || k == 18 || k == 23;
-    if (dash ? text[k] != '-' : !std::isxdigit(static_cast<unsigned char>(text[k]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string RunProblem(const TRunResult& run) {

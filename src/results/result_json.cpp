@@ -564,7 +564,7 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
 
 }  // namespace
 
-std::string ResultToJson(const TSweepResult& result) {
+QJsonObject ResultJsonObject(const TSweepResult& result) {
   QJsonArray tests;
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     tests.append(TestJson(result, p));
@@ -604,7 +604,11 @@ std::string ResultToJson(const TSweepResult& result) {
   if (const TRunResult* failure = result.Failure()) {
     json["error"] = Text(failure->Message);
   }
-  return QJsonDocument(json).toJson().toStdString();
+  return json;
+}
+
+std::string ResultToJson(const TSweepResult& result) {
+  return QJsonDocument(ResultJsonObject(result)).toJson().toStdString();
 }
 
 TResultRead ResultFromJson(std::string_view json) {

@@ -5,6 +5,7 @@
 // is one this program could have written.
 #pragma once
 
+#include <QJsonObject>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@
 // when written and only checked when read. A record read from a file of an older schema is
 // written as that schema. A field the record lacks is left out.
 std::string ResultToJson(const TSweepResult& result);
+// The same record as an object, for a document that embeds it (the web's).
+QJsonObject ResultJsonObject(const TSweepResult& result);
 
 struct TResultRead {
   std::optional<TSweepResult> Result;

@@ -39,22 +39,6 @@ std::string Prepared(const std::string& path) {
   return path;
 }
 
-// "1,2,3" as rows; none for any other text.
-std::optional<std::vector<int64_t>> ParseSchedule(const std::string& text) {
-  std::vector<int64_t> schedule;
-  const char* end = text.data() + text.size();
-  for (const char* next = text.data(); next < end; ++next) {
-    int64_t row = 0;
-    const auto [ptr, ec] = std::from_chars(next, end, row);
-    if (ec != std::errc() || (ptr != end && *ptr != ',')) {
-      return std::nullopt;
-    }
-    schedule.push_back(row);
-    next = ptr;
-  }
-  return schedule;
-}
-
 // The id of the row equal to the given values in every column, inserted when missing.
 template <typename... T>
 int64_t RowId(TSqliteDatabase& database, const char* select, const char* insert,
@@ -456,11 +440,6 @@ bool DirectoryWritable(const std::string& path) {
 
 }  // namespace
 
-TSweepMatch MatchOf(const TSweepResult& result) {
-  return {result.Adapter.Name, result.Adapter.Uuid, result.FrameWidth, result.FrameHeight,
-          result.Plan.Schedule()};
-}
-
 TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
   const int pathError = PathError(path);
   if (pathError == 0) {
@@ -469,14 +448,16 @@ TResultsStore::TResultsStore(const std::string& path, TStoreAccess access) {
     // program has it open (its WAL is there); one that none has open nothing changes.
     const bool wal = InWalMode(path);
     const bool walOpen = wal && (Exists(path + "-wal") || Exists(path + "-shm"));
-    FDatabase.emplace(path, wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly);
+    FReadMode = wal && !walOpen ? TOpenMode::Immutable : TOpenMode::ReadOnly;
+    FDatabase.emplace(path, FReadMode);
     sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
     const int version = OurStoreVersion(*FDatabase);
     if (access == TStoreAccess::Read && version == kStoreSchemaVersion) {
       // Ours: read with the WAL's readers, unless no index can be made beside it (a
       // read-only mount or directory, where nothing writes meanwhile).
       if (wal && !walOpen && DirectoryWritable(path)) {
-        FDatabase.emplace(path, TOpenMode::ReadOnly);
+        FReadMode = TOpenMode::ReadOnly;
+        FDatabase.emplace(path, FReadMode);
         sqlite3_busy_timeout(FDatabase->Handle(), kBusyTimeoutMs);
       }
       return;
@@ -571,7 +552,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   if (!sweep.Step()) {
     return std::nullopt;
   }
-  const std::optional<std::vector<int64_t>> rows = ParseSchedule(sweep.Text(10));
+  const std::optional<std::vector<int64_t>> rows = ParseScheduleText(sweep.Text(10));
   std::string problem = rows ? ScheduleProblem(*rows) : "its schedule is not a list of rows";
   const int64_t width = sweep.Integer(6);
   const int64_t height = sweep.Integer(7);
@@ -640,39 +621,5 @@ std::vector<TSweepLine> TResultsStore::History() {
     return {};
   }
   TStatement sweeps(*FDatabase, (std::string(kSweepLineSelect) + " ORDER BY s.id DESC").c_str());
-  return SweepLines(sweeps);
-}
-
-std::optional<int64_t> TResultsStore::Latest(const TSweepMatch& match,
-                                             std::optional<int64_t> before) {
-  const std::vector<int64_t> latest = LatestIds(match, 1, before);
-  return latest.empty() ? std::nullopt : std::optional(latest.front());
-}
-
-std::vector<int64_t> TResultsStore::LatestIds(const TSweepMatch& match, int32_t count,
-                                              std::optional<int64_t> before) {
-  if (!FDatabase) {
-    return {};
-  }
-  TStatement latest(*FDatabase,
-                    "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-                    "WHERE a.name = ? AND a.uuid = ? AND s.frame_width = ? AND "
-                    "s.frame_height = ? AND s.schedule = ? AND (?6 IS NULL OR s.id < ?6) "
-                    "ORDER BY s.id DESC LIMIT ?");
-  latest.Bind(match.AdapterName).Bind(match.AdapterUuid).Bind(match.FrameWidth);
-  latest.Bind(match.FrameHeight).Bind(ScheduleText(match.Schedule)).Bind(before).Bind(count);
-  std::vector<int64_t> ids;
-  while (latest.Step()) {
-    ids.push_back(latest.Integer(0));
-  }
-  return ids;
-}
-
-std::optional<int64_t> TResultsStore::Newest() {
-  if (!FDatabase) {
-    return std::nullopt;
-  }
-  TStatement newest(*FDatabase, "SELECT max(id) FROM sweep");
-  newest.Step();
-  return newest.OptionalInteger(0);
+  return SweepLines(*FDatabase, sweeps);
 }

@@ -17,18 +17,6 @@
 #include "sweep_line.h"
 #include "sweep_result.h"
 
-// What makes two sweeps comparable by `last` and `history`, and what the noise of a
-// configuration is learned over: the same adapter, frame size and schedule.
-struct TSweepMatch {
-  std::string AdapterName;
-  std::string AdapterUuid;
-  int32_t FrameWidth = 0;
-  int32_t FrameHeight = 0;
-  std::vector<int32_t> Schedule;
-};
-
-TSweepMatch MatchOf(const TSweepResult& result);
-
 enum class TStoreAccess {
   // Needs no write access and creates nothing: a store not made yet, or empty, has no
   // sweep. Only a store of an older schema is brought up to date first, as for writing.
@@ -37,7 +25,9 @@ enum class TStoreAccess {
   Write,
 };
 
-// Every member throws TStoreError when the store cannot be opened, read or written.
+// Every member throws TStoreError when the store cannot be opened, read or written. It
+// reads only what a push sends (History, Load); the front ends read through
+// TLocalView (local_view.h).
 class TResultsStore {
  public:
   // A file that is not a store of ours (another program's database, any other file) or is
@@ -49,16 +39,15 @@ class TResultsStore {
   // is not a sound result (see result_checks.h).
   std::optional<TSweepResult> Load(int64_t id);
   std::vector<TSweepLine> History();  // newest stored first
-  // The newest sweep that matches, among those stored before `before` when given.
-  std::optional<int64_t> Latest(const TSweepMatch& match, std::optional<int64_t> before = {});
-  // The ids of the `count` newest sweeps that match, newest first, among those stored
-  // before `before` when given.
-  std::vector<int64_t> LatestIds(const TSweepMatch& match, int32_t count,
-                                 std::optional<int64_t> before = {});
-  std::optional<int64_t> Newest();  // of all
+  // Whether there is no store to read: opened for reading, none was made yet.
+  bool Empty() const { return !FDatabase; }
+  // How another connection reads the file as this one does: without a lock or the WAL's
+  // index where none can be made beside it.
+  TOpenMode ReadMode() const { return FReadMode; }
 
  private:
   void OpenForWriting(const std::string& path);
 
   std::optional<TSqliteDatabase> FDatabase;  // none when there is no store to read
+  TOpenMode FReadMode = TOpenMode::ReadOnly;
 };

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// What the web pages and the window's History read of a store, the same of this machine's
-// SQLite file (local_view.h) and of a fleet's server (fleet_view.h): a filtered list a
-// page at a time, the values each filter can take, a leaderboard and one sweep. It only
-// reads. Every member throws TStoreError when the store cannot be read.
+// The one way the front ends read a store, the same of this machine's SQLite file
+// (local_view.h) and of a fleet's server (fleet_view.h): a filtered list a page at a time,
+// the values each filter can take, a leaderboard, one sweep, a sweep named on a command
+// line, and the sweeps of a configuration that a baseline or a noise is taken from. It
+// only reads. Every member throws TStoreError when the store cannot be read.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "sqlite_database.h"
 #include "sweep_line.h"
+#include "sweep_match.h"
 #include "sweep_result.h"
 
 // A missing value keeps every sweep. Host is what the store's lines hold as host.
@@ -44,6 +46,13 @@ struct TLeaderRow {
   int32_t Hosts = 0;
 };
 
+// Sweeps of an adapter model and the hosts that measured them.
+struct TModelSweeps {
+  std::vector<TSweepResult> Sweeps;
+  int64_t Hosts = 0;
+  std::vector<std::string> Skipped;  // why each record left out is not sound, naming it
+};
+
 // A sweep with the host its lines name.
 struct THostedSweep {
   std::string Host;
@@ -66,4 +75,23 @@ class TResultsView {
   virtual std::vector<TLeaderRow> Leaderboard() = 0;
   // None when no sweep has the id (any text: one of another store's is no id here).
   virtual std::optional<THostedSweep> Sweep(const std::string& id) = 0;
+
+  // Every sweep, in the store's own order, newest first.
+  virtual std::vector<TSweepLine> History() = 0;
+  // "sweep 12", "fleet sweep 3f2b9a1c": sweep `id` as comparisons and messages name it.
+  virtual std::string SweepName(const std::string& id) const = 0;
+  // The id of the one sweep `text` names (an id here, or on a fleet the first 8 or more
+  // digits of one); none when no sweep or several are so named.
+  virtual std::optional<std::string> Find(const std::string& text) = 0;
+  // The ids of the `count` newest sweeps that match (of every sweep without a match),
+  // newest first: of those before sweep `before` in that order when it is given, and of
+  // those whose host is `host` when it is given.
+  virtual std::vector<std::string> Latest(const std::optional<TSweepMatch>& match, int32_t count,
+                                          const std::optional<std::string>& before = {},
+                                          const std::optional<std::string>& host = {}) = 0;
+  // The newest `limit` sweeps, from any host, of `match`'s adapter model (its name, whatever
+  // the device's UUID), frame size and schedule and of result schema `schemaVersion`,
+  // leaving out the sweep `exceptId`.
+  virtual TModelSweeps ModelSweeps(const TSweepMatch& match, int32_t schemaVersion,
+                                   const std::string& exceptId, int32_t limit) = 0;
 };

@@ -15,12 +15,6 @@ constexpr std::array<const char*, 7> kOurTables = {"adapter", "block_score", "ho
 
 }  // namespace
 
-std::string NewerStoreProblem(int version) {
-  return "the store has schema version " + std::to_string(version) +
-         ", newer than this program's " + std::to_string(kStoreSchemaVersion) +
-         "; use a newer taluvic or another --results-db";
-}
-
 int OurStoreVersion(TSqliteDatabase& database) {
   // One snapshot of both: a store another program makes meanwhile is seen whole or not
   // at all. A failure leaves the transaction to the connection's close.

@@ -13,5 +13,3 @@
 // a store of ours (another program's tables, or ours without our user_version) or when it
 // is newer than this program.
 int OurStoreVersion(TSqliteDatabase& database);
-
-std::string NewerStoreProblem(int version);

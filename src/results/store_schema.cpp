@@ -4,8 +4,6 @@
 #include <array>
 #include <string>
 
-#include "store_identity.h"
-
 namespace {
 
 // Hosts and adapters are shared by the sweeps measured on them; a sweep's tests, runs,
@@ -235,6 +233,12 @@ constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
     kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7, kVersion8};
 
 }  // namespace
+
+std::string NewerStoreProblem(int version) {
+  return "the store has schema version " + std::to_string(version) +
+         ", newer than this program's " + std::to_string(kStoreSchemaVersion) +
+         "; use a newer taluvic or another --results-db";
+}
 
 int StoreSchemaVersion(TSqliteDatabase& database) {
   TStatement version(database, "PRAGMA user_version");

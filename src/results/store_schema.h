@@ -3,6 +3,8 @@
 // migration k takes a store from version k to k + 1 (version 0 is an empty file).
 #pragma once
 
+#include <string>
+
 #include "sqlite_database.h"
 
 inline constexpr int kStoreSchemaVersion = 8;
@@ -14,6 +16,9 @@ inline constexpr const char* kRandomUuidSql =
     "substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
 
 int StoreSchemaVersion(TSqliteDatabase& database);
+
+// Why a store of `version`, newer than this program, is refused.
+std::string NewerStoreProblem(int version);
 
 // Brings the store to kStoreSchemaVersion in one transaction. Throws TStoreError when
 // the store is newer than this program.

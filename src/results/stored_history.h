@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "results_store.h"
+#include "results_view.h"
 
 // How many of the newest stored sweeps of a configuration make its history.
 inline constexpr int32_t kHistorySweeps = 10;
 
-// Of the newest kHistorySweeps sweeps that match, stored before `before` when given, those
-// of result schema `schemaVersion` (only rates of one schema compare), newest first.
-// Throws TStoreError as the store does.
-std::vector<TSweepResult> StoredHistory(TResultsStore& store, const TSweepMatch& match,
-                                        int32_t schemaVersion, std::optional<int64_t> before = {});
+// The sweeps a caller has read from one view, by id (none: no sweep has it), kept so that
+// the histories of many sweeps, which share most of their sweeps, read each only once.
+using TReadSweeps = std::map<std::string, std::optional<TSweepResult>>;
+
+// Of the newest kHistorySweeps sweeps of `sweep`'s configuration, those before sweep
+// `before` (the view's order) when given, those of `sweep`'s result schema (only rates of
+// one schema compare), newest first; read through `read` when given. Throws TStoreError as
+// the view does.
+std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
+                                        const std::optional<std::string>& before = {},
+                                        TReadSweeps* read = nullptr);

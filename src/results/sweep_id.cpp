@@ -2,7 +2,9 @@
 #include "sweep_id.h"
 
 #include <QUuid>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "text_table.h"
 #include "utc_time.h"
@@ -14,6 +16,23 @@ std::string Exact(double value) {
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
   return std::string(text, end);
+}
+
+constexpr std::string_view kUuidShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+
+bool UuidStart(const std::string& text, bool anyCase) {
+  if (text.size() > kUuidShape.size()) {
+    return false;
+  }
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c =
+        anyCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[k]))) : text[k];
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    if (kUuidShape[k] == '-' ? c != '-' : !digit) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,4 +58,24 @@ std::string StableSweepId(const TSweepResult& result) {
   return QUuid::createUuidV5(kNamespace, QByteArray::fromStdString(name))
       .toString(QUuid::WithoutBraces)
       .toStdString();
+}
+
+bool IsSweepId(const std::string& text) {
+  return text.size() == kUuidShape.size() && UuidStart(text, false);
+}
+
+bool IsSweepIdPrefix(const std::string& text) {
+  return UuidStart(text, false);
+}
+
+bool IsUuid(const std::string& text) {
+  return text.size() == kUuidShape.size() && UuidStart(text, true);
+}
+
+std::string SweepIdArray(const std::vector<std::string>& ids) {
+  std::string text = "{";
+  for (const std::string& id : ids) {
+    text += (text.size() > 1 ? "," : "") + id;
+  }
+  return text + "}";
 }

@@ -1,39 +1,22 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_line.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <algorithm>
-#include <charconv>
-#include <utility>
+#include <cmath>
 
-std::vector<int32_t> ScheduleRows(const std::string& text) {
-  std::vector<int32_t> rows;
-  for (size_t start = 0; start < text.size();) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    int32_t row = 0;
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + comma, row);
-    rows.push_back(error == std::errc() && end == text.data() + comma ? row : -1);
-    start = comma + 1;
-  }
-  return rows;
+#include "score_rules.h"
+#include "text_table.h"
+
+std::vector<int32_t> LineSchedule(const std::string& text) {
+  const std::vector<int64_t> rows = ParseScheduleText(text).value_or(std::vector<int64_t>{});
+  return {rows.begin(), rows.end()};
 }
 
-std::vector<TLineTotal> LineTotals(const std::string& json) {
-  std::vector<std::pair<int64_t, TLineTotal>> placed;
-  for (const QJsonValue value : QJsonDocument::fromJson(QByteArray::fromStdString(json)).array()) {
-    const QJsonArray test = value.toArray();
-    const QJsonValue total = test.at(2);
-    placed.push_back({test.at(0).toInteger(),
-                      {test.at(1).toString().toStdString(),
-                       total.isDouble() ? std::optional(total.toInteger()) : std::nullopt}});
+std::optional<int64_t> LineTotal(const std::optional<double>& total) {
+  // The stored copy is read from a file another program may have changed: a total that no
+  // sweep can have (not finite, negative, past what a count holds) is shown as none.
+  constexpr double kBeyondEveryScore = 0x1p62;
+  if (!total || !std::isfinite(*total) || *total < 0 || *total >= kBeyondEveryScore) {
+    return std::nullopt;
   }
-  std::sort(placed.begin(), placed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<TLineTotal> totals;
-  totals.reserve(placed.size());
-  for (auto& [position, total] : placed) {
-    totals.push_back(std::move(total));
-  }
-  return totals;
+  return RoundScore(*total);
 }

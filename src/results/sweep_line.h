@@ -10,7 +10,9 @@
 
 struct TLineTotal {
   std::string Test;
-  std::optional<int64_t> Total;  // rounded; none for a test not complete
+  // Rounded as a loaded sweep's total is (RoundScore of TotalScore), from the copy of it
+  // each store keeps by the test as an index for lists; none for a test not complete.
+  std::optional<int64_t> Total;
 };
 
 struct TSweepLine {
@@ -27,9 +29,8 @@ struct TSweepLine {
   std::vector<TLineTotal> Totals;  // per test, in the sweep's order
 };
 
-// "1,2,3" as the schedule's rows; a row that is not a number reads as -1.
-std::vector<int32_t> ScheduleRows(const std::string& text);
+// The line's schedule from a store's text of it: none of it when it does not read as one.
+std::vector<int32_t> LineSchedule(const std::string& text);
 
-// A sweep's totals from a store's JSON array of [position, test, rounded total or null],
-// in any order: both stores aggregate a sweep's tests so, in the query that lists it.
-std::vector<TLineTotal> LineTotals(const std::string& json);
+// A test's total as the line holds it, from the exact total the store keeps.
+std::optional<int64_t> LineTotal(const std::optional<double>& total);

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_query.h"
 
+#include <algorithm>
+
+#include "frame_size.h"
+#include "text_table.h"
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
@@ -47,22 +52,47 @@ std::vector<std::string> Texts(TSqliteDatabase& database, const char* sql) {
   return texts;
 }
 
+std::vector<std::string> Sizes(TSqliteDatabase& database) {
+  TStatement rows(database,
+                  "SELECT frame_width, frame_height FROM sweep "
+                  "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height");
+  std::vector<std::string> sizes;
+  while (rows.Step()) {
+    sizes.push_back(FrameSizeText(static_cast<int32_t>(rows.Integer(0)),
+                                  static_cast<int32_t>(rows.Integer(1))));
+  }
+  return sizes;
+}
+
 }  // namespace
 
-std::vector<TSweepLine> SweepLines(TStatement& sweeps) {
+std::vector<TSweepLine> SweepLines(TSqliteDatabase& database, TStatement& sweeps) {
+  TStatement tests(database,
+                   "SELECT name, total_score FROM test WHERE sweep_id = ? ORDER BY position");
   std::vector<TSweepLine> lines;
   while (sweeps.Step()) {
     // Read as a number: in a store another program altered, the column can hold any text,
     // and every caller takes a local id for a number.
-    lines.push_back({std::to_string(sweeps.Integer(0)), sweeps.Text(1), sweeps.Text(2),
-                     sweeps.Text(3), static_cast<int32_t>(sweeps.Integer(4)),
-                     static_cast<int32_t>(sweeps.Integer(5)), ScheduleRows(sweeps.Text(6)),
-                     sweeps.Text(7), LineTotals(sweeps.Text(8))});
+    const int64_t id = sweeps.Integer(0);
+    TSweepLine& line = lines.emplace_back(TSweepLine{std::to_string(id),
+                                                     sweeps.Text(1),
+                                                     sweeps.Text(2),
+                                                     sweeps.Text(3),
+                                                     static_cast<int32_t>(sweeps.Integer(4)),
+                                                     static_cast<int32_t>(sweeps.Integer(5)),
+                                                     LineSchedule(sweeps.Text(6)),
+                                                     sweeps.Text(7),
+                                                     {}});
+    tests.Bind(id);
+    while (tests.Step()) {
+      line.Totals.push_back({tests.Text(0), LineTotal(tests.OptionalDouble(1))});
+    }
+    tests.Reset();
   }
   return lines;
 }
 
-TSweepQuery::TSweepQuery(const std::string& path) : FDatabase(path) {
+TSweepQuery::TSweepQuery(const std::string& path, TOpenMode mode) : FDatabase(path, mode) {
   sqlite3_busy_timeout(FDatabase.Handle(), kBusyTimeoutMs);
   FDatabase.Execute("PRAGMA query_only = ON");
 }
@@ -76,15 +106,14 @@ int64_t TSweepQuery::Count(const TSweepFilter& filter) {
 
 std::vector<TSweepLine> TSweepQuery::Page(const TSweepFilter& filter, int64_t offset,
                                           int32_t limit) {
-  // The page's sweeps are chosen first, so that a line's totals are read for them only,
-  // not for every sweep a sort or an offset passes.
+  // The page's sweeps are chosen first, so that the sort and the offset pass over ids only.
   TStatement sweeps(FDatabase,
                     (kSweepLineSelect + std::string(" WHERE s.id IN (SELECT s.id FROM sweep s") +
                      Where(filter) + kSweepsNewestFirst + " LIMIT ? OFFSET ?)" + kSweepsNewestFirst)
                         .c_str());
   BindFilter(sweeps, filter);
   sweeps.Bind(limit).Bind(offset);
-  return SweepLines(sweeps);
+  return SweepLines(FDatabase, sweeps);
 }
 
 TSweepFacets TSweepQuery::Facets() {
@@ -96,10 +125,7 @@ TSweepFacets TSweepQuery::Facets() {
           Texts(FDatabase,
                 "SELECT DISTINCT name FROM adapter WHERE EXISTS "
                 "(SELECT 1 FROM sweep WHERE adapter_id = adapter.id) ORDER BY 1"),
-          Texts(FDatabase,
-                "SELECT frame_width || 'x' || frame_height FROM sweep "
-                "GROUP BY frame_width, frame_height ORDER BY frame_width, frame_height"),
-          Texts(FDatabase, "SELECT DISTINCT status FROM sweep ORDER BY 1")};
+          Sizes(FDatabase), Texts(FDatabase, "SELECT DISTINCT status FROM sweep ORDER BY 1")};
 }
 
 std::vector<TLeaderRow> TSweepQuery::Leaderboard() {
@@ -123,4 +149,56 @@ std::vector<TLeaderRow> TSweepQuery::Leaderboard() {
     median.Reset();
   }
   return leaderboard;
+}
+
+bool TSweepQuery::Has(int64_t id) {
+  TStatement sweep(FDatabase, "SELECT 1 FROM sweep WHERE id = ?");
+  sweep.Bind(id);
+  return sweep.Step();
+}
+
+std::vector<int64_t> TSweepQuery::Latest(const std::optional<TSweepMatch>& match, int32_t count,
+                                         std::optional<int64_t> before,
+                                         const std::optional<std::string>& host) {
+  // Along the ids, newest first, as far as the first `count` that match: the sweeps a
+  // history asks for are most often the newest.
+  TStatement latest(FDatabase,
+                    "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+                    "WHERE (?1 IS NULL OR (a.name = ?1 AND a.uuid = ?2 AND s.frame_width = ?3 AND "
+                    "s.frame_height = ?4 AND s.schedule = ?5)) AND (?6 IS NULL OR s.id < ?6) AND "
+                    "(?7 IS NULL OR s.host_id IN (SELECT id FROM host WHERE processor = ?7)) "
+                    "ORDER BY s.id DESC LIMIT ?8");
+  if (match) {
+    latest.Bind(match->AdapterName).Bind(match->AdapterUuid).Bind(match->FrameWidth);
+    latest.Bind(match->FrameHeight).Bind(ScheduleText(match->Schedule));
+  } else {
+    latest.BindNull().BindNull().BindNull().BindNull().BindNull();
+  }
+  latest.Bind(before).Bind(host).Bind(count);
+  std::vector<int64_t> ids;
+  while (latest.Step()) {
+    ids.push_back(latest.Integer(0));
+  }
+  return ids;
+}
+
+std::vector<int64_t> TSweepQuery::ModelSweepIds(const TSweepMatch& match, int32_t schemaVersion,
+                                                std::optional<int64_t> exceptId, int32_t limit,
+                                                int64_t& hosts) {
+  TStatement found(FDatabase,
+                   "SELECT s.id, s.host_id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
+                   "WHERE a.name = ? AND s.frame_width = ? AND s.frame_height = ? AND "
+                   "s.schedule = ? AND s.schema_version = ? AND s.id IS NOT ? "
+                   "ORDER BY s.id DESC LIMIT ?");
+  found.Bind(match.AdapterName).Bind(match.FrameWidth).Bind(match.FrameHeight);
+  found.Bind(ScheduleText(match.Schedule)).Bind(schemaVersion).Bind(exceptId).Bind(limit);
+  std::vector<int64_t> ids;
+  std::vector<std::optional<int64_t>> hostIds;
+  while (found.Step()) {
+    ids.push_back(found.Integer(0));
+    hostIds.push_back(found.OptionalInteger(1));
+  }
+  std::sort(hostIds.begin(), hostIds.end());
+  hosts = std::unique(hostIds.begin(), hostIds.end()) - hostIds.begin();
+  return ids;
 }

@@ -2,6 +2,7 @@
 #include "text_table.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "report_format.h"
 
@@ -11,6 +12,21 @@ std::string ScheduleText(const std::vector<int32_t>& schedule) {
     text += (text.empty() ? "" : ",") + std::to_string(row);
   }
   return text;
+}
+
+std::optional<std::vector<int64_t>> ParseScheduleText(const std::string& text) {
+  std::vector<int64_t> rows;
+  const char* const end = text.data() + text.size();
+  for (const char* next = text.data(); next != end;) {
+    int64_t row = 0;
+    const auto [ptr, ec] = std::from_chars(next, end, row);
+    if (ec != std::errc() || (ptr != end && (*ptr != ',' || ptr + 1 == end))) {
+      return std::nullopt;
+    }
+    rows.push_back(row);
+    next = ptr == end ? end : ptr + 1;
+  }
+  return rows;
 }
 
 std::string RunText(int32_t radius, int32_t temporal) {

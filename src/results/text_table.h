@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "interval.h"
 
-std::string ScheduleText(const std::vector<int32_t>& schedule);     // "1,2,3"
+std::string ScheduleText(const std::vector<int32_t>& schedule);  // "1,2,3"
+// "1,2,3" as its rows, whatever their range (an empty text has none); none for any other
+// text.
+std::optional<std::vector<int64_t>> ParseScheduleText(const std::string& text);
 std::string RunText(int32_t radius, int32_t temporal);              // "Radius(1,0)"
 std::string IntervalText(const TInterval& interval, int decimals);  // "0.95-1.05"
 

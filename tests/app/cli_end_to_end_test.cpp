@@ -595,9 +595,9 @@ TEST(CliEndToEnd, ALostDeviceIsNamedAndTheNextRunIsMeasured) {
       }
 
       TResultsStore results(store.toStdString(), TStoreAccess::Read);
-      const std::optional<int64_t> newest = results.Newest();
-      ASSERT_TRUE(newest);
-      const std::optional<TSweepResult> stored = results.Load(*newest);
+      const std::vector<TSweepLine> newest = results.History();
+      ASSERT_FALSE(newest.empty());
+      const std::optional<TSweepResult> stored = results.Load(std::stoll(newest.front().Id));
       ASSERT_TRUE(stored);
       EXPECT_EQ(stored->Status, TSweepStatus::Failed);
       const TRunResult& first = stored->Run({0, 0, 1});
@@ -808,7 +808,8 @@ TEST(CliResults, ABaselineThatWasFasterFailsTheComparisonAndNamesTheRuns) {
       RunCli(OneTest() + QStringList{"--compare", faster, "--json", swept, "--results-db", store});
   EXPECT_EQ(sweep.ExitCode, 4) << sweep.Errors;
   ASSERT_GT(sweep.Lines.size(), kOneTestLines);
-  EXPECT_EQ(CountContaining(LinesFrom(sweep.Lines, kOneTestLines), "  slower"), 12u);
+  const std::vector<std::string> verdicts = LinesFrom(sweep.Lines, kOneTestLines);
+  EXPECT_EQ(CountContaining(verdicts, "  slower"), 12u) << testing::PrintToString(verdicts);
   EXPECT_NE(sweep.Errors.find("12 of 12 runs slower"), std::string::npos) << sweep.Errors;
   EXPECT_EQ(ReadJson(swept)["status"].toString(), "complete");
   EXPECT_EQ(RunCli({"--history", "--results-db", store}).Lines.size(), 4u);

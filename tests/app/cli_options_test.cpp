@@ -54,6 +54,16 @@ TEST(CliOptions, DefaultsAndGoodValues) {
   ASSERT_TRUE(hostHistory.Options) << hostHistory.Error;
   EXPECT_EQ(hostHistory.Options->Host, "bench-b");
 
+  // A value attached with "=", as the other programs take it.
+  const auto attached = ParseCliOptions({"--size=64x32", "--tests=2"});
+  ASSERT_TRUE(attached.Options) << attached.Error;
+  EXPECT_EQ(attached.Options->FrameWidth, 64);
+  EXPECT_EQ(attached.Options->FrameHeight, 32);
+  EXPECT_EQ(attached.Options->Tests, (std::vector<int32_t>{2}));
+  const auto attachedUrl = ParseCliOptions({"--push=host=db"});
+  ASSERT_TRUE(attachedUrl.Options) << attachedUrl.Error;
+  EXPECT_EQ(attachedUrl.Options->FleetUrl, "host=db");
+
   const auto tiny = ParseCliOptions({"--size", "1x1"});
   ASSERT_TRUE(tiny.Options);
   EXPECT_EQ(tiny.Options->FrameWidth, 1);
@@ -64,6 +74,9 @@ TEST(CliOptions, BadInputNamesTheOptionAndTheValue) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--size", "720"}, "--size: bad value '720'"},
+      {{"--size=720"}, "--size: bad value '720'"},
+      {{"--size="}, "--size: bad value ''"},
+      {{"--history=yes"}, "--history takes no value"},
       {{"--size", "0x480"}, "--size: bad value '0x480'"},
       {{"--size", "720x-4"}, "--size: bad value '720x-4'"},
       {{"--size", "720x480x2"}, "--size: bad value '720x480x2'"},

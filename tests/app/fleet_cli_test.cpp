@@ -227,6 +227,9 @@ TEST_F(FleetCli, ABadUrlOrServerIsOneLineAndAStatus) {
     EXPECT_NE(run.Errors.find(c.Expected), std::string::npos) << run.Errors;
     EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+    // Nothing that reads as a push done, nor a hint's tab escaped into the line.
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors.find("\\x09"), std::string::npos) << run.Errors;
   }
 }
 
@@ -468,9 +471,10 @@ TEST_F(FleetCli, APushCountsOnlyWhatTheServerKeepsThroughACrash) {
     durable.Stop();
     const TCliRun run = TMachine::Finish(push);
     durable.Start();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(run.Output, match, pushed)) << run.Output << run.Errors;
-    counted += std::stoll(match[1]);
+    // A push stopped before it reached the server counts nothing.
+    if (std::smatch match; std::regex_search(run.Output, match, pushed)) {
+      counted += std::stoll(match[1]);
+    }
     EXPECT_GE(kept(), counted);
   }
   const TCliRun last = machine.Run({"--push"});

@@ -4,9 +4,7 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
-#include "fleet_history.h"
 #include "history_view.h"
-#include "store_history.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
 
@@ -37,6 +35,9 @@
 #include "fleet_test.h"
 #include "recorded_messages.h"
 #include "report_actions.h"
+#include "results_store.h"
+#include "sqlite_database.h"
+#include "stored_comparison.h"
 #include "sweep_id.h"
 #include "sweep_report.h"
 #include "validation.h"
@@ -67,62 +68,35 @@ TSweepResult StoredSweep(double rate) {
   return sweep;
 }
 
-// A line of the history of a 16x8 sweep.
-TSweepLine StoredLine(const std::string& id, const std::string& date, const std::string& status) {
-  return {id, date, "Stored CPU", "Stored adapter", 16, 8, {1}, status, {}};
-}
-
-// The results store as the History tab sees it, in memory. With Unavailable set, every
-// call fails with it.
-class TFakeHistory final : public TKeptHistory {
+// A results store in a directory of its own that holds sweeps 1 and 2 of 16x8 frames, of
+// rates from 100 and from 200.
+class TTestStore {
  public:
-  std::vector<TSweepLine> Sweeps{StoredLine("2", "2026-12-15T08:10:00Z", "complete"),
-                                 StoredLine("1", "2026-12-14T17:00:00Z", "complete")};
-  std::map<std::string, TSweepResult> Results{{"1", StoredSweep(100)}, {"2", StoredSweep(200)}};
-  std::vector<TSweepResult> Added;
-  std::string Unavailable;
-
-  bool NamesMachines() const override { return false; }
-  std::vector<TSweepLine> List() override {
-    Check();
-    return Sweeps;
+  TTestStore() {
+    TResultsStore store(Path());
+    store.Add(StoredSweep(100));
+    store.Add(StoredSweep(200));
   }
-  TSweepResult Load(const std::string& id) override {
-    Check();
-    return Results.at(id);
-  }
-  std::vector<std::string> Compare(const std::string& baselineId, const std::string& id) override {
-    Check();
-    return {"sweep " + id + " against sweep " + baselineId};
-  }
-  std::string Add(const TSweepResult& sweep) override {
-    Check();
-    Added.push_back(sweep);
-    const std::string id = std::to_string(std::stoi(Sweeps.front().Id) + 1);
-    Sweeps.insert(Sweeps.begin(), StoredLine(id, "now", SweepStatusName(sweep.Status)));
-    Results.emplace(id, StoredSweep(100 * std::stoi(id)));
-    return id;
+  std::string Path() const { return FDirectory.filePath("results.sqlite").toStdString(); }
+  TSweepResult Load(const std::string& id) const {
+    return TLocalView(Path(), TStoreAccess::Read).Sweep(id).value().Result;
   }
 
  private:
-  void Check() const {
-    if (!Unavailable.empty()) {
-      throw TSweepHistoryError(Unavailable);
-    }
-  }
+  QTemporaryDir FDirectory;
 };
 
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override { Open({.SampleSeconds = 0.05}); }
-  void Open(TSweepOptions options, TKeptHistory* history = nullptr,
+  void Open(TSweepOptions options, std::optional<std::string> storePath = std::nullopt,
             UINT (*chooseAdapter)(IDirect3D9&) = ChooseTestAdapter) {
     QSettings().clear();
     auto d3d = CreateValidatedDirect3D9(Validation);
     ASSERT_TRUE(d3d);
     const UINT adapter = chooseAdapter(*d3d);
-    Form =
-        std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options), history);
+    Form = std::make_unique<TMainForm>(Messages, std::move(d3d), adapter, std::move(options),
+                                       storePath);
     Form->show();
   }
   ~MainFormTest() override {
@@ -142,6 +116,7 @@ class MainFormTest : public ::testing::Test {
 
 TEST_F(MainFormTest, StartLocksTheControlsAndStopReturnsToIdle) {
   EXPECT_EQ(Form->windowTitle(), "Taluvic");
+  EXPECT_TRUE(Idle()) << "Stop is offered before any sweep";
   EXPECT_EQ(Form->ComboBox1->currentText(), "720x480");
   // The report's columns line up only in a fixed-pitch font.
   const QFontMetrics metrics(Form->Memo1->font());
@@ -292,16 +267,16 @@ TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksALostOne) {
 }
 
 TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
-  TFakeHistory history;
+  TTestStore history;
   Form.reset();
-  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &history);
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, history.Path());
   Form->ComboBox1->setCurrentIndex(2);
   Form->CustomSize->setText("16x8");
   RunSweep();
-  ASSERT_EQ(history.Added.size(), 1u);
-  EXPECT_EQ(history.Added[0].Program, "taluvic");
-  EXPECT_EQ(history.Added[0].Status, TSweepStatus::Complete);
-  EXPECT_EQ(history.Added[0].FrameWidth, 16);
+  const TSweepResult added = history.Load("3");
+  EXPECT_EQ(added.Program, "taluvic");
+  EXPECT_EQ(added.Status, TSweepStatus::Complete);
+  EXPECT_EQ(added.FrameWidth, 16);
   ASSERT_EQ(Form->History->List->topLevelItemCount(), 3);
   EXPECT_EQ(Form->History->List->topLevelItem(0)->text(0), "3");
   Form.reset();  // before the history goes
@@ -312,9 +287,9 @@ TEST_F(QuickSweepTest, AnEndedSweepIsKeptInTheHistory) {
 // is the window's own Save JSON, byte for byte.
 TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
   const QTemporaryDir directory;
-  TStoreHistory store(directory.filePath("results.sqlite").toStdString());
+  const std::string path = directory.filePath("results.sqlite").toStdString();
   Form.reset();
-  Open({.Schedule = {1}, .SampleSeconds = 0.001}, &store);
+  Open({.Schedule = {1}, .SampleSeconds = 0.001}, path);
   Form->ComboBox1->setCurrentIndex(2);
   Form->CustomSize->setText("16x8");
   RunSweep();
@@ -330,7 +305,7 @@ TEST_F(QuickSweepTest, TheResultsStoreKeepsTheSweepAndGivesItsReportBack) {
   const std::string measured = directory.filePath("measured.json").toStdString();
   const std::string stored = directory.filePath("stored.json").toStdString();
   ASSERT_EQ(SaveJson(measured, *Form->Benchmark().Controller().Result()), "");
-  ASSERT_EQ(SaveJson(stored, store.Load("2")), "");
+  ASSERT_EQ(SaveJson(stored, TLocalView(path).Sweep("2").value().Result), "");
   EXPECT_EQ(FileText(stored), FileText(measured));
   Form.reset();  // before the store goes
 }
@@ -538,8 +513,8 @@ TEST_F(MainFormTest, ARefusedSizeNeverStarts) {
 
 TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
   TRecordedMessages messages;
-  TFakeHistory history;
-  THistoryView view(messages, &history, ",");
+  TTestStore history;
+  THistoryView view(messages, history.Path(), ",");
   ASSERT_EQ(view.List->topLevelItemCount(), 2);
   EXPECT_EQ(view.List->topLevelItem(0)->text(0), "2");
   // The newest is shown at once.
@@ -548,7 +523,7 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
 
   view.List->setCurrentItem(view.List->topLevelItem(1));
   QStringList report;
-  for (const std::string& line : ReportLines(history.Results.at("1"), ",")) {
+  for (const std::string& line : ReportLines(history.Load("1"), ",")) {
     report << QString::fromStdString(line);
   }
   EXPECT_EQ(view.Report->toPlainText(), report.join('\n'));
@@ -558,22 +533,51 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
   EXPECT_TRUE(view.SaveButton->isEnabled());
 
   view.Baseline->setCurrentIndex(1);  // after "no baseline": sweep 2
-  EXPECT_EQ(view.Comparison->toPlainText(), "sweep 1 against sweep 2");
+  TLocalView stored(history.Path(), TStoreAccess::Read);
+  QStringList comparison;
+  for (const std::string& line :
+       CompareStored(stored, history.Load("2"), "sweep 2", history.Load("1"), "sweep 1", "1")
+           .Lines) {
+    comparison << QString::fromStdString(line);
+  }
+  EXPECT_EQ(view.Comparison->toPlainText(), comparison.join('\n'));
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+// Another program storing a sweep holds the store's write lock: the History reads on, and
+// the sweep stored meanwhile is there at the next refresh.
+TEST(HistoryView, ReadsWhileAnotherProgramWritesTheStore) {
+  TRecordedMessages messages;
+  TTestStore history;
+  TSqliteDatabase writer(history.Path());
+  writer.Execute("BEGIN EXCLUSIVE");
+  THistoryView view(messages, history.Path(), ".");
+  EXPECT_EQ(view.List->topLevelItemCount(), 2);
+  writer.Execute("COMMIT");
+  TResultsStore(history.Path()).Add(StoredSweep(3));
+  view.Refresh();
+  EXPECT_EQ(view.List->topLevelItemCount(), 3);
   EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
   TRecordedMessages messages;
-  TFakeHistory history;
-  history.Unavailable = "cannot open '/nowhere/results.db': unable to open database file";
-  THistoryView view(messages, &history, ".");
+  QTemporaryDir directory;
+  const std::string path = directory.filePath("results.sqlite").toStdString();
+  {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));  // no database of any program
+  }
+  const std::string unavailable =
+      "cannot read the results store '" + path + "': file is not a database";
+  THistoryView view(messages, path, ".");
   view.Refresh();
   view.Keep(StoredSweep(1));
-  EXPECT_EQ(
-      messages.Shown,
-      (std::vector<std::pair<std::string, std::string>>{{"Results store", history.Unavailable}}));
+  EXPECT_EQ(messages.Shown,
+            (std::vector<std::pair<std::string, std::string>>{{"Results store", unavailable}}));
   EXPECT_FALSE(view.State->isHidden());
-  EXPECT_TRUE(view.State->text().endsWith(QString::fromStdString(history.Unavailable)));
+  EXPECT_TRUE(view.State->text().contains(QString::fromStdString(path)));
   EXPECT_EQ(view.List->topLevelItemCount(), 0);
 }
 
@@ -581,16 +585,16 @@ TEST(HistoryView, AnUnavailableStoreIsToldOnceInAMessageBox) {
 // window told it when the sweep ended.
 TEST(StoreHistory, AStoredFailedSweepIsShownWithItsError) {
   QTemporaryDir directory;
-  TStoreHistory store(directory.filePath("results.sqlite").toStdString());
+  const std::string path = directory.filePath("results.sqlite").toStdString();
   TSweepResult failed = StoredSweep(100);
   failed.Status = TSweepStatus::Failed;
   failed.Runs[1] = FailedRun(CheckCall(D3DERR_DEVICELOST, "DrawPrimitive"));
   for (size_t k = 2; k < failed.Runs.size(); ++k) {
     failed.Runs[k] = TRunResult{};
   }
-  ASSERT_EQ(store.Add(failed), "1");
+  ASSERT_EQ(TResultsStore(path).Add(failed), 1);
   TRecordedMessages messages;
-  THistoryView view(messages, &store, ".");
+  THistoryView view(messages, path, ".");
   ASSERT_EQ(view.List->topLevelItemCount(), 1);
   EXPECT_EQ(view.List->topLevelItem(0)->text(4), "failed");
   const QStringList report = view.Report->toPlainText().split('\n');
@@ -604,9 +608,8 @@ TEST(StoreHistory, AStoreThatCannotBeOpenedIsToldInTheTerminalsWords) {
   QTemporaryDir directory;
   QFile(directory.filePath("file")).open(QIODevice::WriteOnly);
   const std::string path = directory.filePath("file/results.sqlite").toStdString();
-  TStoreHistory store(path);
   TRecordedMessages messages;
-  THistoryView view(messages, &store, ".");
+  THistoryView view(messages, path, ".");
   ASSERT_EQ(messages.Shown.size(), 1u);
   EXPECT_EQ(messages.Shown[0].first, "Results store");
   EXPECT_EQ(messages.Shown[0].second.rfind("cannot read the results store '" + path + "': ", 0), 0u)
@@ -624,15 +627,14 @@ TEST_F(FleetHistoryView, ShowsTheFleetsSweepsWithTheirHostsOrWhyItCannot) {
   TFleetStore(Url, {std::chrono::seconds(10)}).Add(pushed, "bench-07");
 
   TRecordedMessages messages;
-  TFakeHistory local;
-  TFleetHistory fleet(Url);
-  TFleetHistory unreachable("postgresql://fleet@127.0.0.1:1/" + Database);
-  for (TFleetHistory* shown : {&fleet, &unreachable}) {
-    THistoryView view(messages, &local, ".", shown);
+  TTestStore local;
+  const std::string unreachable = "postgresql://fleet@127.0.0.1:1/" + Database;
+  for (const std::string& shown : {Url, unreachable}) {
+    THistoryView view(messages, local.Path(), ".", shown);
     EXPECT_FALSE(view.Source->isHidden());
     EXPECT_EQ(view.List->topLevelItemCount(), 2);
     view.Source->setCurrentIndex(1);
-    if (shown == &fleet) {
+    if (shown == Url) {
       ASSERT_EQ(view.List->topLevelItemCount(), 1);
       const QTreeWidgetItem* item = view.List->topLevelItem(0);
       EXPECT_EQ(item->text(0).toStdString(), pushed.Id.substr(0, 8));
@@ -662,7 +664,7 @@ TEST_F(FleetHistoryView, ShowsTheFleetsSweepsWithTheirHostsOrWhyItCannot) {
 // The whole sweep at 720x480 on the CPU device, from Start to the final table.
 class CpuDeviceMainFormTest : public MainFormTest {
  protected:
-  void SetUp() override { Open({.SampleSeconds = 0.01}, nullptr, CpuDeviceAdapter); }
+  void SetUp() override { Open({.SampleSeconds = 0.01}, std::nullopt, CpuDeviceAdapter); }
 };
 
 TEST_F(CpuDeviceMainFormTest, StartRunsTheWholeSweep) {

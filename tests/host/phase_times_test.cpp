@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The device's own time for the phases of frame passes, on the CPU device and on the test
-// adapter, with the validation layer on. Margins are wide: these processors are shared with
-// other work, and the phases are compared with each other, never with a figure.
+// adapter, with the validation layer on: each phase is timed, and together they fit in the
+// frames' wall time. How they follow the work is bench_phase_scaling's to measure.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -122,39 +122,6 @@ TEST_P(PhaseTimesTest, ThePhasesAddUpToTheFramesWallTime) {
   EXPECT_GT(phases.ReadBackSeconds, 0.0);
   EXPECT_LE(phases.DeviceSeconds(), 1.01 * phases.WallSeconds);
   EXPECT_LT(phases.HostSeconds(), phases.DeviceSeconds());
-}
-
-// At the same t, r = 4 weighs 81 candidates a texel where r = 1 weighs 9: the filter's time
-// grows by near 81/9 = 9 times, by 2 to 18 times. Less where a device does short kernels
-// less well (their fixed costs weigh more); more where a load on the machine stretches the
-// longer passes of r = 4 more than the short ones of r = 1. Small frames, so that on a
-// shared machine many passes run uninterrupted.
-TEST_P(PhaseTimesTest, TheFiltersTimeGrowsWithTheCandidates) {
-  // r = 1 before and after r = 4: a load on the machine that comes or goes meanwhile
-  // weighs on both alike.
-  const double before = Measure(TestInfos[1], 360, 240, 1, 0, 16).Median.FilterSeconds;
-  const double r4 = Measure(TestInfos[1], 360, 240, 4, 0, 32).Median.FilterSeconds;
-  const double after = Measure(TestInfos[1], 360, 240, 1, 0, 16).Median.FilterSeconds;
-  const double r1 = (before + after) / 2;
-  ASSERT_GT(r1, 0.0);
-  EXPECT_GT(r4 / r1, 2.0);
-  EXPECT_LT(r4 / r1, 81.0 / 9 * 2);
-}
-
-// 1440x1080 frames have 4.5 times the bytes of 720x480 ones: the upload and the read-back
-// take longer, at most by three times that (the larger frames leave the processor's caches). Not in
-// proportion: a copy's fixed cost (on lavapipe, the wait for its pipeline at each timestamp) is a
-// large part of a small frame's.
-TEST_P(PhaseTimesTest, UploadAndReadBackGrowWithTheFramesBytes) {
-  const TPhaseTimes small = Measure(TestInfos[0], 720, 480, 1, 0, 16).Median;
-  const TPhaseTimes large = Measure(TestInfos[0], 1440, 1080, 1, 0, 16).Median;
-  constexpr double kBytes = 1440.0 * 1080 / (720 * 480);
-  ASSERT_GT(small.UploadSeconds, 0.0);
-  ASSERT_GT(small.ReadBackSeconds, 0.0);
-  EXPECT_GT(large.UploadSeconds, small.UploadSeconds);
-  EXPECT_LT(large.UploadSeconds / small.UploadSeconds, kBytes * 3);
-  EXPECT_GT(large.ReadBackSeconds, small.ReadBackSeconds);
-  EXPECT_LT(large.ReadBackSeconds / small.ReadBackSeconds, kBytes * 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PhaseTimesTest,

@@ -20,6 +20,7 @@
 #include "fleet_push.h"
 #include "fleet_schema.h"
 #include "fleet_test.h"
+#include "fleet_view.h"
 #include "sweep_id.h"
 
 namespace {
@@ -63,15 +64,20 @@ int64_t PartSweeps(TPgConnection& admin) {
 class FleetStore : public TFleetTest {};
 
 TEST_F(FleetStore, GivesBackEachRecordWholeWithItsHostInTheHistory) {
-  TFleetStore fleet(Url, kLimits);
+  TFleetStore store(Url, kLimits);
+  TFleetView fleet(Url, kLimits.Step);
+  const auto load = [&](const std::string& id) -> std::optional<TSweepResult> {
+    std::optional<THostedSweep> sweep = fleet.Sweep(id);
+    return sweep ? std::optional(std::move(sweep->Result)) : std::nullopt;
+  };
   for (const char* name : {"complete.json", "failed.json"}) {
     SCOPED_TRACE(name);
     TSweepResult sweep = Fixture(name);
     sweep.Id = StableSweepId(sweep);
-    EXPECT_TRUE(fleet.Add(sweep, "bench-01"));
-    EXPECT_EQ(fleet.Load(sweep.Id), sweep);
+    EXPECT_TRUE(store.Add(sweep, "bench-01"));
+    EXPECT_EQ(load(sweep.Id), sweep);
   }
-  EXPECT_FALSE(fleet.Load("00000000-0000-0000-0000-000000000000"));
+  EXPECT_FALSE(load("00000000-0000-0000-0000-000000000000"));
 
   const std::vector<TSweepLine> history = fleet.History();
   // The failed sweep has no start time: it is dated when it was pushed, today.

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "fixtures.h"
+#include "local_view.h"
 #include "store_schema.h"
 #include "stored_history.h"
 
@@ -239,8 +240,12 @@ TEST(ResultsStore, ReadingNeedsNoWriteAccess) {
       if (loaded) {
         loaded->Id.clear();  // given by the store: the file had none
       }
+      const auto newest = [](const std::string& at) {
+        return TLocalView(at, TStoreAccess::Read).Latest(std::nullopt, 1);
+      };
       read = store.History().size() == 1 && loaded == Fixture("complete.json") &&
-             store.Newest() == id && none.History().empty() && !none.Newest();
+             newest(path) == std::vector{std::to_string(id)} && none.History().empty() &&
+             newest(path + ".missing").empty();
       TResultsStore(path, TStoreAccess::Write).Add(Fixture("complete.json"));
       return false;  // written
     } catch (const TStoreError& error) {
@@ -430,6 +435,22 @@ TEST(ResultsStore, AStoredSweepThatIsNotSoundIsRefusedWithWhy) {
 TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
+  TLocalView view(dir.filePath("results.sqlite").toStdString(), TStoreAccess::Read);
+  // The ids of the `count` newest sweeps that match, before `before` when given.
+  const auto latestIds = [&](const TSweepMatch& match, int32_t count,
+                             std::optional<int64_t> before = {}) {
+    std::vector<int64_t> ids;
+    for (const std::string& id : view.Latest(
+             match, count, before ? std::optional(std::to_string(*before)) : std::nullopt)) {
+      ids.push_back(std::stoll(id));
+    }
+    return ids;
+  };
+  const auto latest = [&](const TSweepMatch& match,
+                          std::optional<int64_t> before = {}) -> std::optional<int64_t> {
+    const std::vector<int64_t> ids = latestIds(match, 1, before);
+    return ids.empty() ? std::nullopt : std::optional(ids.front());
+  };
   const TSweepResult complete = Fixture("complete.json");
   TSweepResult otherSize = complete;
   otherSize.FrameWidth = 1440;
@@ -441,24 +462,26 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   store.Add(otherSize);
   store.Add(Fixture("failed.json"));
   const TSweepMatch match = MatchOf(complete);
-  EXPECT_EQ(store.Latest(match), first);
+  EXPECT_EQ(latest(match), first);
   const int64_t upgraded = store.Add(newDriver);
-  EXPECT_EQ(store.Latest(match), upgraded);  // the same card after a driver update
-  EXPECT_EQ(store.Latest(match, upgraded), first);
-  EXPECT_FALSE(store.Latest(match, first));
+  EXPECT_EQ(latest(match), upgraded);  // the same card after a driver update
+  EXPECT_EQ(latest(match, upgraded), first);
+  EXPECT_FALSE(latest(match, first));
   TSweepMatch otherSchedule = match;
   otherSchedule.Schedule = {1, 2, 3};
-  EXPECT_FALSE(store.Latest(otherSchedule));
+  EXPECT_FALSE(latest(otherSchedule));
 
   // A configuration's history: its newest sweeps, newest first, as many as asked.
-  EXPECT_EQ(store.LatestIds(match, 5), (std::vector<int64_t>{upgraded, first}));
-  EXPECT_EQ(store.LatestIds(match, 1), std::vector<int64_t>{upgraded});
-  EXPECT_EQ(store.LatestIds(match, 5, upgraded), std::vector<int64_t>{first});
-  std::vector<TSweepResult> history = StoredHistory(store, match, complete.SchemaVersion);
+  EXPECT_EQ(latestIds(match, 5), (std::vector<int64_t>{upgraded, first}));
+  EXPECT_EQ(latestIds(match, 1), std::vector<int64_t>{upgraded});
+  EXPECT_EQ(latestIds(match, 5, upgraded), std::vector<int64_t>{first});
+  std::vector<TSweepResult> history = StoredHistory(view, complete);
   ASSERT_EQ(history.size(), 2u);
   history[0].Id.clear();  // given by the store: the file had none
   EXPECT_EQ(history[0], newDriver);
-  EXPECT_TRUE(StoredHistory(store, match, complete.SchemaVersion + 1).empty());
+  TSweepResult newerSchema = complete;
+  ++newerSchema.SchemaVersion;
+  EXPECT_TRUE(StoredHistory(view, newerSchema).empty());
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

@@ -86,49 +86,6 @@ TEST(ParseWebCommandLine, TakesEachHostNameGivenAndRefusesOneWithAPort) {
   EXPECT_NE(bad.Output.find("--host-name: bad name 'bench:8765'"), std::string::npos);
 }
 
-// Three sweeps of one adapter with another of a different size between them: the third is
-// marked against the first comparable one before it, the second.
-TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
-  // Every run gets samples about its rate (the file has rates only): a verdict needs them.
-  TSweepResult complete = Fixture("complete.json");
-  for (TRunResult& run : complete.Runs) {
-    run.SamplesDone = 4;
-    const auto frames = static_cast<int32_t>(run.Rate);
-    run.Samples = {TSample{frames, 1.0}, TSample{frames, 1.01}, TSample{frames, 0.99},
-                   TSample{frames, 1.02}};
-    run.Rate = run.Samples[2].Rate();
-  }
-  TSweepResult otherSize = complete;
-  otherSize.FrameWidth = 16;
-  TSweepResult slower = complete;
-  slower.Runs[5].Rate /= 2.0;
-  for (TSample& sample : slower.Runs[5].Samples) {
-    sample.Seconds *= 2.0;
-  }
-  const TRunKey halved = slower.Plan.Run(5);
-  const TTrend trend = TrendOf(
-      {{"1", "d1", complete}, {"2", "d2", complete}, {"3", "d3", otherSize}, {"4", "d4", slower}});
-
-  ASSERT_EQ(trend.Sweeps.size(), 4u);
-  EXPECT_FALSE(trend.Sweeps[0].Baseline);
-  EXPECT_EQ(trend.Sweeps[1].Baseline, "1");
-  EXPECT_FALSE(trend.Sweeps[2].Baseline);
-  EXPECT_EQ(trend.Sweeps[3].Baseline, "2");
-  EXPECT_EQ(trend.Sweeps[3].SlowerCount, 1);
-  ASSERT_EQ(trend.Tests.size(), 2u);
-  for (const TTrendTest& test : trend.Tests) {
-    for (const TTrendRun& run : test.Runs) {
-      const bool isHalved = test.Name == complete.Plan.Test(halved.TestPos).Name &&
-                            run.Temporal == halved.Temporal && run.Radius == halved.Radius;
-      EXPECT_EQ(run.Slower, (std::vector<bool>{false, false, false, isHalved}));
-      ASSERT_EQ(run.Fps.size(), 4u);
-    }
-  }
-  const TTrendRun& run = trend.Tests[halved.TestPos]
-                             .Runs[halved.Temporal * kRadiiPerBlock + halved.Radius - kMinRadius];
-  EXPECT_EQ(run.Fps[3], slower.Runs[5].Rate);
-}
-
 // A store of `count` sweeps, every one the complete fixture.
 class TFakeView : public TResultsView {
  public:
@@ -153,10 +110,67 @@ class TFakeView : public TResultsView {
     }
     return std::nullopt;
   }
+  // Without a history: every comparison's noise is the samples'.
+  std::vector<TSweepLine> History() override { return {}; }
+  std::string SweepName(const std::string& id) const override { return "sweep " + id; }
+  std::optional<std::string> Find(const std::string&) override { return std::nullopt; }
+  std::vector<std::string> Latest(const std::optional<TSweepMatch>&, int32_t,
+                                  const std::optional<std::string>&,
+                                  const std::optional<std::string>&) override {
+    return {};
+  }
+  TModelSweeps ModelSweeps(const TSweepMatch&, int32_t, const std::string&, int32_t) override {
+    return {};
+  }
 
  private:
   int64_t FCount;
 };
+
+// Three sweeps of one adapter with another of a different size between them: the third is
+// marked against the first comparable one before it, the second.
+TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
+  // Every run gets samples about its rate (the file has rates only): a verdict needs them.
+  TSweepResult complete = Fixture("complete.json");
+  for (TRunResult& run : complete.Runs) {
+    run.SamplesDone = 4;
+    const auto frames = static_cast<int32_t>(run.Rate);
+    run.Samples = {TSample{frames, 1.0}, TSample{frames, 1.01}, TSample{frames, 0.99},
+                   TSample{frames, 1.02}};
+    run.Rate = run.Samples[2].Rate();
+  }
+  TSweepResult otherSize = complete;
+  otherSize.FrameWidth = 16;
+  TSweepResult slower = complete;
+  slower.Runs[5].Rate /= 2.0;
+  for (TSample& sample : slower.Runs[5].Samples) {
+    sample.Seconds *= 2.0;
+  }
+  const TRunKey halved = slower.Plan.Run(5);
+  TFakeView empty(0);
+  const TTrend trend = TrendOf(
+      empty,
+      {{"1", "d1", complete}, {"2", "d2", complete}, {"3", "d3", otherSize}, {"4", "d4", slower}});
+
+  ASSERT_EQ(trend.Sweeps.size(), 4u);
+  EXPECT_FALSE(trend.Sweeps[0].Baseline);
+  EXPECT_EQ(trend.Sweeps[1].Baseline, "1");
+  EXPECT_FALSE(trend.Sweeps[2].Baseline);
+  EXPECT_EQ(trend.Sweeps[3].Baseline, "2");
+  EXPECT_EQ(trend.Sweeps[3].SlowerCount, 1);
+  ASSERT_EQ(trend.Tests.size(), 2u);
+  for (const TTrendTest& test : trend.Tests) {
+    for (const TTrendRun& run : test.Runs) {
+      const bool isHalved = test.Name == complete.Plan.Test(halved.TestPos).Name &&
+                            run.Temporal == halved.Temporal && run.Radius == halved.Radius;
+      EXPECT_EQ(run.Slower, (std::vector<bool>{false, false, false, isHalved}));
+      ASSERT_EQ(run.Fps.size(), 4u);
+    }
+  }
+  const TTrendRun& run = trend.Tests[halved.TestPos]
+                             .Runs[halved.Temporal * kRadiiPerBlock + halved.Radius - kMinRadius];
+  EXPECT_EQ(run.Fps[3], slower.Runs[5].Rate);
+}
 
 TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {
   TFakeView view(120);

@@ -10,6 +10,7 @@
 
 #include "bench_thread.h"
 #include "frame_limits.h"
+#include "text_table.h"
 
 namespace {
 
@@ -21,20 +22,19 @@ bool ParseInt(const std::string& text, int& value) {
 
 // "1,2,3": catalogue rows, each once.
 bool ParseTests(const std::string& text, std::vector<int32_t>& rows) {
-  std::vector<int32_t> parsed;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    int row = 0;
-    if (!ParseInt(text.substr(start, comma - start), row) || row < 0 ||
-        row >= static_cast<int>(TestInfos.size()) ||
-        std::find(parsed.begin(), parsed.end(), row) != parsed.end()) {
+  const std::optional<std::vector<int64_t>> parsed = ParseScheduleText(text);
+  if (!parsed || parsed->empty()) {
+    return false;
+  }
+  std::vector<int32_t> tests;
+  for (const int64_t row : *parsed) {
+    if (row < 0 || row >= static_cast<int64_t>(TestInfos.size()) ||
+        std::find(tests.begin(), tests.end(), row) != tests.end()) {
       return false;
     }
-    parsed.push_back(row);
-    start = comma + 1;
+    tests.push_back(static_cast<int32_t>(row));
   }
-  rows = parsed;
+  rows = tests;
   return true;
 }
 
@@ -78,8 +78,11 @@ std::string Inconsistency(const TCliOptions& options, const std::vector<std::str
   if (options.Push) {
     for (const std::string& option : given) {
       if (std::find(kPushOptions.begin(), kPushOptions.end(), option) == kPushOptions.end()) {
-        return "taluvic-cli: --push: sends the stored sweeps and does nothing else; " + option +
-               " does not go with it" + help;
+        std::string refusal =
+            "taluvic-cli: --push: sends the stored sweeps and does nothing else; ";
+        refusal += option;
+        refusal += " does not go with it";
+        return refusal + help;
       }
     }
   }
@@ -192,7 +195,16 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
 
   std::vector<std::string> given;
   for (size_t k = 0; k < args.size(); ++k) {
-    const std::string& arg = args[k];
+    // "--size=64x32" is "--size 64x32", as the other programs take it.
+    std::string arg = args[k];
+    std::optional<std::string> attached;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      attached = arg.substr(equals + 1);
+      arg.resize(equals);
+      if (arg != "--push" && arg != "--fleet" && !valued.contains(arg)) {
+        return {std::nullopt, "taluvic-cli: " + arg + " takes no value; see taluvic-cli --help"};
+      }
+    }
     given.push_back(arg);
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
@@ -209,15 +221,17 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
     } else if (arg == "--push" || arg == "--fleet") {
       (arg == "--push" ? options.Push : options.Fleet) = true;
       // The URL is optional; no URL starts with a dash.
-      if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
+      if (attached) {
+        options.FleetUrl = *attached;
+      } else if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
         options.FleetUrl = args[++k];
       }
     } else if (const auto option = valued.find(arg); option != valued.end()) {
-      if (k + 1 == args.size()) {
+      if (!attached && k + 1 == args.size()) {
         return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
                                   option->second.second + "); see taluvic-cli --help"};
       }
-      const std::string& value = args[++k];
+      const std::string value = attached ? *attached : args[++k];
       if (!option->second.first(value)) {
         return {std::nullopt, BadValue(arg, value, option->second.second)};
       }
@@ -259,8 +273,8 @@ std::string CliUsage() {
          "                        stored, else from the samples and a floor\n"
          "  --tolerance PCT       the smallest change worth reporting: a slowdown must be\n"
          "                        larger than PCT percent as well as the noise (default 5)\n"
-         "  --compare A --against B  compare two stored sweeps or files; measure nothing\n"
-         "                        (last: the latest stored sweep)\n"
+         "  --compare A --against B  compare B with the baseline A, each a stored sweep or a\n"
+         "                        file (last: the latest stored sweep); measure nothing\n"
          "  --push [URL]          send every stored sweep the fleet's server lacks and exit;\n"
          "                        of the other options it takes only --results-db\n"
          "                        (default URL: url in $XDG_CONFIG_HOME/taluvic/fleet.conf;\n"

@@ -12,10 +12,6 @@
 #include "standard_output.h"
 #include "sweep_result.h"
 
-// The results store's path: --results-db, or the default in the user's data directory.
-// Throws TStoreError when there is none.
-std::string StorePath(const TCliOptions& options);
-
 // The exit status of the command the options ask for; empty when they ask for a sweep.
 // Tables go to `output`; --export writes `jsonFile`, the file --json names.
 std::optional<int> RunResultsCommand(const TCliOptions& options, TStandardOutput& output,

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "frame_size.h"
+
 namespace {
 
 template <typename T>
@@ -24,17 +26,13 @@ std::string Quoted(std::string_view option, std::string_view value, std::string_
 
 // "WxH" with both sides from 1 to 16384 pixels.
 bool ParseSize(std::string_view text, int& width, int& height) {
-  std::size_t x = text.find('x');
-  if (x == std::string_view::npos) {
+  int32_t w = 0;
+  int32_t h = 0;
+  if (!ParseFrameSize(std::string(text), w, h) || w > 16384 || h > 16384) {
     return false;
   }
-  std::optional<int> w = ParseNumber<int>(text.substr(0, x));
-  std::optional<int> h = ParseNumber<int>(text.substr(x + 1));
-  if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) {
-    return false;
-  }
-  width = *w;
-  height = *h;
+  width = w;
+  height = h;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/kernel_tool/kernel_tool_options.h"
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
+#include "frame_size.h"
 #include "host/frame_limits.h"
 #include "kernels/shipped_kernels.h"
 #include "reference/output_comparison.h"
@@ -98,10 +99,9 @@ int main(int argc, char** argv) {
       CatalogueRow(family),
       {static_cast<int32_t>(caps.MaxTextureWidth), static_cast<int32_t>(caps.MaxTextureHeight)});
   if (options.FrameWidth > largestFrame.Width || options.FrameHeight > largestFrame.Height) {
-    return Fail("--size: " + std::to_string(options.FrameWidth) + "x" +
-                std::to_string(options.FrameHeight) + " is too large for " + adapter.Description +
-                ": the largest frames for " + options.Kernel + " are " +
-                std::to_string(largestFrame.Width) + "x" + std::to_string(largestFrame.Height));
+    return Fail("--size: " + FrameSizeText(options.FrameWidth, options.FrameHeight) +
+                " is too large for " + adapter.Description + ": the largest frames for " +
+                options.Kernel + " are " + FrameSizeText(largestFrame.Width, largestFrame.Height));
   }
   ComPtr<IDirect3DPixelShader9> shader;
   hr = device->CreatePixelShader({kernel->Name, kernel->Words, kernel->Native},

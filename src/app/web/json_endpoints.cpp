@@ -2,7 +2,6 @@
 #include "json_endpoints.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include "result_json.h"
 
@@ -71,8 +70,7 @@ QJsonObject SweepPageJson(const TSweepPage& page) {
   }
   return {{"id", Text(page.Id)},
           {"host", Text(page.Host)},
-          {"result",
-           QJsonDocument::fromJson(QByteArray::fromStdString(ResultToJson(page.Result))).object()},
+          {"result", ResultJsonObject(page.Result)},
           {"runs", runs}};
 }
 

@@ -61,7 +61,7 @@ TServed FleetServed(const TWebOptions& options) {
     return {nullptr, "", "", "--fleet: " + problem, kExitBadInput};
   }
   return {[url] { return std::make_unique<TFleetView>(url, kFleetStep); },
-          "the fleet server " + url, "cannot read the fleet server " + url};
+          "the fleet server " + url, "cannot read the fleet server " + url, ""};
 }
 
 // This server only reads: a store is served only where one has been made. Asked before it
@@ -97,7 +97,7 @@ TServed LocalServed(const TWebOptions& options) {
             view->Count({});
             return view;
           },
-          "'" + path + "'", "cannot open the results store '" + path + "'"};
+          "'" + path + "'", "cannot open the results store '" + path + "'", ""};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frame_size.h"
 #include "printable_text.h"
 #include "result_intervals.h"
+#include "stored_comparison.h"
 
 namespace {
 
@@ -136,20 +137,18 @@ TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& que
   if (!current) {
     return NoSweep(*page.CurrentId);
   }
-  page.Problem = Incomparable(baseline->Result, current->Result);
+  TJudgedComparison judged =
+      CompareStored(view, baseline->Result, view.SweepName(*page.BaselineId), current->Result,
+                    view.SweepName(*page.CurrentId), *page.CurrentId);
+  page.Problem = std::move(judged.Problem);
   if (!page.Problem.empty()) {
     return page;
   }
-  TComparison comparison = Compare(baseline->Result, current->Result, kDefaultTolerancePercent);
-  if (comparison.RatioCount == 0) {
-    page.Problem = "no run was measured in both";
-    return page;
-  }
-  page.Lines = ComparisonLines(comparison, "sweep " + *page.BaselineId, "sweep " + *page.CurrentId);
-  if (const std::string slowdown = SlowdownLine(comparison); !slowdown.empty()) {
+  page.Lines = std::move(judged.Lines);
+  if (const std::string slowdown = SlowdownLine(*judged.Comparison); !slowdown.empty()) {
     page.Lines.push_back(slowdown);
   }
-  page.Comparison = std::move(comparison);
+  page.Comparison = std::move(judged.Comparison);
   return page;
 }
 
@@ -183,7 +182,7 @@ TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query) {
                    Printable(line.Id).c_str(), Printable(error.what()).c_str());
     }
   }
-  TTrend trend = TrendOf(sweeps);
+  TTrend trend = TrendOf(view, sweeps);
   trend.NamesMachines = view.NamesMachines();
   trend.Filter = std::move(filter);
   return trend;
@@ -207,8 +206,14 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
   return figures;
 }
 
-TTrend TrendOf(const std::vector<TStoredSweep>& sweeps) {
+TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
   TTrend trend;
+  // The sweeps' histories overlap: most of a sweep's are the sweep before's, and many are
+  // sweeps of the trend itself.
+  TReadSweeps read;
+  for (const TStoredSweep& sweep : sweeps) {
+    read.emplace(sweep.Id, sweep.Result);
+  }
   const size_t count = sweeps.size();
   // The test of `name`, added with an empty line per run when new.
   const auto testNamed = [&](const std::string& name) -> TTrendTest& {
@@ -244,10 +249,13 @@ TTrend TrendOf(const std::vector<TStoredSweep>& sweeps) {
       if (!Incomparable(baseline, sweep).empty()) {
         continue;
       }
-      const TComparison comparison = Compare(baseline, sweep, kDefaultTolerancePercent);
-      if (comparison.RatioCount == 0) {
+      const TJudgedComparison judged = CompareStored(view, baseline, view.SweepName(sweeps[j].Id),
+                                                     sweep, view.SweepName(sweeps[i].Id),
+                                                     sweeps[i].Id, kDefaultTolerancePercent, &read);
+      if (!judged.Comparison) {
         continue;
       }
+      const TComparison& comparison = *judged.Comparison;
       point.Baseline = sweeps[j].Id;
       point.SlowerCount = comparison.SlowerCount;
       for (const TRunComparison& run : comparison.Runs) {

@@ -99,11 +99,12 @@ struct TTrend {
 TLoaded<TSweepList> LoadSweepList(TResultsView& view, const QUrlQuery& query);
 // ?id=ID (the store's own: a number here, a UUID on a fleet)
 TLoaded<TSweepPage> LoadSweepPage(TResultsView& view, const QUrlQuery& query);
-// ?baseline=ID&current=ID, or neither
+// ?baseline=ID&current=ID, or neither: the current sweep against the baseline, judged
+// with the noise its configuration is learned to have from the view (stored_comparison.h)
 TLoaded<TComparisonPage> LoadComparison(TResultsView& view, const QUrlQuery& query);
 TLoaded<TLeaderboard> LoadLeaderboard(TResultsView& view, const QUrlQuery& query);
 // ?host=&adapter=&size=WxH: the latest kTrendSweeps sweeps, each marked against the
-// latest earlier one it compares with.
+// latest earlier one it compares with, as LoadComparison judges the pair.
 TLoaded<TTrend> LoadTrend(TResultsView& view, const QUrlQuery& query);
 
 // Worked out apart from the store, for their tests.
@@ -114,4 +115,6 @@ struct TStoredSweep {
   std::string Date;
   TSweepResult Result;
 };
-TTrend TrendOf(const std::vector<TStoredSweep>& sweeps);  // oldest first
+// `sweeps` oldest first; each compared as LoadComparison compares it, its noise learned
+// from `view`.
+TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps);

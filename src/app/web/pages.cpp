@@ -212,7 +212,7 @@ THtmlPage ComparisonHtml(const TComparisonPage& page) {
   }
   std::string title = "Compare";
   if (page.BaselineId && page.CurrentId) {
-    title += " sweep " + *page.BaselineId + " with sweep " + *page.CurrentId;
+    title += " baseline sweep " + *page.BaselineId + " and sweep " + *page.CurrentId;
   }
   return {title, body};
 }

@@ -55,6 +55,7 @@ TWebServer::TWebServer(const TViewFactory& makeView, std::string chartScript,
                        std::vector<std::string> hostNames)
     : FViews([&makeView] {
         std::vector<std::unique_ptr<TResultsView>> views;
+        views.reserve(kWebWorkers);
         for (int i = 0; i < kWebWorkers; ++i) {
           views.push_back(makeView());
         }

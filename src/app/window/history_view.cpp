@@ -12,13 +12,26 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "frame_size.h"
 #include "printable_text.h"
 #include "report_actions.h"
 #include "report_font.h"
+#include "stored_comparison.h"
 #include "sweep_chart.h"
 #include "sweep_report.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// At most this for connecting to the fleet and for each statement: the window waits for it.
+constexpr std::chrono::milliseconds kFleetStep = 3s;
+
+const char* const kNoDataDirectory = "no data directory: set XDG_DATA_HOME or HOME";
+
+std::string Quoted(const std::string& path) {
+  return path.empty() ? "" : " '" + path + "'";
+}
 
 QString Text(const std::vector<std::string>& lines) {
   QStringList text;
@@ -48,8 +61,9 @@ QPlainTextEdit* ReportText() {
 
 }  // namespace
 
-THistoryView::THistoryView(TUserMessages& messages, TKeptHistory* history,
-                           std::string decimalSeparator, TSweepHistory* fleet, QWidget* parent)
+THistoryView::THistoryView(TUserMessages& messages, std::optional<std::string> storePath,
+                           std::string decimalSeparator, std::optional<std::string> fleetUrl,
+                           QWidget* parent)
     : QWidget(parent),
       Source(new QComboBox),
       State(new QLabel),
@@ -62,11 +76,11 @@ THistoryView::THistoryView(TUserMessages& messages, TKeptHistory* history,
       Chart(new TSweepChart),
       Comparison(ReportText()),
       FMessages(messages),
-      FHistory(history),
-      FFleet(fleet),
+      FStorePath(std::move(storePath)),
+      FFleetUrl(std::move(fleetUrl)),
       FDecimalSeparator(std::move(decimalSeparator)) {
   Source->addItems({"This machine", "Fleet"});
-  Source->setVisible(fleet != nullptr);
+  Source->setVisible(FFleetUrl.has_value());
   List->setHeaderLabels({"Sweep", "Date (UTC)", "Adapter", "Frame size", "Status", "Host"});
   List->setRootIsDecorated(false);
   List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -104,8 +118,33 @@ THistoryView::THistoryView(TUserMessages& messages, TKeptHistory* history,
   Refresh();
 }
 
-TSweepHistory* THistoryView::Shown() const {
-  return Source->currentIndex() == 1 ? FFleet : FHistory;
+bool THistoryView::FleetShown() const {
+  return Source->currentIndex() == 1;
+}
+
+template <typename Read>
+auto THistoryView::Reading(Read read) {
+  if (FleetShown()) {
+    try {
+      if (!FFleet) {
+        FFleet.emplace(*FFleetUrl, kFleetStep);
+      }
+      return read(static_cast<TResultsView&>(*FFleet));
+    } catch (const TStoreError& error) {
+      throw TStoreError("cannot read the fleet server " + *FFleetUrl + ": " + error.what());
+    }
+  }
+  try {
+    if (FStorePath->empty()) {
+      throw TStoreError(kNoDataDirectory);
+    }
+    if (!FLocal) {
+      FLocal.emplace(*FStorePath, TStoreAccess::Read);
+    }
+    return read(static_cast<TResultsView&>(*FLocal));
+  } catch (const TStoreError& error) {
+    throw TStoreError("cannot read the results store" + Quoted(*FStorePath) + ": " + error.what());
+  }
 }
 
 void THistoryView::Refresh() {
@@ -114,30 +153,34 @@ void THistoryView::Refresh() {
   List->clear();
   Baseline->clear();
   Baseline->addItem("no baseline", QVariant());
-  if (!Shown()) {
+  if (!(FleetShown() ? FFleetUrl : FStorePath)) {
     State->setText("No results store: the history is not kept.");
   } else {
     // Where the host comes from, said where it is shown.
-    List->headerItem()->setToolTip(5, Shown()->NamesMachines()
+    List->headerItem()->setToolTip(5, FleetShown()
                                           ? "The machine that pushed the sweep to the fleet"
                                           : "The processor: results name no machine");
     try {
-      for (const TSweepLine& sweep : Shown()->List()) {
+      const std::vector<TSweepLine> sweeps = Reading([&](TResultsView& view) {
+        return FleetShown() ? view.Page({}, 0, kFleetSweeps) : view.History();
+      });
+      for (const TSweepLine& sweep : sweeps) {
         const QString id = QString::fromStdString(sweep.Id);
         // Names from other machines may hold control characters: shown escaped.
-        const QStringList columns{id.left(8),
-                                  QString::fromStdString(sweep.Date),
-                                  QString::fromStdString(Printable(sweep.Adapter)),
-                                  QString("%1x%2").arg(sweep.FrameWidth).arg(sweep.FrameHeight),
-                                  QString::fromStdString(Printable(sweep.Status)),
-                                  QString::fromStdString(Printable(sweep.Host))};
+        const QStringList columns{
+            id.left(8),
+            QString::fromStdString(sweep.Date),
+            QString::fromStdString(Printable(sweep.Adapter)),
+            QString::fromStdString(FrameSizeText(sweep.FrameWidth, sweep.FrameHeight)),
+            QString::fromStdString(Printable(sweep.Status)),
+            QString::fromStdString(Printable(sweep.Host))};
         auto* item = new QTreeWidgetItem(List, columns);
         item->setData(0, Qt::UserRole, id);
         Baseline->addItem(columns.mid(0, 4).join("  "), id);
       }
       State->clear();
-    } catch (const TSweepHistoryError& error) {
-      StoreFailed(error);
+    } catch (const TStoreError& error) {
+      StoreFailed(error.what());
     }
   }
   State->setVisible(!State->text().isEmpty());
@@ -147,7 +190,7 @@ void THistoryView::Refresh() {
 }
 
 void THistoryView::Keep(const TSweepResult& sweep) {
-  if (!FHistory) {
+  if (!FStorePath) {
     return;
   }
   {
@@ -155,9 +198,14 @@ void THistoryView::Keep(const TSweepResult& sweep) {
     Source->setCurrentIndex(0);
   }
   try {
-    FHistory->Add(sweep);
-  } catch (const TSweepHistoryError& error) {
-    StoreFailed(error);
+    if (FStorePath->empty()) {
+      throw TStoreError(kNoDataDirectory);
+    }
+    if (sweep.AnyMeasured()) {
+      TResultsStore(*FStorePath, TStoreAccess::Write).Add(sweep);
+    }
+  } catch (const TStoreError& error) {
+    StoreFailed("the result was not stored in" + Quoted(*FStorePath) + ": " + error.what());
     return;
   }
   Refresh();
@@ -166,10 +214,16 @@ void THistoryView::Keep(const TSweepResult& sweep) {
 void THistoryView::ShowChosen() {
   FChosen.reset();
   if (const QTreeWidgetItem* item = List->currentItem()) {
+    const std::string id = item->data(0, Qt::UserRole).toString().toStdString();
     try {
-      FChosen = Shown()->Load(item->data(0, Qt::UserRole).toString().toStdString());
-    } catch (const TSweepHistoryError& error) {
-      StoreFailed(error);
+      std::optional<THostedSweep> sweep =
+          Reading([&](TResultsView& view) { return view.Sweep(id); });
+      if (!sweep) {
+        throw TStoreError("no stored sweep has the id " + id);
+      }
+      FChosen = std::move(sweep->Result);
+    } catch (const TStoreError& error) {
+      StoreFailed(error.what());
     }
   }
   Report->setPlainText(FChosen ? Text(StoredReportLines(*FChosen, FDecimalSeparator)) : "");
@@ -187,22 +241,33 @@ void THistoryView::ShowComparison() {
     Comparison->setPlaceholderText("Choose a sweep, and a baseline to compare it with.");
     return;
   }
+  const std::string baselineId = baseline.toString().toStdString();
+  const std::string id = item->data(0, Qt::UserRole).toString().toStdString();
   try {
-    Comparison->setPlainText(Text(Shown()->Compare(
-        baseline.toString().toStdString(), item->data(0, Qt::UserRole).toString().toStdString())));
-  } catch (const TSweepHistoryError& error) {
-    StoreFailed(error);
+    const TJudgedComparison judged = Reading([&](TResultsView& view) {
+      const std::optional<THostedSweep> base = view.Sweep(baselineId);
+      if (!base) {
+        throw TStoreError("no stored sweep has the id " + baselineId);
+      }
+      return CompareStored(view, base->Result, view.SweepName(baselineId), *FChosen,
+                           view.SweepName(id), id);
+    });
+    Comparison->setPlainText(judged.Problem.empty()
+                                 ? Text(judged.Lines)
+                                 : QString::fromStdString("cannot compare: " + judged.Problem));
+  } catch (const TStoreError& error) {
+    StoreFailed(error.what());
   }
 }
 
-void THistoryView::StoreFailed(const TSweepHistoryError& error) {
-  const bool fleet = Source->currentIndex() == 1;
+void THistoryView::StoreFailed(const std::string& error) {
+  const bool fleet = FleetShown();
   State->setText(
       QString(fleet ? "The fleet is unavailable: " : "The results store is unavailable: ") +
-      error.what());
+      QString::fromStdString(error));
   State->show();
   if (!fleet && !FFailureShown) {
     FFailureShown = true;
-    FMessages.Show("Results store", error.what());
+    FMessages.Show("Results store", error);
   }
 }

@@ -7,13 +7,11 @@
 #include <optional>
 
 #include "fleet_config.h"
-#include "fleet_history.h"
 #include "frame_limits.h"
 #include "main_form.h"
 #include "message_box_messages.h"
 #include "report_format.h"
 #include "results_path.h"
-#include "store_history.h"
 #include "sweep_screenshots.h"
 
 namespace {
@@ -86,16 +84,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName("taluvic");
   QCoreApplication::setApplicationName("taluvic");
   TMessageBoxMessages messages;
-  TStoreHistory history(DefaultResultsPath());
   // A fleet.conf that cannot be read is the terminal's to tell (--push says why); the
   // window shows this machine's sweeps only.
   const TFleetConfigRead fleetConfig = ReadFleetConfig(FleetConfigPath());
-  std::optional<TFleetHistory> fleet;
+  std::optional<std::string> fleetUrl;
   if (fleetConfig.Config && !fleetConfig.Config->Url.empty()) {
-    fleet.emplace(fleetConfig.Config->Url);
+    fleetUrl = fleetConfig.Config->Url;
   }
   TMainForm form(messages, ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION)),
-                 D3DADAPTER_DEFAULT, options, &history, fleet ? &*fleet : nullptr);
+                 D3DADAPTER_DEFAULT, options, DefaultResultsPath(), fleetUrl);
   if (parser.isSet(size)) {
     const int preset = form.ComboBox1->findText(parser.value(size));
     if (preset < 0) {

@@ -50,8 +50,8 @@ const QString kCustomSizeKey = "customFrameSize";
 }  // namespace
 
 TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter,
-                     TSweepOptions options, TKeptHistory* history, TSweepHistory* fleet,
-                     QWidget* parent)
+                     TSweepOptions options, std::optional<std::string> storePath,
+                     std::optional<std::string> fleetUrl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Memo1(new QPlainTextEdit),
@@ -66,7 +66,8 @@ TMainForm::TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapt
       CopyButton(new QPushButton("Copy report")),
       SaveButton(new QPushButton("Save JSON...")),
       Chart(new TSweepChart),
-      History(new THistoryView(messages, history, options.DecimalSeparator, fleet)),
+      History(new THistoryView(messages, std::move(storePath), options.DecimalSeparator,
+                               std::move(fleetUrl))),
       Progress(new TSweepProgress),
       FMessages(messages),
       FD3D(std::move(d3d)),
@@ -173,6 +174,7 @@ void TMainForm::CreateBenchmark(UINT adapter) {
   FBenchmark.reset();  // the old device goes before the new one is made
   FBenchmark = std::make_unique<TBenchmark>(FMessages, FD3D, adapter, FOptions);
   Button1->setEnabled(FBenchmark->HasDevice());
+  Button2->setEnabled(false);  // nothing to stop until a sweep starts
 
   TRunController& controller = FBenchmark->Controller();
   connect(&controller, &TRunController::Cleared, this, [this] {

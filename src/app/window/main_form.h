@@ -3,10 +3,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "benchmark.h"
 #include "report_follower.h"
-#include "sweep_history.h"
 
 class QComboBox;
 class QLabel;
@@ -27,11 +28,12 @@ class TMainForm : public QWidget {
  public:
   // Opens the device on the adapter chosen last time, or on `adapter`, with the state
   // every run relies on (FormCreate). When it cannot be created the user has been told
-  // why and Start stays disabled. Every sweep that ends is kept in `history`, when given;
-  // the History tab also shows the `fleet`'s sweeps, when given.
+  // why and Start stays disabled. Every sweep that ends is kept in the results store at
+  // `storePath`, when given; the History tab also shows the sweeps of the fleet's server at
+  // `fleetUrl`, when given (see THistoryView).
   TMainForm(TUserMessages& messages, ComPtr<IDirect3D9> d3d, UINT adapter, TSweepOptions options,
-            TKeptHistory* history = nullptr, TSweepHistory* fleet = nullptr,
-            QWidget* parent = nullptr);
+            std::optional<std::string> storePath = std::nullopt,
+            std::optional<std::string> fleetUrl = std::nullopt, QWidget* parent = nullptr);
 
   QPlainTextEdit* Memo1;
   QComboBox* ComboBox1;  // the two presets, then "Custom"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-inline constexpr size_t kMaxRequestLine = 8 * 1024;  // its end of line not counted
-inline constexpr size_t kMaxHead = 32 * 1024;        // the request line and every field
+inline constexpr size_t kMaxRequestLine = size_t{8} * 1024;  // its end of line not counted
+inline constexpr size_t kMaxHead = size_t{32} * 1024;        // the request line and every field
 inline constexpr size_t kMaxHeaderFields = 100;
 
 struct THttpRequest {

@@ -30,7 +30,7 @@ constexpr size_t kMinConnections = 8;
 // the client reads the answer rather than a reset.
 constexpr std::chrono::seconds kLinger{2};
 
-constexpr size_t kReadChunk = 16 * 1024;
+constexpr size_t kReadChunk = size_t{16} * 1024;
 
 size_t MaxConnections() {
   rlimit limit{};
