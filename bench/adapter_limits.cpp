@@ -10,6 +10,21 @@
 #include "benchmark.h"
 #include "stderr_messages.h"
 
+namespace {
+
+void PrintPair(const char* what, const char* unit, std::optional<double> first,
+               std::optional<double> second) {
+  if (!first || !second) {
+    std::printf("%s: no figure (%s, then %s)\n", what, first ? "one" : "none",
+                second ? "one" : "none");
+    return;
+  }
+  std::printf("%s: %.3f %s, then %.3f (%.3f)\n", what, *first / 1e9, unit, *second / 1e9,
+              *second / *first);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   TStderrMessages messages;
   const auto d3d = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
@@ -19,27 +34,27 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TSweepPlan plan;
-  const std::optional<TAdapterLimits> first = benchmark.KernelPass().MeasureLimits(plan, 720, 480);
-  const std::optional<TAdapterLimits> second = benchmark.KernelPass().MeasureLimits(plan, 720, 480);
-  if (!first || !second) {
-    std::fprintf(stderr, "the device cannot time its phases\n");
+  const TLimitsMeasuring first = benchmark.KernelPass().MeasureLimits(plan, 720, 480);
+  const TLimitsMeasuring second = benchmark.KernelPass().MeasureLimits(plan, 720, 480);
+  if (!first.Limits || !second.Limits) {
+    std::fprintf(
+        stderr, "no limits: %s\n",
+        first.Problem.empty() ? "the device cannot time its phases" : first.Problem.c_str());
     return 1;
   }
-  std::printf("arithmetic peak: %.3f G candidates/s, then %.3f G (%.3f)\n",
-              first->CandidatesPerSecond / 1e9, second->CandidatesPerSecond / 1e9,
-              second->CandidatesPerSecond / first->CandidatesPerSecond);
-  for (size_t k = 0; k < first->Transfers.size(); ++k) {
-    const TTransferLimits& a = first->Transfers[k];
-    const TTransferLimits& b = second->Transfers[k];
-    std::printf("%s: upload %.2f GB/s then %.2f (%.3f), read-back %.2f GB/s then %.2f (%.3f)\n",
-                plan.Test(a.TestPos).Name.c_str(), a.UploadBytesPerSecond / 1e9,
-                b.UploadBytesPerSecond / 1e9, b.UploadBytesPerSecond / a.UploadBytesPerSecond,
-                a.ReadBackBytesPerSecond / 1e9, b.ReadBackBytesPerSecond / 1e9,
-                b.ReadBackBytesPerSecond / a.ReadBackBytesPerSecond);
+  PrintPair("arithmetic peak", "G candidates/s", first.Limits->CandidatesPerSecond,
+            second.Limits->CandidatesPerSecond);
+  for (size_t k = 0; k < first.Limits->Transfers.size(); ++k) {
+    const TTransferLimits& a = first.Limits->Transfers[k];
+    const TTransferLimits& b = second.Limits->Transfers[k];
+    const std::string name = plan.Test(a.TestPos).Name;
+    PrintPair((name + " upload").c_str(), "GB/s", a.UploadBytesPerSecond, b.UploadBytesPerSecond);
+    PrintPair((name + " read-back").c_str(), "GB/s", a.ReadBackBytesPerSecond,
+              b.ReadBackBytesPerSecond);
   }
   const double sampled = static_cast<double>(plan.RunCount()) * kSamplesPerRun * 1.0;
   std::printf("measuring: %.3f s and %.3f s, %.2f%% of a default sweep's %.0f s of samples\n",
-              first->MeasuringSeconds, second->MeasuringSeconds,
-              100.0 * first->MeasuringSeconds / sampled, sampled);
+              first.Limits->MeasuringSeconds, second.Limits->MeasuringSeconds,
+              100.0 * first.Limits->MeasuringSeconds / sampled, sampled);
   return 0;
 }

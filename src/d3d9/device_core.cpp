@@ -253,6 +253,16 @@ void DeviceCore::InjectFault(D3DCALL call, UINT nth, HRESULT code) {
   faults_.Plan(call, nth, code);
 }
 
+void DeviceCore::BeginMeasuring() {
+  auto lock = Lock();
+  faults_.Pause(true);
+}
+
+void DeviceCore::EndMeasuring() {
+  auto lock = Lock();
+  faults_.Pause(false);
+}
+
 HRESULT DeviceCore::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
                                   IDirect3DSurface9* destination, const POINT* destPoint) {
   TextureCore* from = TextureOf(source);

@@ -54,6 +54,8 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
                                double* bytesPerSecond) final;
   HRESULT GetDeviceCaps(D3DCAPS9* caps) final;
   void InjectFault(D3DCALL call, UINT nth, HRESULT code) final;
+  void BeginMeasuring() final;
+  void EndMeasuring() final;
 
   // For the device's own objects.
 

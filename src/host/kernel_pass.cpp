@@ -61,9 +61,10 @@ bool TKernelPass::ReplaceDevice() {
   return FD3D9.Device() != nullptr;
 }
 
-std::optional<TAdapterLimits> TKernelPass::MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
-                                                         int32_t frameHeight) {
-  return MeasureAdapterLimits(FD3D9, plan, frameWidth, frameHeight);
+TLimitsMeasuring TKernelPass::MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                            int32_t frameHeight) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  return device ? MeasureAdapterLimits(*device, plan, frameWidth, frameHeight) : TLimitsMeasuring{};
 }
 
 TAdapterFacts TKernelPass::Adapter() {

@@ -15,16 +15,62 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-// Spent on each figure, at least one round's worth; a device whose clock gives no time for
-// the work is given up on after kGiveUpTime.
-constexpr Seconds kPeakTime{0.1};
+// Spent on each figure once its rounds are long enough, at least one round's worth.
+constexpr Seconds kPeakTime{0.25};
 constexpr Seconds kTransferTime{0.02};
-constexpr Seconds kGiveUpTime{2.0};
-// A round no shorter than this on the device's clock, so that its timestamps' resolution
-// and a submission's fixed cost stay small beside it.
-constexpr double kShortestRoundSeconds = 20e-3;
+// A round shorter than this on the device's clock is no figure: its timestamps' resolution
+// and a submission's fixed cost must stay small beside it. A draw of the peak program is
+// one submission; copies are one each, as a frame pass's are, and many make a round.
+constexpr double kShortestPeakRoundSeconds = 20e-3;
+constexpr double kShortestCopyRoundSeconds = 1e-3;
+// A copy shorter than this on average is mostly the fixed cost of a command, which differs
+// between a copy alone and one among a pass's: no figure.
+constexpr double kShortestCopySeconds = 10e-6;
+// A round's work doubles until the round is long enough, but no further than this many
+// copies, nor once a round takes this long on the host's clock.
+constexpr int kMostCopies = 256;
+constexpr Seconds kLongestRound{0.1};
 // The peak program's target: enough invocations to fill a large GPU.
 constexpr int kPeakSide = 512;
+
+// The calls of the measuring count toward no fault planned for the runs' calls.
+class TMeasuringCalls {
+ public:
+  explicit TMeasuringCalls(IDirect3DDevice9& device) : FDevice(device) { FDevice.BeginMeasuring(); }
+  ~TMeasuringCalls() { FDevice.EndMeasuring(); }
+  TMeasuringCalls(const TMeasuringCalls&) = delete;
+  TMeasuringCalls& operator=(const TMeasuringCalls&) = delete;
+
+ private:
+  IDirect3DDevice9& FDevice;
+};
+
+// A texture of the measuring's own: it lives no longer than the measuring, so it is not
+// one of the wrappers a device replacement must know of.
+struct TProbeTexture {
+  ComPtr<IDirect3DTexture9> Texture;
+  ComPtr<IDirect3DSurface9> Surface;
+
+  TCallResult Make(IDirect3DDevice9& device, D3DFORMAT format, DWORD usage, D3DPOOL pool,
+                   TTextureSize size) {
+    TCallResult result = CheckCall(
+        D3DXCreateTexture(&device, static_cast<UINT>(size.Width), static_cast<UINT>(size.Height), 1,
+                          usage, format, pool, Texture.ReleaseAndGetAddressOf()),
+        "CreateTexture");
+    if (!result.Failed()) {
+      result = CheckCall(Texture->GetSurfaceLevel(0, Surface.ReleaseAndGetAddressOf()),
+                         "GetSurfaceLevel");
+    }
+    return result;
+  }
+};
+
+// A figure measured: the best rate of the rounds long enough to be one, none if none was;
+// or the call that failed.
+struct TRate {
+  TCallResult Call;
+  std::optional<double> Best;
+};
 
 double PhaseSeconds(IDirect3DDevice9& device, std::uint64_t D3DPHASETIMES::*phase) {
   D3DPHASETIMES times{};
@@ -32,47 +78,45 @@ double PhaseSeconds(IDirect3DDevice9& device, std::uint64_t D3DPHASETIMES::*phas
   return 1e-9 * static_cast<double>(times.*phase);
 }
 
-// Runs rounds of `round(work)` for about `time`, doubling `work` up to `mostWork` until a
-// round takes kShortestRoundSeconds of the phase; the best of units(work) per second. None if a
-// call fails or no round was timed.
-std::optional<double> BestRate(IDirect3DDevice9& device, std::uint64_t D3DPHASETIMES::*phase,
-                               Seconds time, int mostWork, const std::function<double(int)>& units,
-                               const std::function<TCallResult(int)>& round) {
+// Rounds of `round(work)`, `work` doubling from 1 until a round takes `shortest` seconds of
+// the phase on the device's clock (or cannot grow), then for `time` more; the best of
+// units(work) per second over the rounds that took `shortest` or more.
+TRate BestRate(IDirect3DDevice9& device, std::uint64_t D3DPHASETIMES::*phase, Seconds time,
+               double shortest, int mostWork, const std::function<double(int)>& units,
+               const std::function<TCallResult(int)>& round) {
+  TRate rate;
   int work = 1;
-  double best = 0.0;
-  const Clock::time_point start = Clock::now();
-  const auto end = start + std::chrono::duration_cast<Clock::duration>(time);
-  const auto giveUp = start + std::chrono::duration_cast<Clock::duration>(kGiveUpTime);
+  std::optional<Clock::time_point> end;
   device.TimeSubmissions(true);
   PhaseSeconds(device, phase);
-  while (Clock::now() < end || (best == 0.0 && Clock::now() < giveUp)) {
-    if (round(work).Failed()) {
-      device.TimeSubmissions(false);
-      return std::nullopt;
+  while (!end || Clock::now() < *end) {
+    const Clock::time_point start = Clock::now();
+    rate.Call = round(work);
+    if (rate.Call.Failed()) {
+      rate.Best.reset();
+      break;
     }
     const double seconds = PhaseSeconds(device, phase);
-    if (seconds < kShortestRoundSeconds && work < mostWork) {
+    if (seconds >= shortest) {
+      rate.Best = std::max(rate.Best.value_or(0.0), units(work) / seconds);
+    } else if (work < mostWork && Clock::now() - start < kLongestRound) {
       work *= 2;
       continue;
     }
-    if (seconds <= 0.0) {
-      break;  // the device's clock gives the work no time: it does none (a mock driver)
+    if (!end) {
+      end = Clock::now() + std::chrono::duration_cast<Clock::duration>(time);
     }
-    best = std::max(best, units(work) / seconds);
   }
   device.TimeSubmissions(false);
-  if (best == 0.0) {
-    return std::nullopt;
-  }
-  return best;
+  return rate;
 }
 
-std::optional<double> PixelProgramPeak(TD3D9& d3d9) {
-  IDirect3DDevice9& device = *d3d9.Device();
-  TD3DTexture target(d3d9, D3DFMT_L16, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+TRate PixelProgramPeak(IDirect3DDevice9& device) {
+  TProbeTexture target;
   ComPtr<IDirect3DPixelShader9> program;
   ComPtr<IDirect3DVertexBuffer9> quad;
-  TCallResult result = CheckCall(target.SetSize(kPeakSide, kPeakSide), "CreateTexture");
+  TCallResult result = target.Make(device, D3DFMT_L16, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                   {kPeakSide, kPeakSide});
   if (!result.Failed()) {
     result = CheckCall(device.CreatePixelShader({"peak", PeakKernelWords(), nullptr},
                                                 program.ReleaseAndGetAddressOf()),
@@ -82,7 +126,7 @@ std::optional<double> PixelProgramPeak(TD3D9& d3d9) {
     result = CheckCall(CreateQuad(device, kPeakSide, kPeakSide, quad), "CreateVertexBuffer");
   }
   if (!result.Failed()) {
-    result = CheckCall(device.SetRenderTarget(0, target.Surface()), "SetRenderTarget");
+    result = CheckCall(device.SetRenderTarget(0, target.Surface.Get()), "SetRenderTarget");
   }
   if (!result.Failed()) {
     result =
@@ -112,13 +156,13 @@ std::optional<double> PixelProgramPeak(TD3D9& d3d9) {
     result = CheckCall(device.PrepareDraw(D3DPT_TRIANGLESTRIP, 0, 2), "PrepareDraw");
   }
   if (result.Failed()) {
-    return std::nullopt;
+    return {result, std::nullopt};
   }
   const double invocations = static_cast<double>(kPeakSide) * kPeakSide;
   // A round's draw stays far below any driver's watchdog: candidates stop doubling once it
-  // takes kShortestRoundSeconds.
+  // takes kShortestPeakRoundSeconds.
   return BestRate(
-      device, &D3DPHASETIMES::DrawNanoseconds, kPeakTime, 1 << 20,
+      device, &D3DPHASETIMES::DrawNanoseconds, kPeakTime, kShortestPeakRoundSeconds, 1 << 20,
       [&](int candidates) { return invocations * kPeakKernelCandidates * candidates; },
       [&](int candidates) {
         TCallResult call = setCandidates(candidates);
@@ -128,8 +172,9 @@ std::optional<double> PixelProgramPeak(TD3D9& d3d9) {
         if (!call.Failed()) {
           call = CheckCall(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), "DrawPrimitive");
         }
+        const TCallResult end = CheckCall(device.EndScene(), "EndScene");
         if (!call.Failed()) {
-          call = CheckCall(device.EndScene(), "EndScene");
+          call = end;
         }
         if (!call.Failed()) {
           call = CheckCall(device.Flush(), "Flush");
@@ -138,113 +183,121 @@ std::optional<double> PixelProgramPeak(TD3D9& d3d9) {
       });
 }
 
-std::optional<double> ArithmeticPeak(TD3D9& d3d9) {
+TRate ArithmeticPeak(IDirect3DDevice9& device) {
   double own = 0.0;
-  const HRESULT result = d3d9.Device()->MeasureArithmeticPeak(kPeakTime.count(), &own);
-  if (SUCCEEDED(result)) {
-    return own;
+  const HRESULT result = device.MeasureArithmeticPeak(kPeakTime.count(), &own);
+  if (result == D3DERR_NOTAVAILABLE) {
+    return PixelProgramPeak(device);
   }
-  if (result != D3DERR_NOTAVAILABLE) {
-    return std::nullopt;
-  }
-  return PixelProgramPeak(d3d9);
+  const TCallResult call = CheckCall(result, "MeasureArithmeticPeak");
+  return {call, call.Failed() ? std::nullopt : std::optional(own)};
 }
 
 int64_t TextureBytes(D3DFORMAT format, TTextureSize size) {
   return static_cast<int64_t>(BytesPerTexel(format)) * size.Width * size.Height;
 }
 
-// The device's own figure where its copies run inside its draws; else the fastest of many
-// single copies, each a submission of its own as a frame pass's are: a copy of a small frame
-// takes too little time for a round of them to bound the fastest one a run may see.
-std::optional<double> CopyRate(IDirect3DDevice9& device, const TD3DTexture& from,
-                               const TD3DTexture& to, std::uint64_t D3DPHASETIMES::*phase,
-                               int64_t bytes, const std::function<TCallResult()>& copy) {
+// The device's own figure where its copies run inside its draws; else the best of rounds of
+// `copies(n)`, n copies, no figure where a copy is too short.
+TRate CopyRate(IDirect3DDevice9& device, const TProbeTexture& from, const TProbeTexture& to,
+               std::uint64_t D3DPHASETIMES::*phase, int64_t bytes,
+               const std::function<TCallResult(int)>& copies) {
   double own = 0.0;
-  const HRESULT result =
-      device.MeasureCopyBandwidth(from.Surface(), to.Surface(), kTransferTime.count(), &own);
-  if (SUCCEEDED(result)) {
-    return own;
-  }
+  const HRESULT result = device.MeasureCopyBandwidth(from.Surface.Get(), to.Surface.Get(),
+                                                     kTransferTime.count(), &own);
   if (result != D3DERR_NOTAVAILABLE) {
-    return std::nullopt;
+    const TCallResult call = CheckCall(result, "MeasureCopyBandwidth");
+    return {call, !call.Failed() && own > 0.0 ? std::optional(own) : std::nullopt};
   }
-  return BestRate(
-      device, phase, kTransferTime, 1, [&](int) { return static_cast<double>(bytes); },
-      [&](int) { return copy(); });
+  TRate rate = BestRate(
+      device, phase, kTransferTime, kShortestCopyRoundSeconds, kMostCopies,
+      [&](int n) { return static_cast<double>(bytes) * n; }, copies);
+  if (rate.Best && static_cast<double>(bytes) / *rate.Best < kShortestCopySeconds) {
+    rate.Best.reset();
+  }
+  return rate;
 }
 
-std::optional<TTransferLimits> TransferLimits(TD3D9& d3d9, int32_t testPos, const TTestInfo& test,
-                                              int32_t frameWidth, int32_t frameHeight) {
-  IDirect3DDevice9& device = *d3d9.Device();
+TCallResult TransferLimits(IDirect3DDevice9& device, const TTestInfo& test, int32_t frameWidth,
+                           int32_t frameHeight, TTransferLimits& limits) {
   const TTextureSize input = InputSize(test, frameWidth, frameHeight);
   const TTextureSize output = OutputSize(test, frameWidth, frameHeight);
-  TD3DTexture staging(d3d9, test.InputFormat, 0, D3DPOOL_SYSTEMMEM);
-  TD3DTexture frame(d3d9, test.InputFormat, 0, D3DPOOL_DEFAULT);
-  TD3DTexture target(d3d9, test.OutputFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-  TD3DTexture readBack(d3d9, test.OutputFormat, 0, D3DPOOL_SYSTEMMEM);
-  for (TD3DTexture* texture : {&staging, &frame}) {
-    if (FAILED(texture->SetSize(input.Width, input.Height))) {
-      return std::nullopt;
-    }
+  TProbeTexture staging;
+  TProbeTexture frame;
+  TProbeTexture target;
+  TProbeTexture readBack;
+  TCallResult result = staging.Make(device, test.InputFormat, 0, D3DPOOL_SYSTEMMEM, input);
+  if (!result.Failed()) {
+    result = frame.Make(device, test.InputFormat, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, input);
   }
-  for (TD3DTexture* texture : {&target, &readBack}) {
-    if (FAILED(texture->SetSize(output.Width, output.Height))) {
-      return std::nullopt;
-    }
+  if (!result.Failed()) {
+    result = target.Make(device, test.OutputFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, output);
   }
-  TTransferLimits limits;
-  limits.TestPos = testPos;
+  if (!result.Failed()) {
+    result = readBack.Make(device, test.OutputFormat, 0, D3DPOOL_SYSTEMMEM, output);
+  }
+  if (result.Failed()) {
+    return result;
+  }
   limits.UploadBytes = TextureBytes(test.InputFormat, input);
   limits.ReadBackBytes = TextureBytes(test.OutputFormat, output);
-  const std::optional<double> upload =
-      CopyRate(device, staging, frame, &D3DPHASETIMES::UploadNanoseconds, limits.UploadBytes, [&] {
-        TCallResult call =
-            CheckCall(device.UpdateSurface(staging.Surface(), nullptr, frame.Surface(), nullptr),
-                      "UpdateSurface");
+  // A pass's upload is recorded with its draw, and its read-back submits both and waits:
+  // uploads in one submission, read-backs in one each.
+  const TRate upload = CopyRate(
+      device, staging, frame, &D3DPHASETIMES::UploadNanoseconds, limits.UploadBytes, [&](int n) {
+        TCallResult call;
+        for (int k = 0; k < n && !call.Failed(); ++k) {
+          call = CheckCall(
+              device.UpdateSurface(staging.Surface.Get(), nullptr, frame.Surface.Get(), nullptr),
+              "UpdateSurface");
+        }
         return call.Failed() ? call : CheckCall(device.Flush(), "Flush");
       });
-  const std::optional<double> readBackRate = CopyRate(
-      device, target, readBack, &D3DPHASETIMES::ReadBackNanoseconds, limits.ReadBackBytes, [&] {
-        return CheckCall(device.GetRenderTargetData(target.Surface(), readBack.Surface()),
-                         "GetRenderTargetData");
-      });
-  if (!upload || !readBackRate) {
-    return std::nullopt;
+  if (upload.Call.Failed()) {
+    return upload.Call;
   }
-  limits.UploadBytesPerSecond = *upload;
-  limits.ReadBackBytesPerSecond = *readBackRate;
-  return limits;
+  const TRate readBackRate = CopyRate(
+      device, target, readBack, &D3DPHASETIMES::ReadBackNanoseconds, limits.ReadBackBytes,
+      [&](int n) {
+        TCallResult call;
+        for (int k = 0; k < n && !call.Failed(); ++k) {
+          call = CheckCall(device.GetRenderTargetData(target.Surface.Get(), readBack.Surface.Get()),
+                           "GetRenderTargetData");
+        }
+        return call;
+      });
+  limits.UploadBytesPerSecond = upload.Best;
+  limits.ReadBackBytesPerSecond = readBackRate.Best;
+  return readBackRate.Call;
 }
 
 }  // namespace
 
-std::optional<TAdapterLimits> MeasureAdapterLimits(TD3D9& d3d9, const TSweepPlan& plan,
-                                                   int32_t frameWidth, int32_t frameHeight) {
-  IDirect3DDevice9* device = d3d9.Device();
-  if (!device) {
-    return std::nullopt;
-  }
+TLimitsMeasuring MeasureAdapterLimits(IDirect3DDevice9& device, const TSweepPlan& plan,
+                                      int32_t frameWidth, int32_t frameHeight) {
   D3DPHASETIMES clock{};
-  device->GetPhaseTimes(&clock);
+  device.GetPhaseTimes(&clock);
   if (!clock.Timed) {
-    return std::nullopt;
+    return {};
   }
+  const TMeasuringCalls measuring(device);
   const Clock::time_point start = Clock::now();
   TAdapterLimits limits;
-  const std::optional<double> peak = ArithmeticPeak(d3d9);
-  if (!peak) {
-    return std::nullopt;
+  const TRate peak = ArithmeticPeak(device);
+  if (peak.Call.Failed()) {
+    return {std::nullopt, FailureMessage(peak.Call, "the arithmetic peak")};
   }
-  limits.CandidatesPerSecond = *peak;
+  limits.CandidatesPerSecond = peak.Best;
   for (int32_t testPos = 0; testPos < plan.TestCount(); ++testPos) {
-    std::optional<TTransferLimits> transfer =
-        TransferLimits(d3d9, testPos, plan.Test(testPos), frameWidth, frameHeight);
-    if (!transfer) {
-      return std::nullopt;
+    const TTestInfo& test = plan.Test(testPos);
+    TTransferLimits transfer;
+    transfer.TestPos = testPos;
+    if (const TCallResult call = TransferLimits(device, test, frameWidth, frameHeight, transfer);
+        call.Failed()) {
+      return {std::nullopt, FailureMessage(call, "the bandwidth of " + test.Name + "'s frames")};
     }
-    limits.Transfers.push_back(*transfer);
+    limits.Transfers.push_back(transfer);
   }
   limits.MeasuringSeconds = Seconds(Clock::now() - start).count();
-  return limits;
+  return {limits, {}};
 }

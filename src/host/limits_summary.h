@@ -1,28 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// How close the runs came to the adapter's own limits (adapter_limits.h): for each phase, the
-// time the phase would take at the limit over the time it took on the device's clock. A run
-// weighs (2t + 1)(2r + 1)^2 candidates for each of a frame's 3 W H samples, uploads one frame
-// a pass once its window is full (as every timed pass finds it) and reads its target back.
+// The line after a sweep that says how close its runs came to the adapter's own limits
+// (limit_shares.h), beside the one that says where their time went.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "sweep_result.h"
 
-// Fractions of the limit, 1 at the limit itself.
-struct TLimitShares {
-  double Filter = 0.0;    // of the arithmetic peak
-  double Upload = 0.0;    // of the upload bandwidth
-  double ReadBack = 0.0;  // of the read-back bandwidth
-};
-
-// None when the sweep has no limits or the run no phases.
-std::optional<TLimitShares> RunLimitShares(const TSweepResult& sweep, int32_t runIndex);
-// Every run's phases together: each limit's time over the time taken, summed over the runs.
-std::optional<TLimitShares> SweepLimitShares(const TSweepResult& sweep);
-
 // "filter at 73% of this device's arithmetic peak; upload at 41% and read-back at 30% of its
-// bandwidth", in whole percents; empty when no run can be measured against the limits.
+// bandwidth", in whole percents, each part only where the sweep has its share; empty when
+// no run can be measured against the limits.
 std::string LimitSharesLine(const TSweepResult& sweep);

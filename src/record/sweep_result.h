@@ -20,9 +20,9 @@
 
 // The version of the result this program writes. Version 1's frames were empty, so its
 // rates measured other work; from version 2 on the work is the same (3 added what the
-// machine did, 4 the bands of each run's draw, 5 where each sample's time went), and
-// results compare across those versions.
-inline constexpr int32_t kResultSchemaVersion = 5;
+// machine did, 4 the bands of each run's draw, 5 where each sample's time went, 6 the
+// adapter's own limits), and results compare across those versions.
+inline constexpr int32_t kResultSchemaVersion = 6;
 inline constexpr int32_t kSameWorkSchemaVersion = 2;
 
 enum class TSweepStatus {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "limit_shares.h"
 #include "result_checks.h"
 #include "result_intervals.h"
 #include "score_rules.h"
@@ -23,8 +24,10 @@ constexpr int32_t kFirstSchema = 1;
 constexpr int32_t kEvidenceSchema = 3;
 // Schema 4 added the bands each timed run's draw was split into.
 constexpr int32_t kBandsSchema = 4;
-// Schema 5 added where each sample's time went, phase by phase, and the adapter's own limits.
+// Schema 5 added where each sample's time went, phase by phase.
 constexpr int32_t kPhasesSchema = 5;
+// Schema 6 added the adapter's own limits, and each run's shares of them.
+constexpr int32_t kLimitsSchema = 6;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -73,18 +76,28 @@ QJsonObject EvidenceJson(const TSampleEvidence& e) {
   return json;
 }
 
-// The transfers by test, in the plan's order.
+// The transfers by test, in the plan's order; a bandwidth that is no figure is left out.
 QJsonObject LimitsJson(const TAdapterLimits& limits) {
   QJsonArray transfers;
   for (const TTransferLimits& transfer : limits.Transfers) {
-    transfers.append(QJsonObject{{"uploadBytes", static_cast<qint64>(transfer.UploadBytes)},
-                                 {"readBackBytes", static_cast<qint64>(transfer.ReadBackBytes)},
-                                 {"uploadBytesPerSecond", transfer.UploadBytesPerSecond},
-                                 {"readBackBytesPerSecond", transfer.ReadBackBytesPerSecond}});
+    QJsonObject json{{"uploadBytes", static_cast<qint64>(transfer.UploadBytes)},
+                     {"readBackBytes", static_cast<qint64>(transfer.ReadBackBytes)}};
+    Put(json, "uploadBytesPerSecond", transfer.UploadBytesPerSecond);
+    Put(json, "readBackBytesPerSecond", transfer.ReadBackBytesPerSecond);
+    transfers.append(json);
   }
-  return QJsonObject{{"candidatesPerSecond", limits.CandidatesPerSecond},
-                     {"measuringSeconds", limits.MeasuringSeconds},
-                     {"transfers", transfers}};
+  QJsonObject json{{"measuringSeconds", limits.MeasuringSeconds}, {"transfers", transfers}};
+  Put(json, "candidatesPerSecond", limits.CandidatesPerSecond);
+  return json;
+}
+
+// Derived from the limits and the run's phases, for readers of the file; not read back.
+QJsonObject LimitSharesJson(const TLimitShares& shares) {
+  QJsonObject json;
+  Put(json, "filter", shares.Filter);
+  Put(json, "upload", shares.Upload);
+  Put(json, "readBack", shares.ReadBack);
+  return json;
 }
 
 QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
@@ -129,6 +142,12 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
                               {"seconds", run.Calibration->Seconds}};
       Put(calibration, "filterCandidatesPerSecond", run.Calibration->FilterCandidatesPerSecond);
       json["calibration"] = calibration;
+    }
+    if (result.SchemaVersion >= kLimitsSchema) {
+      if (const std::optional<TLimitShares> shares =
+              RunLimitShares(result, result.Plan.Index(key))) {
+        json["limitShares"] = LimitSharesJson(*shares);
+      }
     }
   }
   if ((status == TRunStatus::Measured || status == TRunStatus::Stopped) &&
@@ -347,17 +366,21 @@ TCalibration ReadCalibration(TFields fields) {
 }
 
 // Evidence, calibration and intervals only from schema 3 on.
-TAdapterLimits ReadLimits(TFields fields) {
+// The transfers of the plan's first tests, by position.
+TAdapterLimits ReadLimits(TFields fields, int32_t testCount) {
   constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max() / 2;
   TAdapterLimits limits;
-  limits.CandidatesPerSecond = fields.Number("candidatesPerSecond");
+  limits.CandidatesPerSecond = fields.OptionalNumber("candidatesPerSecond");
   limits.MeasuringSeconds = fields.Number("measuringSeconds");
   fields.Objects("transfers", [&](TFields& transfer, int32_t k) {
     limits.Transfers.push_back({k, transfer.Integer("uploadBytes", 0, kMaxBytes),
                                 transfer.Integer("readBackBytes", 0, kMaxBytes),
-                                transfer.Number("uploadBytesPerSecond"),
-                                transfer.Number("readBackBytesPerSecond")});
+                                transfer.OptionalNumber("uploadBytesPerSecond"),
+                                transfer.OptionalNumber("readBackBytesPerSecond")});
   });
+  if (static_cast<int32_t>(limits.Transfers.size()) > testCount) {
+    fields.Fail("transfers", "has more entries than the plan has tests");
+  }
   return limits;
 }
 
@@ -555,8 +578,8 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   result.StartTime = startTime;
   result.DurationSeconds = fields.OptionalNumber("durationSeconds");
   result.Status = known.value_or(TSweepStatus::Stopped);
-  if (version >= kPhasesSchema && fields.Has("limits")) {
-    result.Limits = ReadLimits(fields.Nested("limits"));
+  if (version >= kLimitsSchema && fields.Has("limits")) {
+    result.Limits = ReadLimits(fields.Nested("limits"), result.Plan.TestCount());
   }
   ReadTests(fields, result);
   return result;
@@ -598,7 +621,7 @@ QJsonObject ResultJsonObject(const TSweepResult& result) {
   if (result.Host) {
     json["host"] = HostJson(*result.Host);
   }
-  if (result.SchemaVersion >= kPhasesSchema && result.Limits) {
+  if (result.SchemaVersion >= kLimitsSchema && result.Limits) {
     json["limits"] = LimitsJson(*result.Limits);
   }
   if (const TRunResult* failure = result.Failure()) {

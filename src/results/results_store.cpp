@@ -327,7 +327,6 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
   return run;
 }
 
-// The tests of sweep `sweepId` into `result`, whose plan they must match; the first problem.
 // The sweep's limits with each test's transfers, by the test's position in the plan.
 void LoadLimits(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
   TStatement sweep(database,
@@ -338,7 +337,7 @@ void LoadLimits(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result
     return;
   }
   TAdapterLimits limits;
-  limits.CandidatesPerSecond = sweep.Double(0);
+  limits.CandidatesPerSecond = sweep.OptionalDouble(0);
   limits.MeasuringSeconds = sweep.Double(1);
   TStatement tests(
       database,
@@ -349,11 +348,12 @@ void LoadLimits(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result
   while (tests.Step()) {
     limits.Transfers.push_back(
         {static_cast<int32_t>(std::clamp<int64_t>(tests.Integer(0), 0, INT32_MAX)),
-         tests.Integer(1), tests.Integer(2), tests.Double(3), tests.Double(4)});
+         tests.Integer(1), tests.Integer(2), tests.OptionalDouble(3), tests.OptionalDouble(4)});
   }
   result.Limits = std::move(limits);
 }
 
+// The tests of sweep `sweepId` into `result`, whose plan they must match; the first problem.
 std::string LoadTests(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
   TStatement tests(database,
                    "SELECT id, name, catalogue_row FROM test WHERE sweep_id = ? ORDER BY position");

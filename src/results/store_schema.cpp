@@ -200,7 +200,7 @@ ALTER TABLE run ADD COLUMN bands INTEGER NOT NULL DEFAULT 1;
 )sql";
 
 // Where each sample's time went, from passes timed on the device after it; kept only for
-// the samples kept. And the adapter's limits those phases are measured against.
+// the samples kept.
 constexpr const char* kVersion8 = R"sql(
 CREATE TABLE sample_phases (
   run_id INTEGER NOT NULL,
@@ -213,24 +213,30 @@ CREATE TABLE sample_phases (
   PRIMARY KEY (run_id, position),
   FOREIGN KEY (run_id, position) REFERENCES sample (run_id, position)
 );
--- The adapter's own limits, measured before the sweep's first run: its arithmetic peak, and
--- the bandwidths of a test's frame upload and target read-back at the sweep's size.
+)sql";
+
+// The adapter's own limits, measured before the sweep's first run: its arithmetic peak, and
+// the bandwidths of a test's frame upload and target read-back at the sweep's size (each
+// NULL where what was timed took too little of the device's time to be a figure). A sweep
+// stored before has none.
+constexpr const char* kVersion9 = R"sql(
 CREATE TABLE sweep_limits (
   sweep_id INTEGER PRIMARY KEY REFERENCES sweep (id),
-  candidates_per_second REAL NOT NULL,
+  candidates_per_second REAL,
   measuring_seconds REAL NOT NULL
 );
 CREATE TABLE test_limits (
   test_id INTEGER PRIMARY KEY REFERENCES test (id),
   upload_bytes INTEGER NOT NULL,
   read_back_bytes INTEGER NOT NULL,
-  upload_bytes_per_second REAL NOT NULL,
-  read_back_bytes_per_second REAL NOT NULL
+  upload_bytes_per_second REAL,
+  read_back_bytes_per_second REAL
 );
 )sql";
 
 constexpr std::array<const char*, kStoreSchemaVersion> kMigrations = {
-    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5, kVersion6, kVersion7, kVersion8};
+    kVersion1, kVersion2, kVersion3, kVersion4, kVersion5,
+    kVersion6, kVersion7, kVersion8, kVersion9};
 
 }  // namespace
 

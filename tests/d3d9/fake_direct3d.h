@@ -119,6 +119,8 @@ class FakeDevice final : public Counted<IDirect3DDevice9> {
     return D3D_OK;
   }
   void InjectFault(D3DCALL, UINT, HRESULT) override {}
+  void BeginMeasuring() override {}
+  void EndMeasuring() override {}
 
  private:
   Census& census_;

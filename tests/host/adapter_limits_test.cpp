@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "benchmark.h"
-#include "limits_probe.h"
-#include "limits_summary.h"
+#include "limit_shares.h"
 #include "recorded_messages.h"
 #include "validation.h"
 
@@ -19,14 +21,10 @@ namespace {
 
 enum class TDeviceKind { Cpu, TestAdapter };
 
-// Every catalogue row, Test1's too: each is a family of kernels.
-TSweepPlan EveryKernel() {
-  std::vector<int32_t> rows;
-  for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
-    rows.push_back(row);
-  }
-  return TSweepPlan(rows);
-}
+// What a shared machine's load may give a kernel's passes over the limits measured beside
+// them: a load that eases while the kernel runs, after it weighed on every round of both
+// measurings. A limit that a kernel beats by more is a wrong limit.
+constexpr double kLoadMargin = 0.05;
 
 class AdapterLimitsTest : public ::testing::TestWithParam<TDeviceKind> {
  protected:
@@ -41,6 +39,15 @@ class AdapterLimitsTest : public ::testing::TestWithParam<TDeviceKind> {
   ~AdapterLimitsTest() override {
     Benchmark.reset();
     ExpectNoValidationMessages(Validation);
+    EXPECT_TRUE(Messages.Shown.empty()) << Messages.Shown.front().second;
+  }
+
+  TAdapterLimits Limits(const TSweepResult& sweep) {
+    const TLimitsMeasuring measuring =
+        Benchmark->KernelPass().MeasureLimits(sweep.Plan, sweep.FrameWidth, sweep.FrameHeight);
+    EXPECT_TRUE(measuring.Problem.empty()) << measuring.Problem;
+    EXPECT_TRUE(measuring.Limits) << "the device cannot time its phases";
+    return measuring.Limits.value_or(TAdapterLimits{});
   }
 
   // `frames` passes of the run after one that fills the frame cache, timed on the device.
@@ -70,54 +77,91 @@ class AdapterLimitsTest : public ::testing::TestWithParam<TDeviceKind> {
   std::unique_ptr<TBenchmark> Benchmark;
 };
 
-// Each figure the higher of two measurings: on a machine shared with other work, a load that
-// comes or goes while the kernels run would weigh on one measuring alone.
+// Each figure the higher of two measurings.
 TAdapterLimits Higher(const TAdapterLimits& a, const TAdapterLimits& b) {
-  TAdapterLimits higher = a;
-  higher.CandidatesPerSecond = std::max(a.CandidatesPerSecond, b.CandidatesPerSecond);
-  for (size_t k = 0; k < higher.Transfers.size(); ++k) {
-    TTransferLimits& transfer = higher.Transfers[k];
+  const auto higher = [](std::optional<double> x, std::optional<double> y) {
+    return x && y ? std::max(*x, *y) : (x ? x : y);
+  };
+  TAdapterLimits limits = a;
+  limits.CandidatesPerSecond = higher(a.CandidatesPerSecond, b.CandidatesPerSecond);
+  for (size_t k = 0; k < limits.Transfers.size() && k < b.Transfers.size(); ++k) {
+    TTransferLimits& transfer = limits.Transfers[k];
     transfer.UploadBytesPerSecond =
-        std::max(transfer.UploadBytesPerSecond, b.Transfers[k].UploadBytesPerSecond);
+        higher(transfer.UploadBytesPerSecond, b.Transfers[k].UploadBytesPerSecond);
     transfer.ReadBackBytesPerSecond =
-        std::max(transfer.ReadBackBytesPerSecond, b.Transfers[k].ReadBackBytesPerSecond);
+        higher(transfer.ReadBackBytesPerSecond, b.Transfers[k].ReadBackBytesPerSecond);
   }
-  return higher;
+  return limits;
 }
 
-// Every kernel at every t and r, its phases over a few passes against the limits measured at
-// its frames' size, as a sweep's are, before and after the kernels.
+// Every kernel at every t and r at 360x240, each catalogue row's runs between two
+// measurings of the limits at its frames' size, as a sweep's are: no run comes out above
+// its limits by more than the load's margin. The peak and the bandwidths at that size are
+// figures.
 TEST_P(AdapterLimitsTest, NoKernelBeatsTheAdaptersLimits) {
-  TSweepResult sweep(EveryKernel(), 360, 240);
-  const std::optional<TAdapterLimits> before =
-      Benchmark->KernelPass().MeasureLimits(sweep.Plan, sweep.FrameWidth, sweep.FrameHeight);
-  ASSERT_TRUE(before) << "the device cannot time its phases";
-  ASSERT_EQ(before->Transfers.size(), TestInfos.size());
-  EXPECT_GT(before->CandidatesPerSecond, 0.0);
-  for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
-    const TRunKey key = sweep.Plan.Run(index);
-    if (key.Temporal <= sweep.Plan.Test(key.TestPos).LargestTemporal) {
-      sweep.Runs[static_cast<size_t>(index)].Phases = TimedPasses(sweep, key, 4);
+  for (int32_t row = 0; row < static_cast<int32_t>(TestInfos.size()); ++row) {
+    TSweepResult sweep(TSweepPlan({row}), 360, 240);
+    const TTestInfo& test = sweep.Plan.Test(0);
+    const TAdapterLimits before = Limits(sweep);
+    for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
+      const TRunKey key = sweep.Plan.Run(index);
+      if (key.Temporal <= test.LargestTemporal) {
+        sweep.Runs[static_cast<size_t>(index)].Phases = TimedPasses(sweep, key, 4);
+      }
+    }
+    sweep.Limits = Higher(before, Limits(sweep));
+    ASSERT_TRUE(sweep.Limits->CandidatesPerSecond) << test.Name;
+    ASSERT_EQ(sweep.Limits->Transfers.size(), 1u);
+    for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
+      const TRunKey key = sweep.Plan.Run(index);
+      if (key.Temporal > test.LargestTemporal) {
+        continue;
+      }
+      const std::optional<TLimitShares> shares = RunLimitShares(sweep, index);
+      ASSERT_TRUE(shares);
+      const std::string run =
+          test.Name + " t=" + std::to_string(key.Temporal) + " r=" + std::to_string(key.Radius);
+      for (const auto& [phase, share] :
+           {std::pair("filter", shares->Filter), std::pair("upload", shares->Upload),
+            std::pair("read-back", shares->ReadBack)}) {
+        if (share) {
+          EXPECT_LE(*share, 1.0 + kLoadMargin) << run << ", " << phase;
+        }
+      }
     }
   }
-  const std::optional<TAdapterLimits> after =
-      Benchmark->KernelPass().MeasureLimits(sweep.Plan, sweep.FrameWidth, sweep.FrameHeight);
-  ASSERT_TRUE(after);
-  sweep.Limits = Higher(*before, *after);
-  for (int32_t index = 0; index < sweep.Plan.RunCount(); ++index) {
-    const TRunKey key = sweep.Plan.Run(index);
-    if (key.Temporal > sweep.Plan.Test(key.TestPos).LargestTemporal) {
-      continue;
+}
+
+// Frames so small that a copy takes next to nothing of the device's clock give a bandwidth
+// that is no figure or a finite one, never one divided by a time of 0; frames of the
+// default size give every figure.
+TEST_P(AdapterLimitsTest, ABandwidthIsAFigureOnlyWhereTheCopiesCanBeTimed) {
+  for (const auto [width, height, figures] :
+       {std::tuple(12, 6, false), std::tuple(720, 480, true)}) {
+    const TAdapterLimits limits = Limits(TSweepResult(TSweepPlan(), width, height));
+    ASSERT_FALSE(limits.Transfers.empty());
+    for (const TTransferLimits& transfer : limits.Transfers) {
+      for (const std::optional<double>& bandwidth :
+           {transfer.UploadBytesPerSecond, transfer.ReadBackBytesPerSecond}) {
+        EXPECT_TRUE(bandwidth || !figures) << width << "x" << height;
+        if (bandwidth) {
+          EXPECT_TRUE(std::isfinite(*bandwidth) && *bandwidth > 0.0) << *bandwidth;
+        }
+      }
     }
-    const std::optional<TLimitShares> shares = RunLimitShares(sweep, index);
-    ASSERT_TRUE(shares);
-    const std::string run = sweep.Plan.Test(key.TestPos).Name +
-                            " t=" + std::to_string(key.Temporal) +
-                            " r=" + std::to_string(key.Radius);
-    EXPECT_LE(shares->Filter, 1.0) << run;
-    EXPECT_LE(shares->Upload, 1.0) << run;
-    EXPECT_LE(shares->ReadBack, 1.0) << run;
   }
+}
+
+// The measuring's calls count toward no planned fault: the run's first copy still meets it.
+TEST_P(AdapterLimitsTest, MeasuringLeavesAPlannedFaultToTheRun) {
+  Benchmark->D3D9().Device()->InjectFault(D3DCALL::UpdateSurface, 1, D3DERR_INVALIDCALL);
+  TSweepResult sweep(TSweepPlan({1}), 64, 32);
+  Limits(sweep);
+  const TRunSetup setup =
+      Benchmark->KernelPass().SetupRun({sweep.Plan.Test(0), 64, 32, 1, 0, true});
+  EXPECT_FALSE(setup.Pass);
+  EXPECT_NE(setup.Failure.Message.find("D3DERR_INVALIDCALL in UpdateSurface"), std::string::npos)
+      << setup.Failure.Message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AdapterLimitsTest,

@@ -50,7 +50,10 @@ class TFakeBackend final : public TRunBackend {
             {},
             params.Verify ? std::optional<TVerification>({0.5, 2048}) : std::nullopt};
   }
-  std::optional<TAdapterLimits> MeasureLimits(const TSweepPlan&, int32_t, int32_t) override {
+  TLimitsMeasuring MeasureLimits(const TSweepPlan&, int32_t, int32_t) override {
+    if (LimitsHook) {
+      LimitsHook();
+    }
     return Limits;
   }
   TAdapterFacts Adapter() override {
@@ -67,15 +70,16 @@ class TFakeBackend final : public TRunBackend {
   }
 
   std::vector<std::string> Setups;
-  std::vector<size_t> Replacements;      // of the device: the count of setups before each
-  int FailAtSetup = 0;                   // 1-based setup that fails; 0: none
-  int WrongAtSetup = 0;                  // 1-based setup whose output check fails; 0: none
-  int FailInRun = 0;                     // 1-based run whose third pass fails; 0: none
-  int LoseAtSetup = 0;                   // 1-based setup whose output check loses the device
-  int LoseInRun = 0;                     // 1-based run whose third pass loses the device
-  bool DeviceReplaceable = true;         // after a loss
-  std::optional<TAdapterLimits> Limits;  // what MeasureLimits gives
-  std::function<void()> PassHook;        // runs on the worker thread inside each pass
+  std::vector<size_t> Replacements;  // of the device: the count of setups before each
+  int FailAtSetup = 0;               // 1-based setup that fails; 0: none
+  int WrongAtSetup = 0;              // 1-based setup whose output check fails; 0: none
+  int FailInRun = 0;                 // 1-based run whose third pass fails; 0: none
+  int LoseAtSetup = 0;               // 1-based setup whose output check loses the device
+  int LoseInRun = 0;                 // 1-based run whose third pass loses the device
+  bool DeviceReplaceable = true;     // after a loss
+  TLimitsMeasuring Limits;           // what MeasureLimits gives
+  std::function<void()> LimitsHook;  // runs inside MeasureLimits
+  std::function<void()> PassHook;    // runs on the worker thread inside each pass
 
  private:
   TFakeClock& FClock;

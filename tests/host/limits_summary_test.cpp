@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "limit_shares.h"
 #include "score_rules.h"
 
 namespace {
@@ -17,16 +18,11 @@ TSweepResult SweepAtOneSecondPerPhase() {
 }
 
 // Each share is the phase's time at the limit over the time it took, summed over the runs,
-// so a run with four times the time weighs four times; a sweep without limits, or without a
-// run's transfers, has no line.
+// so a run with four times the time weighs four times.
 TEST(LimitsSummary, PutsEachPhaseAgainstItsLimit) {
   TSweepResult sweep = SweepAtOneSecondPerPhase();
   sweep.Runs[0].Phases = {{1, 9.0, 4.0, 2.0, 5.0}};
-  const std::optional<TLimitShares> run = RunLimitShares(sweep, 0);
-  ASSERT_TRUE(run);
-  EXPECT_DOUBLE_EQ(run->Filter, 0.5);
-  EXPECT_DOUBLE_EQ(run->Upload, 0.25);
-  EXPECT_DOUBLE_EQ(run->ReadBack, 0.2);
+  EXPECT_EQ(RunLimitShares(sweep, 0), (TLimitShares{0.5, 0.25, 0.2}));
   EXPECT_EQ(LimitSharesLine(sweep),
             "filter at 50% of this device's arithmetic peak; upload at 25% and read-back at 20% "
             "of its bandwidth");
@@ -35,16 +31,72 @@ TEST(LimitsSummary, PutsEachPhaseAgainstItsLimit) {
   sweep.Runs[1].Phases = {{1, 20.0, 1.0, 25.0 / 9.0, 1.0}};
   const std::optional<TLimitShares> all = SweepLimitShares(sweep);
   ASSERT_TRUE(all);
-  EXPECT_DOUBLE_EQ(all->Filter, (1.0 + 25.0 / 9.0) / (2.0 + 25.0 / 9.0));
-  EXPECT_DOUBLE_EQ(all->Upload, 2.0 / 5.0);
+  EXPECT_DOUBLE_EQ(*all->Filter, (1.0 + 25.0 / 9.0) / (2.0 + 25.0 / 9.0));
+  EXPECT_DOUBLE_EQ(*all->Upload, 2.0 / 5.0);
+  EXPECT_DOUBLE_EQ(*all->ReadBack, 2.0 / 6.0);
+}
 
-  TSweepResult without = sweep;
+// A figure that is none (its rounds too short to time), or a phase that took no time on the
+// device's clock, gives no share of that phase and leaves it out of the line; a sweep
+// without limits, or with none of them, has no line.
+TEST(LimitsSummary, APhaseWithoutALimitOrATimeHasNoShare) {
+  struct TCase {
+    const char* Name;
+    std::optional<double> Peak;
+    std::optional<double> Upload;
+    std::optional<double> ReadBack;
+    TPhaseTimes Phases;
+    std::optional<TLimitShares> Shares;
+    std::string Line;
+  };
+  const double peak = CandidateSamplesPerFrame(720, 480, 1, 0);
+  const TCase cases[] = {
+      {"no upload bandwidth",
+       peak,
+       std::nullopt,
+       500.0,
+       {1, 9.0, 4.0, 2.0, 5.0},
+       TLimitShares{0.5, std::nullopt, 0.2},
+       "filter at 50% of this device's arithmetic peak; read-back at 20% of its bandwidth"},
+      {"no peak",
+       std::nullopt,
+       1000.0,
+       500.0,
+       {1, 9.0, 4.0, 2.0, 5.0},
+       TLimitShares{std::nullopt, 0.25, 0.2},
+       "upload at 25% and read-back at 20% of its bandwidth"},
+      {"copies timed at 0 s",
+       peak,
+       1000.0,
+       500.0,
+       {1, 2.0, 0.0, 2.0, 0.0},
+       TLimitShares{0.5, std::nullopt, std::nullopt},
+       "filter at 50% of this device's arithmetic peak"},
+      {"nothing to put against",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       {1, 9.0, 4.0, 2.0, 5.0},
+       std::nullopt,
+       ""},
+  };
+  for (const TCase& c : cases) {
+    TSweepResult sweep = SweepAtOneSecondPerPhase();
+    sweep.Limits->CandidatesPerSecond = c.Peak;
+    sweep.Limits->Transfers[0].UploadBytesPerSecond = c.Upload;
+    sweep.Limits->Transfers[0].ReadBackBytesPerSecond = c.ReadBack;
+    sweep.Runs[0].Phases = {c.Phases};
+    EXPECT_EQ(RunLimitShares(sweep, 0), c.Shares) << c.Name;
+    EXPECT_EQ(LimitSharesLine(sweep), c.Line) << c.Name;
+  }
+
+  TSweepResult without = SweepAtOneSecondPerPhase();
+  without.Runs[0].Phases = {{1, 9.0, 4.0, 2.0, 5.0}};
   without.Limits.reset();
   EXPECT_FALSE(RunLimitShares(without, 0));
   EXPECT_EQ(LimitSharesLine(without), "");
-  without.Limits = sweep.Limits;
-  without.Limits->Transfers.clear();
-  EXPECT_EQ(LimitSharesLine(without), "");
+  // Nor a run without phases.
+  EXPECT_FALSE(RunLimitShares(SweepAtOneSecondPerPhase(), 0));
 }
 
 }  // namespace

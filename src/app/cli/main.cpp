@@ -195,6 +195,10 @@ int main(int argc, char** argv) {
     if (const std::string limits = LimitSharesLine(sweep); !limits.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", limits.c_str());
     }
+    if (!controller.LimitsProblem().empty()) {
+      std::fprintf(stderr, "taluvic-cli: this device's limits were not measured: %s\n",
+                   controller.LimitsProblem().c_str());
+    }
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {
       const TRunResult& failure = *sweep.Failure();

@@ -185,31 +185,33 @@ HRESULT CpuDevice::MeasureArithmeticPeak(double seconds, double* candidatesPerSe
 HRESULT CpuDevice::CopyBandwidth(TextureCore& from, TextureCore& to, double seconds,
                                  double* bytesPerSecond) {
   RunRecorded();
+  using Clock = std::chrono::steady_clock;
   const auto& source = static_cast<const CpuTexture&>(from);
   auto& destination = static_cast<CpuTexture&>(to);
   const std::size_t pieces = CopyPieces(workers_, source);
   const auto threads = static_cast<std::size_t>(workers_.Threads());
   // A draw's job gives its copies the share of its time the threads spent copying: with
-  // every thread busy throughout, the mean thread's copying time. So a round's time here.
-  std::vector<std::chrono::steady_clock::duration> copying(threads);
+  // every thread busy throughout, the mean thread's copying time. So a round's time here,
+  // each round one copy, as a draw's: a longer round would be preempted more often on a
+  // shared machine than the draw's copies are.
+  std::vector<Clock::duration> copying(threads);
   const double bytes = static_cast<double>(source.SampleCount() * sizeof(std::uint16_t));
   double best = 0.0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end || best == 0.0) {
-    std::fill(copying.begin(), copying.end(), std::chrono::steady_clock::duration{});
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    std::fill(copying.begin(), copying.end(), Clock::duration{});
     workers_.Run(static_cast<int>(pieces), [&](int thread, int k) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = Clock::now();
       source.CopyShareTo(destination, static_cast<std::size_t>(k), pieces);
-      copying[static_cast<std::size_t>(thread)] += std::chrono::steady_clock::now() - start;
+      copying[static_cast<std::size_t>(thread)] += Clock::now() - start;
     });
-    std::chrono::duration<double> all{};
-    for (const auto& time : copying) {
-      all += time;
+    const Clock::duration all = std::accumulate(copying.begin(), copying.end(), Clock::duration{});
+    if (all > Clock::duration::zero()) {
+      best = std::max(
+          best, bytes * static_cast<double>(threads) / std::chrono::duration<double>(all).count());
     }
-    if (all.count() > 0.0) {
-      best = std::max(best, bytes * static_cast<double>(threads) / all.count());
-    }
-  }
+  } while (Clock::now() < end);
+  // 0 where no round took any time on the clock: no figure.
   *bytesPerSecond = best;
   return D3D_OK;
 }
