@@ -18,17 +18,15 @@ using Seconds = std::chrono::duration<double>;
 // Spent on each figure once its rounds are long enough, at least one round's worth.
 constexpr Seconds kPeakTime{0.25};
 constexpr Seconds kTransferTime{0.02};
-// A round shorter than this on the device's clock is no figure: its timestamps' resolution
-// and a submission's fixed cost must stay small beside it. A draw of the peak program is
-// one submission; copies are one each, as a frame pass's are, and many make a round.
+// A draw of the peak program shorter than this on the device's clock is no figure: its
+// timestamps' resolution and a submission's fixed cost must stay small beside it.
 constexpr double kShortestPeakRoundSeconds = 20e-3;
-constexpr double kShortestCopyRoundSeconds = 1e-3;
-// A copy shorter than this on average is mostly the fixed cost of a command, which differs
-// between a copy alone and one among a pass's: no figure.
-constexpr double kShortestCopySeconds = 10e-6;
-// A round's work doubles until the round is long enough, but no further than this many
-// copies, nor once a round takes this long on the host's clock.
-constexpr int kMostCopies = 256;
+// A copy is timed alone, as a pass's are: rounds of many would be preempted on a shared
+// machine where a pass's copy is not. One shorter than this is mostly the fixed cost of a
+// command, which differs between a copy alone and one among a pass's: no figure.
+constexpr double kShortestCopySeconds = 5e-6;
+// A round's work doubles until the round is long enough, but not once a round takes this
+// long on the host's clock.
 constexpr Seconds kLongestRound{0.1};
 // The peak program's target: enough invocations to fill a large GPU.
 constexpr int kPeakSide = 512;
@@ -197,11 +195,11 @@ int64_t TextureBytes(D3DFORMAT format, TTextureSize size) {
   return static_cast<int64_t>(BytesPerTexel(format)) * size.Width * size.Height;
 }
 
-// The device's own figure where its copies run inside its draws; else the best of rounds of
-// `copies(n)`, n copies, no figure where a copy is too short.
+// The device's own figure where its copies run inside its draws; else the best of single
+// copies, no figure where they are too short.
 TRate CopyRate(IDirect3DDevice9& device, const TProbeTexture& from, const TProbeTexture& to,
                std::uint64_t D3DPHASETIMES::*phase, int64_t bytes,
-               const std::function<TCallResult(int)>& copies) {
+               const std::function<TCallResult()>& copy) {
   double own = 0.0;
   const HRESULT result = device.MeasureCopyBandwidth(from.Surface.Get(), to.Surface.Get(),
                                                      kTransferTime.count(), &own);
@@ -209,13 +207,9 @@ TRate CopyRate(IDirect3DDevice9& device, const TProbeTexture& from, const TProbe
     const TCallResult call = CheckCall(result, "MeasureCopyBandwidth");
     return {call, !call.Failed() && own > 0.0 ? std::optional(own) : std::nullopt};
   }
-  TRate rate = BestRate(
-      device, phase, kTransferTime, kShortestCopyRoundSeconds, kMostCopies,
-      [&](int n) { return static_cast<double>(bytes) * n; }, copies);
-  if (rate.Best && static_cast<double>(bytes) / *rate.Best < kShortestCopySeconds) {
-    rate.Best.reset();
-  }
-  return rate;
+  return BestRate(
+      device, phase, kTransferTime, kShortestCopySeconds, 1,
+      [&](int) { return static_cast<double>(bytes); }, [&](int) { return copy(); });
 }
 
 TCallResult TransferLimits(IDirect3DDevice9& device, const TTestInfo& test, int32_t frameWidth,
@@ -241,30 +235,20 @@ TCallResult TransferLimits(IDirect3DDevice9& device, const TTestInfo& test, int3
   }
   limits.UploadBytes = TextureBytes(test.InputFormat, input);
   limits.ReadBackBytes = TextureBytes(test.OutputFormat, output);
-  // A pass's upload is recorded with its draw, and its read-back submits both and waits:
-  // uploads in one submission, read-backs in one each.
-  const TRate upload = CopyRate(
-      device, staging, frame, &D3DPHASETIMES::UploadNanoseconds, limits.UploadBytes, [&](int n) {
-        TCallResult call;
-        for (int k = 0; k < n && !call.Failed(); ++k) {
-          call = CheckCall(
-              device.UpdateSurface(staging.Surface.Get(), nullptr, frame.Surface.Get(), nullptr),
-              "UpdateSurface");
-        }
+  const TRate upload =
+      CopyRate(device, staging, frame, &D3DPHASETIMES::UploadNanoseconds, limits.UploadBytes, [&] {
+        TCallResult call = CheckCall(
+            device.UpdateSurface(staging.Surface.Get(), nullptr, frame.Surface.Get(), nullptr),
+            "UpdateSurface");
         return call.Failed() ? call : CheckCall(device.Flush(), "Flush");
       });
   if (upload.Call.Failed()) {
     return upload.Call;
   }
   const TRate readBackRate = CopyRate(
-      device, target, readBack, &D3DPHASETIMES::ReadBackNanoseconds, limits.ReadBackBytes,
-      [&](int n) {
-        TCallResult call;
-        for (int k = 0; k < n && !call.Failed(); ++k) {
-          call = CheckCall(device.GetRenderTargetData(target.Surface.Get(), readBack.Surface.Get()),
-                           "GetRenderTargetData");
-        }
-        return call;
+      device, target, readBack, &D3DPHASETIMES::ReadBackNanoseconds, limits.ReadBackBytes, [&] {
+        return CheckCall(device.GetRenderTargetData(target.Surface.Get(), readBack.Surface.Get()),
+                         "GetRenderTargetData");
       });
   limits.UploadBytesPerSecond = upload.Best;
   limits.ReadBackBytesPerSecond = readBackRate.Best;

@@ -203,6 +203,9 @@ QJsonObject AdapterJson(const TAdapterFacts& a, int32_t schemaVersion) {
   Put(adapter, "driverName", a.DriverName);
   Put(adapter, "driverVersion", a.DriverVersion);
   Put(adapter, "apiVersion", a.ApiVersion);
+  if (schemaVersion >= kLimitsSchema) {
+    Put(adapter, "hostClock", a.HostClock);
+  }
   return adapter;
 }
 
@@ -466,6 +469,9 @@ TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
   adapter.DriverVersion = fields.OptionalString("driverVersion");
   adapter.ApiVersion = fields.OptionalString("apiVersion");
   adapter.Uuid = fields.String("uuid");
+  if (schemaVersion >= kLimitsSchema) {
+    adapter.HostClock = fields.OptionalString("hostClock");
+  }
   return adapter;
 }
 

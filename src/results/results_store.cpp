@@ -67,11 +67,11 @@ int64_t AdapterId(TSqliteDatabase& database, const TAdapterFacts& a) {
   return RowId(database,
                "SELECT id FROM adapter WHERE name IS ? AND uuid IS ? AND type IS ? AND "
                "vendor_id IS ? AND device_id IS ? AND driver_name IS ? AND "
-               "driver_version IS ? AND api_version IS ?",
+               "driver_version IS ? AND api_version IS ? AND host_clock IS ?",
                "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
-               "driver_version, api_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               "driver_version, api_version, host_clock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                a.Name, a.Uuid, AdapterKindText(a.Kind), a.VendorId, a.DeviceId, a.DriverName,
-               a.DriverVersion, a.ApiVersion);
+               a.DriverVersion, a.ApiVersion, a.HostClock);
 }
 
 std::optional<std::string> Optional(const std::string& text) {
@@ -539,15 +539,15 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
   if (!FDatabase) {
     return std::nullopt;
   }
-  TStatement sweep(
-      *FDatabase,
-      "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
-      "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
-      "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
-      "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
-      "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
-      "s.uuid, s.build, s.slowdown_percent FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
-      "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
+  TStatement sweep(*FDatabase,
+                   "SELECT s.schema_version, s.program, s.version, s.status, s.start_time, "
+                   "s.duration_seconds, s.frame_width, s.frame_height, s.sample_seconds, "
+                   "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
+                   "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
+                   "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
+                   "s.uuid, s.build, s.slowdown_percent, a.host_clock FROM sweep s "
+                   "JOIN adapter a ON a.id = s.adapter_id "
+                   "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
   if (!sweep.Step()) {
     return std::nullopt;
@@ -603,7 +603,8 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
                     sweep.OptionalText(17),
                     sweep.OptionalText(18),
                     sweep.OptionalText(19),
-                    sweep.Text(13)};
+                    sweep.Text(13),
+                    sweep.OptionalText(29)};
   if (sweep.OptionalInteger(20)) {
     result.Host =
         THostFacts{sweep.OptionalText(21), sweep.OptionalInteger(22), sweep.OptionalInteger(23),

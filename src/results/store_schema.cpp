@@ -218,8 +218,9 @@ CREATE TABLE sample_phases (
 // The adapter's own limits, measured before the sweep's first run: its arithmetic peak, and
 // the bandwidths of a test's frame upload and target read-back at the sweep's size (each
 // NULL where what was timed took too little of the device's time to be a figure). A sweep
-// stored before has none.
+// stored before has none. And the host's clock an adapter's device time can be read against.
 constexpr const char* kVersion9 = R"sql(
+ALTER TABLE adapter ADD COLUMN host_clock TEXT;
 CREATE TABLE sweep_limits (
   sweep_id INTEGER PRIMARY KEY REFERENCES sweep (id),
   candidates_per_second REAL,

@@ -181,6 +181,8 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                                std::regex(R"(1\.\d+\.\d+)")));
   EXPECT_TRUE(std::regex_match(adapter["uuid"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
+  EXPECT_TRUE(QStringList({"CLOCK_MONOTONIC", "none"}).contains(adapter["hostClock"].toString()))
+      << adapter["hostClock"].toString().toStdString();
   const QJsonObject host = json["host"].toObject();
   EXPECT_FALSE(host["processor"].toString().isEmpty());
   EXPECT_GE(host["logicalCores"].toInt(), 1);

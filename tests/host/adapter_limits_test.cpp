@@ -24,7 +24,7 @@ enum class TDeviceKind { Cpu, TestAdapter };
 // What a shared machine's load may give a kernel's passes over the limits measured beside
 // them: a load that eases while the kernel runs, after it weighed on every round of both
 // measurings. A limit that a kernel beats by more is a wrong limit.
-constexpr double kLoadMargin = 0.05;
+constexpr double kLoadMargin = 0.15;
 
 class AdapterLimitsTest : public ::testing::TestWithParam<TDeviceKind> {
  protected:

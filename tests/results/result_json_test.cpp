@@ -255,8 +255,9 @@ TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
 }
 
 // Schema 6 keeps the adapter's limits, a transfer by test, with a figure that is none left
-// out, and gives each run with phases its shares of them (derived, so not read back); a file
-// of schema 5 has no limits, and transfers of more tests than the plan's are refused.
+// out, and gives each run with phases its shares of them (derived, so not read back), and the
+// host clock the adapter's time can be read against; a file of schema 5 has neither, and
+// transfers of more tests than the plan's are refused.
 TEST(ResultJson, SchemaSixKeepsTheAdaptersLimits) {
   TSweepResult sweep = EvidenceSweep();
   sweep.SchemaVersion = 6;
@@ -266,7 +267,9 @@ TEST(ResultJson, SchemaSixKeepsTheAdaptersLimits) {
     sweep.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
   }
   sweep.Limits->Transfers[0].ReadBackBytesPerSecond.reset();
+  sweep.Adapter.HostClock = "CLOCK_MONOTONIC";
   const std::string written = ResultToJson(sweep);
+  EXPECT_EQ(Json(written)["adapter"].toObject()["hostClock"].toString(), "CLOCK_MONOTONIC");
   const QJsonObject limits = Json(written)["limits"].toObject();
   EXPECT_EQ(limits["candidatesPerSecond"].toDouble(), 1.5e9);
   EXPECT_EQ(limits["measuringSeconds"].toDouble(), 0.25);
@@ -301,6 +304,7 @@ TEST(ResultJson, SchemaSixKeepsTheAdaptersLimits) {
   const std::string older = ResultToJson(sweep);
   EXPECT_EQ(older.find("limits"), std::string::npos);
   EXPECT_EQ(older.find("limitShares"), std::string::npos);
+  EXPECT_EQ(older.find("hostClock"), std::string::npos);
   const TResultRead olderRead = ResultFromJson(older);
   ASSERT_TRUE(olderRead.Result) << olderRead.Error;
   EXPECT_FALSE(olderRead.Result->Limits);

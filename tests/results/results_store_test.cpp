@@ -290,6 +290,7 @@ TEST(ResultsStore, GivesBackEachResultItStored) {
     withEvidence.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
   }
   withEvidence.Limits->Transfers[0].UploadBytesPerSecond.reset();
+  withEvidence.Adapter.HostClock = "none";
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -336,6 +337,7 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
   TSqliteDatabase(path).Execute(R"sql(
     DROP TABLE test_limits;
     DROP TABLE sweep_limits;
+    ALTER TABLE adapter DROP COLUMN host_clock;
     DROP TABLE sample_phases;
     DROP TABLE leader_host;
     DROP TABLE leader_total;
@@ -381,7 +383,8 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
 }
 
 // A store of schema 8, as the program before limits left it: opened, its sweeps read as they
-// were, phases and all, without limits, and a sweep with limits is stored beside them.
+// were, phases and all, without limits or a host clock, and a sweep with both is stored
+// beside them.
 TEST(ResultsStore, MigratesAStoreOfSchemaEight) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("results.sqlite").toStdString();
@@ -396,6 +399,7 @@ TEST(ResultsStore, MigratesAStoreOfSchemaEight) {
   TSqliteDatabase(path).Execute(R"sql(
     DROP TABLE test_limits;
     DROP TABLE sweep_limits;
+    ALTER TABLE adapter DROP COLUMN host_clock;
     PRAGMA user_version = 8;
   )sql");
   TResultsStore store(path);
@@ -405,6 +409,7 @@ TEST(ResultsStore, MigratesAStoreOfSchemaEight) {
   TSweepResult withLimits = Fixture("golden_v3.json");
   withLimits.Id = "0b5e6f3a-2c1d-4e8f-9a7b-6c5d4e3f2a1b";
   withLimits.Limits = TAdapterLimits{std::nullopt, {{0, 4096, 2048, 1e9, std::nullopt}}, 0.5};
+  withLimits.Adapter.HostClock = "CLOCK_MONOTONIC";
   EXPECT_EQ(store.Load(store.Add(withLimits)), withLimits);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "d3d9/cpu/device.h"
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,13 @@ constexpr std::size_t kCopyPiece = 16384;
 // On every thread: one alone would not reach the memory's speed. The pieces are as many
 // for each thread, so that each thread copies the share of the image whose lines it draws
 // (the pool's blocks), which its caches hold.
+// The calling thread's processor time.
+double ThreadProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Pieces of a copy of `from`: a whole number for each thread.
 std::size_t CopyPieces(const WorkerPool& workers, const CpuTexture& from) {
   const std::size_t count = from.SampleCount();
@@ -144,33 +152,31 @@ HRESULT CpuDevice::MeasureArithmeticPeak(double seconds, double* candidatesPerSe
   auto lock = Lock();
   RunRecorded();
   using Clock = std::chrono::steady_clock;
-  // Each thread's best call of a millisecond or more, summed over the threads: on a shared
-  // machine hardly a round runs with none of them preempted, while each thread on its own
-  // has calls that run through. A pass's filter time, shared out as its threads spent
-  // theirs, cannot beat it.
-  constexpr std::chrono::microseconds kShortestCall{1000};
+  // Each thread's best call of 0.2 ms or more of its own processor time, summed over the
+  // threads: what the threads do while they run, which another process's load does not
+  // lower, as it lowers a pass's filter time on the steady clock.
+  constexpr double kShortestCallSeconds = 200e-6;
   const auto threads = static_cast<std::size_t>(workers_.Threads());
   std::vector<float> sinks(threads);
   std::vector<double> best(threads);
-  std::vector<Clock::duration> took(threads);
+  std::vector<double> took(threads);
   std::int64_t iterations = 1024;
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   bool timed = false;
   while (Clock::now() < end || !timed) {
     workers_.Run(static_cast<int>(threads), [&](int thread, int) {
-      const auto start = Clock::now();
+      const double start = ThreadProcessorSeconds();
       sinks[static_cast<std::size_t>(thread)] += cpu_simd::CeilingLoop(iterations);
-      took[static_cast<std::size_t>(thread)] = Clock::now() - start;
+      took[static_cast<std::size_t>(thread)] = ThreadProcessorSeconds() - start;
     });
-    if (*std::min_element(took.begin(), took.end()) < kShortestCall) {
+    if (*std::min_element(took.begin(), took.end()) < kShortestCallSeconds) {
       iterations *= 2;
       continue;
     }
     timed = true;
     const double candidates = static_cast<double>(iterations) * cpu_simd::Lanes();
     for (std::size_t thread = 0; thread < threads; ++thread) {
-      best[thread] =
-          std::max(best[thread], candidates / std::chrono::duration<double>(took[thread]).count());
+      best[thread] = std::max(best[thread], candidates / took[thread]);
     }
   }
   // The sums are read, so that no call's arithmetic can be left out.
