@@ -103,6 +103,10 @@ struct D3DADAPTER_IDENTIFIER9 {
   // the percent of each pass's rows it filters once more, work its rates do not count.
   // None for every other adapter.
   std::optional<double> SlowdownPercent;
+  // The host's clock the device's own time can be read against at the same instant
+  // ("CLOCK_MONOTONIC"); empty where the device has none (on Vulkan: no
+  // VK_EXT_calibrated_timestamps with the device's and that clock's domains).
+  std::string HostClock;
 };
 
 // A device that cannot run the benchmark, and what it lacks.

@@ -8,13 +8,15 @@ std::atomic<uint64_t> NextThreadId{1};
 }
 
 TBenchThread::TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine,
-                           TRunMessagePoster post, double sampleSeconds, TPhaseClock phases)
+                           TRunMessagePoster post, double sampleSeconds, TPhaseClock phases,
+                           TDeviceWork before)
     : FPass(std::move(pass)),
       FClock(clock),
       FMachine(machine),
       FPost(std::move(post)),
       FSampleSeconds(sampleSeconds),
       FPhases(std::move(phases)),
+      FBefore(std::move(before)),
       FThreadId(NextThreadId.fetch_add(1)),
       FThread([this] { Execute(); }) {}
 
@@ -78,6 +80,9 @@ bool TBenchThread::TimePhases(int32_t FrameNo) {
 }
 
 void TBenchThread::Execute() {
+  if (FBefore) {
+    FBefore();
+  }
   // Before the first pass: the device is idle, and the loops have every processor.
   FResult.Calibration = FMachine.Calibrate();
   // The device's clock starts its count here: what setup ran is no pass's.

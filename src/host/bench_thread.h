@@ -16,6 +16,9 @@
 // The frame pass of a run, called once per frame with the frame counter. It returns its
 // first failed device call, or success.
 using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
+// Device work of the sweep's own, run on a run's thread before its calibration: untimed,
+// and never beside a sample.
+using TDeviceWork = std::function<void()>;
 
 // Times one measured run on its own thread: kSamplesPerRun samples of back-to-back frame
 // passes, each lasting at least `sampleSeconds` of summed pass time. The machine's speed is
@@ -30,7 +33,8 @@ using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
 class TBenchThread {
  public:
   TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine, TRunMessagePoster post,
-               double sampleSeconds = kDefaultSampleSeconds, TPhaseClock phases = {});
+               double sampleSeconds = kDefaultSampleSeconds, TPhaseClock phases = {},
+               TDeviceWork before = {});
 
   // The passes timed on the device after the samples, as a share of the samples' time.
   static constexpr double kPhaseShare = 0.05;
@@ -66,6 +70,7 @@ class TBenchThread {
   TRunMessagePoster FPost;
   double FSampleSeconds;
   TPhaseClock FPhases;
+  TDeviceWork FBefore;
   uint64_t FThreadId;
   TRunResult FResult;  // written by the thread only, read after it has ended
   std::atomic<bool> FTerminated{false};

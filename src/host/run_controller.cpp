@@ -39,6 +39,8 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   }
   FStopRequested = false;
   FClosePending = false;
+  FLimits = {};
+  FLimitsMeasured = false;
   FResult = NewRecord(frameWidth, frameHeight);
   FResult->StartTime = std::chrono::system_clock::now();
   FSweepStart = FClock.Counter();
@@ -102,6 +104,13 @@ void TRunController::SetupRun() {
   }
   FVerification = setup.Verification;
   FBands = setup.Bands;
+  TDeviceWork before;
+  if (!FLimitsMeasured) {
+    FLimitsMeasured = true;
+    before = [this, width = FResult->FrameWidth, height = FResult->FrameHeight] {
+      FLimits = FBackend.MeasureLimits(FPlan, width, height);
+    };
+  }
   FThread = std::make_unique<TBenchThread>(
       std::move(setup.Pass), FClock, FMachine,
       [this](TRunMessage message, uint64_t threadId) {
@@ -109,7 +118,7 @@ void TRunController::SetupRun() {
         ReleaseToReceiver(event);
         QCoreApplication::postEvent(this, event);
       },
-      FOptions.SampleSeconds, std::move(setup.Phases));
+      FOptions.SampleSeconds, std::move(setup.Phases), std::move(before));
   if (FStopRequested) {
     FThread->Terminate();
   }
@@ -138,6 +147,9 @@ void TRunController::WMRunEnded(uint64_t wparam) {
   }
   const std::unique_ptr<TBenchThread> worker = std::move(FThread);
   TRunResult result = worker->Join();
+  if (FLimits.Limits && !FResult->Limits) {
+    FResult->Limits = FLimits.Limits;
+  }
   result.Verification = FVerification;
   result.Bands = FBands;
   EndRun(std::move(result));

@@ -73,6 +73,9 @@ class TRunController : public QObject {
   int32_t Radius() const { return FPlan.Run(FRunIndex).Radius; }
   int32_t Temporal() const { return FPlan.Run(FRunIndex).Temporal; }
   int32_t SamplesDone() const { return FThread ? FThread->SamplesDone() : 0; }
+  // Why the sweep under way, or the last one, has no limits though its device has a clock:
+  // the failed call's message; empty otherwise. The sweep goes on without them.
+  const std::string& LimitsProblem() const { return FLimits.Problem; }
 
  signals:
   // A new sweep: its result is empty.
@@ -112,6 +115,10 @@ class TRunController : public QObject {
   int64_t FSweepStart = 0;                     // FClock's counter at Start
   std::optional<TVerification> FVerification;  // of the run being timed
   int32_t FBands = 1;                          // of the run being timed
+  // The adapter's limits, measured on the sweep's first worker before its run's passes;
+  // written by that worker only, read once it has been joined.
+  TLimitsMeasuring FLimits;
+  bool FLimitsMeasured = false;  // asked of a worker this sweep
   bool FStopRequested = false;
   bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;

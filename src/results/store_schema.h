@@ -7,7 +7,7 @@
 
 #include "sqlite_database.h"
 
-inline constexpr int kStoreSchemaVersion = 8;
+inline constexpr int kStoreSchemaVersion = 9;
 
 // A random version 4 UUID as an SQL expression: the id of a sweep stored without one.
 inline constexpr const char* kRandomUuidSql =

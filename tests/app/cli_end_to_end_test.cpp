@@ -52,6 +52,12 @@ constexpr const char* kTrustLine =
     R"(runs? \(other processes used \d+% of the processor(; its speed fell \d+%)?\): these )"
     R"(rates may be low))";
 
+// The line on how close the runs came to the adapter's own limits, each part where it has a
+// share (at small frames a copy may be too short to give the bandwidth a figure).
+constexpr const char* kLimitsLine =
+    R"(^taluvic-cli: (filter at \d+% of this device's arithmetic peak)?(; )?)"
+    R"(((upload|read-back) at \d+%( and read-back at \d+%)? of its bandwidth)?$)";
+
 struct TCliRun {
   int ExitCode;
   std::vector<std::string> Lines;
@@ -145,9 +151,9 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_EQ(run.Lines[85], std::string(47, '-'));
   EXPECT_EQ(run.Lines[86].rfind("TotalScore ", 0), 0u);
 
-  // The result file, schema 5, field by field.
+  // The result file, schema 6, field by field.
   const QJsonObject json = ReadJson(jsonFile);
-  EXPECT_EQ(json["schemaVersion"].toInt(), 5);
+  EXPECT_EQ(json["schemaVersion"].toInt(), 6);
   EXPECT_TRUE(std::regex_match(json["id"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
   EXPECT_EQ(json["program"].toString(), "taluvic-cli");
@@ -175,6 +181,8 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                                std::regex(R"(1\.\d+\.\d+)")));
   EXPECT_TRUE(std::regex_match(adapter["uuid"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
+  EXPECT_TRUE(QStringList({"CLOCK_MONOTONIC", "none"}).contains(adapter["hostClock"].toString()))
+      << adapter["hostClock"].toString().toStdString();
   const QJsonObject host = json["host"].toObject();
   EXPECT_FALSE(host["processor"].toString().isEmpty());
   EXPECT_GE(host["logicalCores"].toInt(), 1);
@@ -247,6 +255,14 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_TRUE(std::regex_search(
       run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
                              R"(read-back \d+%, host \d+%\n)")))
+      << run.Errors;
+  // The adapter's limits, measured once before the first run: the peak, and a transfer for
+  // each test; the runs' shares of them after the sweep.
+  const QJsonObject limits = json["limits"].toObject();
+  EXPECT_GT(limits["candidatesPerSecond"].toDouble(), 0.0);
+  EXPECT_EQ(limits["transfers"].toArray().size(), 3);
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(\ntaluvic-cli: filter at \d+% of this device's arithmetic peak)")))
       << run.Errors;
   // Every sample of every run has its phases, the first's of one pass at least, and the
   // device's time for them lies within the host's (a percent over it is left to the two
@@ -476,7 +492,8 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
 }
 
 // The lines of standard error but the notes: the adapter is not a GPU, how steady the
-// measurement was, how far to trust it.
+// measurement was, how far to trust it, where the time went and how close it came to the
+// adapter's limits.
 std::vector<std::string> ErrorLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
@@ -484,6 +501,7 @@ std::vector<std::string> ErrorLines(const std::string& text) {
     if (!line.starts_with("taluvic-cli: note: ") &&
         !line.starts_with("taluvic-cli: largest spread ") &&
         !line.starts_with("taluvic-cli: where the time goes: ") &&
+        !std::regex_search(line, std::regex(kLimitsLine)) &&
         !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
@@ -1057,7 +1075,7 @@ TEST(CliEndToEnd, HostileInputsAreRefusedBeforeAnyRunAndLeftAsTheyWere) {
        {"--compare", baseline("first.json", With(With(GoodBaseline(), {"schemaVersion"}, 1),
                                                  {"adapter", "description"}, "Baseline"))},
        dir.filePath("first.json"),
-       "the baseline is of result schema 1, this one of schema 5"},
+       "the baseline is of result schema 1, this one of schema 6"},
       {"a FIFO as the store",
        {"--results-db", fifo},
        fifo,

@@ -18,6 +18,7 @@
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "limits_summary.h"
 #include "phase_summary.h"
 #include "repeat_summary.h"
 #include "report_format.h"
@@ -198,6 +199,13 @@ int main(int argc, char** argv) {
     }
     if (const std::string phases = PhaseSharesLine(sweep); !phases.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", phases.c_str());
+    }
+    if (const std::string limits = LimitSharesLine(sweep); !limits.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", limits.c_str());
+    }
+    if (!controller.LimitsProblem().empty()) {
+      std::fprintf(stderr, "taluvic-cli: this device's limits were not measured: %s\n",
+                   controller.LimitsProblem().c_str());
     }
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {

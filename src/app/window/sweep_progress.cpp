@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "elided_label.h"
+#include "limits_summary.h"
 #include "phase_summary.h"
 #include "run_controller.h"
 #include "sample_spread.h"
@@ -69,8 +70,8 @@ void TSweepProgress::Update() {
     QString text = QString("%1: %2, %3").arg(status, run, Duration(FSweepMs));
     // How steady the measurement was, how far to trust it and where the time went, as the
     // terminal says it.
-    for (const std::string& line :
-         {SampleSpreadLine(*sweep), SweepTrustLine(*sweep), PhaseSharesLine(*sweep)}) {
+    for (const std::string& line : {SampleSpreadLine(*sweep), SweepTrustLine(*sweep),
+                                    PhaseSharesLine(*sweep), LimitSharesLine(*sweep)}) {
       if (!line.empty()) {
         text += "  ·  " + QString::fromStdString(line);
       }

@@ -41,6 +41,8 @@ D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
   // apart from another's.
   identifier.DriverVersion = TALUVIC_VERSION;
   identifier.SlowdownPercent = TestSlowdownPercent();
+  // Its phase clocks are the host's steady clock.
+  identifier.HostClock = "CLOCK_MONOTONIC";
   return identifier;
 }
 
