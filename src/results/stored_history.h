@@ -22,8 +22,8 @@ inline constexpr int32_t kNoiseWindowSweeps = 30;
 using TReadSweeps = std::map<std::string, std::optional<TSweepResult>>;
 
 // Of the newest kHistorySweeps sweeps of `sweep`'s configuration, those before sweep
-// `before` (the view's order) when given, those of `sweep`'s result schema (only rates of
-// one schema compare), newest first; read through `read` when given. Throws TStoreError as
+// `before` (the view's order) when given, those whose rates measure `sweep`'s work
+// (comparison.h's Incomparable), newest first; read through `read` when given. Throws TStoreError as
 // the view does.
 std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
                                         const std::optional<std::string>& before = {},

@@ -82,7 +82,8 @@ std::vector<TSweepLine> SweepLines(TSqliteDatabase& database, TStatement& sweeps
                                                      static_cast<int32_t>(sweeps.Integer(5)),
                                                      LineSchedule(sweeps.Text(6)),
                                                      sweeps.Text(7),
-                                                     {}});
+                                                     {},
+                                                     sweeps.OptionalDouble(8)});
     tests.Bind(id);
     while (tests.Step()) {
       line.Totals.push_back({tests.Text(0), LineTotal(tests.OptionalDouble(1))});

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "comparison_table.h"
+#include "limits_summary.h"
 #include "result_json.h"
 
 namespace {
@@ -74,7 +75,8 @@ QJsonObject SweepListJson(const TSweepList& list) {
                               {"width", line.FrameWidth},
                               {"height", line.FrameHeight},
                               {"status", Text(line.Status)},
-                              {"totals", totals}});
+                              {"totals", totals},
+                              {"peakCandidatesPerSecond", Optional(line.PeakCandidatesPerSecond)}});
   }
   return {{"filter", FilterJson(list.Filter)},
           {"hostsAreMachines", list.NamesMachines},
@@ -94,12 +96,14 @@ QJsonObject SweepPageJson(const TSweepPage& page) {
                             {"interval", IntervalJson(figures.Interval)},
                             {"otherShare", Optional(figures.OtherShare)},
                             {"stepsPerSecond", Optional(figures.StepsPerSecond)},
-                            {"phases", PhasesJson(figures.Phases)}});
+                            {"phases", PhasesJson(figures.Phases)},
+                            {"limitShares", Text(figures.LimitShares)}});
   }
   return {{"id", Text(page.Id)},
           {"host", Text(page.Host)},
           {"result", ResultJsonObject(page.Result)},
-          {"runs", runs}};
+          {"runs", runs},
+          {"limitShares", Text(LimitSharesLine(page.Result))}};
 }
 
 QJsonObject ComparisonJson(const TComparisonPage& page) {

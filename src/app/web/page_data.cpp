@@ -8,6 +8,7 @@
 #include "catalogue/test_catalogue.h"
 #include "comparison_table.h"
 #include "frame_size.h"
+#include "limits_summary.h"
 #include "printable_text.h"
 #include "result_intervals.h"
 #include "stored_comparison.h"
@@ -224,6 +225,9 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
     }
     TRunFigures figure{key, {}, OtherShare(run.Evidence), {}, FramePhases(run.Phases)};
     figure.Interval = RunRateInterval(sweep, key);
+    if (const auto shares = RunLimitShares(sweep, k)) {
+      figure.LimitShares = LimitSharesText(*shares);
+    }
     if (run.Calibration) {
       figure.StepsPerSecond = run.Calibration->StepsPerSecond;
     }

@@ -115,13 +115,16 @@ THtmlPage SweepListHtml(const TSweepList& list) {
                 (total.Total ? std::to_string(*total.Total) : "-");
     }
     const std::string size = FrameSizeText(line.FrameWidth, line.FrameHeight);
+    const std::string peak =
+        line.PeakCandidatesPerSecond ? FixedNumber(*line.PeakCandidatesPerSecond / 1e9, 2) : "-";
     rows.push_back({SweepLink(line.Id), Escaped(line.Date), Escaped(line.Host),
-                    Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals,
+                    Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals, peak,
                     Link(TrendUrl(line.Host, line.Adapter, size), "trend")});
   }
   body += MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
-                       "Status", "Totals", ""},
-                      rows, {true, false, false, false, false, false, false, false}, "sweeps");
+                       "Status", "Totals", "Peak (G candidates/s)", ""},
+                      rows, {true, false, false, false, false, false, false, true, false},
+                      "sweeps");
   const auto pageUrl = [&](int64_t page) {
     return UrlWith("/", {{"host", filter.Host.value_or("")},
                          {"adapter", filter.Adapter.value_or("")},

@@ -199,11 +199,21 @@
                            milliseconds(run.phases[field]));
         x += width;
       }
-      C.text(group, label + bar + 6, y + 13, milliseconds(frame) + ' a frame',
-             { class: 'frame-time' });
+      const frameTime = C.text(group, label + bar + 6, y + 13, milliseconds(frame) + ' a frame',
+                               { class: 'frame-time' });
+      if (run.limitShares) {
+        C.tooltip(frameTime, runName(run) + ': ' + run.limitShares);
+      }
       y += row;
     }
     figure.append(svg);
+    if (data.limitShares) {
+      const shares = document.createElement('p');
+      shares.className = 'limit-shares';
+      shares.textContent = 'Against this device\u2019s own limits, every run together: ' +
+                           data.limitShares + '.';
+      figure.append(shares);
+    }
   }
 
   // A verdict's mark and words: "slower" in the alarm's colour, and so on.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 
+#include "limits_summary.h"
 #include "result_intervals.h"
 #include "score_rules.h"
 
@@ -310,5 +311,9 @@ QString TSweepChart::PhaseWords(int32_t runIndex) const {
   for (size_t k = 0; k < kPhaseNames.size(); ++k) {
     phases << QString("%1 %2 ms").arg(kPhaseNames[k]).arg((*frame)[k], 0, 'f', 2);
   }
-  return run + phases.join(", ") + " a frame";
+  QString words = run + phases.join(", ") + " a frame";
+  if (const auto shares = RunLimitShares(*FSweep, runIndex)) {
+    words += "; " + QString::fromStdString(LimitSharesText(*shares));
+  }
+  return words;
 }

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "limit_shares.h"
-
 namespace {
 
 std::string Percent(double share) {
@@ -15,20 +13,21 @@ std::string Percent(double share) {
 
 std::string LimitSharesLine(const TSweepResult& sweep) {
   const std::optional<TLimitShares> shares = SweepLimitShares(sweep);
-  if (!shares) {
-    return {};
-  }
+  return shares ? LimitSharesText(*shares) : std::string();
+}
+
+std::string LimitSharesText(const TLimitShares& shares) {
   std::string line;
-  if (shares->Filter) {
-    line = "filter at " + Percent(*shares->Filter) + " of this device's arithmetic peak";
+  if (shares.Filter) {
+    line = "filter at " + Percent(*shares.Filter) + " of this device's arithmetic peak";
   }
   std::string transfers;
-  if (shares->Upload) {
-    transfers = "upload at " + Percent(*shares->Upload);
+  if (shares.Upload) {
+    transfers = "upload at " + Percent(*shares.Upload);
   }
-  if (shares->ReadBack) {
+  if (shares.ReadBack) {
     transfers += (transfers.empty() ? "" : " and ") + std::string("read-back at ") +
-                 Percent(*shares->ReadBack);
+                 Percent(*shares.ReadBack);
   }
   if (!transfers.empty()) {
     line += (line.empty() ? "" : "; ") + transfers + " of its bandwidth";
