@@ -23,8 +23,8 @@ using TReadSweeps = std::map<std::string, std::optional<TSweepResult>>;
 
 // Of the newest kHistorySweeps sweeps of `sweep`'s configuration, those before sweep
 // `before` (the view's order) when given, those whose rates measure `sweep`'s work
-// (comparison.h's Incomparable), newest first; read through `read` when given. Throws TStoreError as
-// the view does.
+// (comparison.h's Incomparable), newest first; read through `read` when given. Throws TStoreError
+// as the view does.
 std::vector<TSweepResult> StoredHistory(TResultsView& view, const TSweepResult& sweep,
                                         const std::optional<std::string>& before = {},
                                         TReadSweeps* read = nullptr);

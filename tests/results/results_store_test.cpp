@@ -513,9 +513,14 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   ASSERT_EQ(history.size(), 2u);
   history[0].Id.clear();  // given by the store: the file had none
   EXPECT_EQ(history[0], newDriver);
+  // Every schema whose frames held samples measures the same work: a new one keeps the
+  // history, the first one has none.
   TSweepResult newerSchema = complete;
   ++newerSchema.SchemaVersion;
-  EXPECT_TRUE(StoredHistory(view, newerSchema).empty());
+  EXPECT_EQ(StoredHistory(view, newerSchema).size(), 2u);
+  TSweepResult firstSchema = complete;
+  firstSchema.SchemaVersion = 1;
+  EXPECT_TRUE(StoredHistory(view, firstSchema).empty());
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

@@ -121,10 +121,10 @@ THtmlPage SweepListHtml(const TSweepList& list) {
                     Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals, peak,
                     Link(TrendUrl(line.Host, line.Adapter, size), "trend")});
   }
-  body += MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
-                       "Status", "Totals", "Peak (G candidates/s)", ""},
-                      rows, {true, false, false, false, false, false, false, true, false},
-                      "sweeps");
+  body +=
+      MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
+                   "Status", "Totals", "Peak (G candidates/s)", ""},
+                  rows, {true, false, false, false, false, false, false, true, false}, "sweeps");
   const auto pageUrl = [&](int64_t page) {
     return UrlWith("/", {{"host", filter.Host.value_or("")},
                          {"adapter", filter.Adapter.value_or("")},

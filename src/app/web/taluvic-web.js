@@ -155,6 +155,17 @@
     return String(Number((seconds * 1e3).toPrecision(3))) + ' ms';
   }
 
+  // The rows a chart of `runs` grouped by test takes: one a run and one for each test's name.
+  function rowsOf(runs) {
+    let rows = 0;
+    let last = null;
+    for (const run of runs) {
+      rows += run.test === last ? 1 : 2;
+      last = run.test;
+    }
+    return rows;
+  }
+
   // Each run's frame time as a bar of its phases, grouped by test: the shares of the frame
   // each took, the frame's time beside it.
   function drawPhases(data, phases) {
@@ -169,17 +180,12 @@
     const row = 18;
     const label = 130;
     const bar = 460;
-    let rows = 0;
-    let last = null;
-    for (const run of runs) {
-      rows += run.test === last ? 1 : 2;
-      last = run.test;
-    }
+    const rows = rowsOf(runs);
     const figure = C.figure(phases, 'Where each run\u2019s frame time goes');
     legend(figure, phaseNames.map(([cssClass, , words]) => [cssClass, words]));
     const svg = C.svgOf(label + bar + 120, rows * row + 4, 'phases');
     let y = 0;
-    last = null;
+    let last = null;
     for (const run of runs) {
       if (run.test !== last) {
         C.text(svg, 0, y + 14, run.test, { class: 'test' });
@@ -256,13 +262,7 @@
     const label = 160;
     const width = 560;
     const words = 120;
-    let rows = 0;
-    let last = null;
-    for (const run of runs) {
-      rows += run.test === last ? 1 : 2;
-      last = run.test;
-    }
-    rows += mean ? 2 : 0;
+    const rows = rowsOf(runs) + (mean ? 2 : 0);
     const box = { left: label, top: 4, width: width, height: rows * row };
     const svg = C.svgOf(label + width + words, box.top + box.height + 40, 'comparison');
     const x = C.scale(1 / bound, bound, box.left, box.left + width, true);
@@ -305,7 +305,7 @@
                        (item.verdict ? intervalText(item.verdict.interval) : '') + '; ' + words);
     };
     let y = box.top;
-    last = null;
+    let last = null;
     for (const run of runs) {
       if (run.test !== last) {
         C.text(svg, 0, y + 14, run.test, { class: 'test' });
