@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Runs the window on a virtual X server (Xvfb), measures a short sweep on small frames
-# and saves a picture of each tab: report.png, chart.png and history.png in
-# docs/screenshots/, or in the directory given. The window's settings and results store
-# are throwaway copies, so the user's own choices and history stay as they are.
+# Runs the window on a virtual X server (Xvfb), measures two short sweeps on small frames
+# and saves pictures of its views in docs/screenshots/, or in the directory given:
+# report.png, chart.png (rates with their intervals), phases.png (where each run's time
+# went) and history.png (the second sweep compared with the first, drawn). The window's
+# settings and results store are throwaway copies, so the user's own choices and history
+# stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -21,7 +21,7 @@ groups=(
   "the fuzz targets: clang-14 libclang-rt-14-dev"
   "the fleet: libpq-dev postgresql-15"
   "the window's tests and screenshots: xvfb xauth"
-  "the web page, its tests and two more Vulkan implementations: libjs-chart.js chromium chromium-driver python3"
+  "the web page's tests and two more Vulkan implementations: chromium chromium-driver python3"
 )
 
 missing=()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Serves a throwaway results store with taluvic-web and saves a picture of each page, as
-# headless Chromium draws it: web-sweeps.png, web-sweep.png, web-compare.png,
-# web-leaderboard.png and web-trend.png in docs/screenshots/, or in the directory given.
-# The store holds three short sweeps measured here on the CPU device and two result files
-# of the tests' fixtures, so that every page has something to show.
+# Serves a throwaway results store with taluvic-web and saves a picture of what each page
+# shows, as headless Chromium draws it, in docs/screenshots/ or in the directory given:
+# web-sweeps.png (the list), web-leaderboard.png, web-sweep-charts.png (a sweep's rates with
+# their intervals), web-phases.png (where each run's frame time goes), web-comparison.png
+# (a sweep 50% slower than its baseline, drawn run by run) and web-trend.png. The store
+# holds four short sweeps measured here on the CPU device, the last under
+# TALUVIC_SLOWDOWN=50, and three result files of the tests' fixtures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -23,10 +25,14 @@ trap cleanup EXIT
 
 bin=build/default
 store=$work/results.sqlite
-for _ in 1 2 3; do
+measure() {
   LC_ALL=C "$bin/src/app/taluvic-cli" --adapter 74616c75-7669-632d-6370-752d64657600 \
-    --size 160x120 --sample-seconds 0.02 --tests 1,2 --results-db "$store" >/dev/null
+    --size 160x120 --sample-seconds 0.05 --tests 1,2 --results-db "$store" >/dev/null
+}
+for _ in 1 2 3; do
+  measure
 done
+TALUVIC_SLOWDOWN=50 measure
 fixtures=tests/results/fixtures
 "$bin/tests/web/store_fixture" "$store" "$fixtures/complete.json" >/dev/null
 "$bin/tests/web/store_fixture" "$store" "$fixtures/complete.json" \
@@ -45,23 +51,40 @@ done
   exit 1
 }
 
-# The trend of the sweeps measured here: their adapter and host, as the list has them.
-query=$(python3 -c '
-import json, sys, urllib.parse, urllib.request
-sweep = json.load(urllib.request.urlopen(sys.argv[1] + "api/sweeps?size=160x120"))["sweeps"][0]
-print(urllib.parse.urlencode({"host": sweep["host"], "adapter": sweep["adapter"], "size": "160x120"}))
-' "$url")
+# Each picture is of the page's element that shows it (the whole window for a page), through
+# the browser test's own WebDriver session.
+python3 - "$url" "$out" <<'EOF'
+import base64, json, os, subprocess, sys, urllib.parse, urllib.request
+sys.path.insert(0, 'tests/web')
+from end_to_end import TWebDriver, free_port, request, wait_for
 
-sandbox=()
-[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)  # Chromium's sandbox refuses root
-shoot() {
-  chromium --headless=new "${sandbox[@]}" --disable-gpu --hide-scrollbars \
-    --window-size=1280,900 --virtual-time-budget=5000 \
-    --screenshot="$out/web-$1.png" "$url$2" 2>/dev/null
-}
-shoot sweeps ""
-shoot sweep "sweep?id=3"
-shoot compare "compare?baseline=1&current=3"
-shoot leaderboard "leaderboard"
-shoot trend "trend?$query"
+url, out = sys.argv[1:3]
+sweep = json.load(urllib.request.urlopen(url + 'api/sweeps?size=160x120'))['sweeps'][0]
+trend = urllib.parse.urlencode({'host': sweep['host'], 'adapter': sweep['adapter'],
+                                'size': '160x120'})
+port = free_port()
+driver = subprocess.Popen(['chromedriver', '--port=%d' % port], stdout=subprocess.DEVNULL)
+try:
+    wait_for(lambda: request('http://127.0.0.1:%d/status' % port)[0] == 200, 'chromedriver')
+    browser = TWebDriver(port)
+    browser.command('POST', '/window/rect', {'width': 1280, 'height': 900})
+    shots = [('sweeps', '', None), ('leaderboard', 'leaderboard', None),
+             ('sweep-charts', 'sweep?id=1', '#charts'), ('phases', 'sweep?id=1', '#phases figure'),
+             ('comparison', 'compare?baseline=3&current=4', '#charts figure'),
+             ('trend', 'trend?' + trend, None)]
+    for name, page, selector in shots:
+        browser.open(url + page)
+        wait_for(lambda: browser.run('return document.documentElement.dataset.charts;'), page)
+        if selector:
+            found = browser.command('POST', '/element', {'using': 'css selector', 'value': selector})
+            picture = browser.command('GET', '/element/%s/screenshot' % next(iter(found.values())))
+        else:
+            picture = browser.command('GET', '/screenshot')
+        with open(os.path.join(out, 'web-%s.png' % name), 'wb') as f:
+            f.write(base64.b64decode(picture))
+    browser.quit()
+finally:
+    driver.terminate()
+    driver.wait()
+EOF
 echo "screenshots in $out"

@@ -142,6 +142,18 @@ class IDirect3DDevice9 : public IUnknown {
   // Not in the original API. The device's own time, split by kind of work, for what it ran
   // while TimeSubmissions was on since the last call, which starts the count again.
   virtual void GetPhaseTimes(D3DPHASETIMES* times) = 0;
+  // Not in the original API. Where the device runs the filter's arithmetic itself (the CPU
+  // device): that arithmetic held in registers on all of its threads for about `seconds`, in
+  // candidate samples per second, the best of short rounds. D3DERR_NOTAVAILABLE on a device
+  // that runs pixel programs: the host measures its peak with one.
+  virtual HRESULT MeasureArithmeticPeak(double seconds, double* candidatesPerSecond) = 0;
+  // Not in the original API. Where the device's copies run inside its draws (the CPU
+  // device): the bytes per second its threads copy `from` into `to` (same format and size)
+  // for about `seconds`, each thread's time counted as a draw's phases count it; 0 when even
+  // many copies together took too little time to be timed. D3DERR_NOTAVAILABLE on a device
+  // whose copies the host can time one by one.
+  virtual HRESULT MeasureCopyBandwidth(IDirect3DSurface9* from, IDirect3DSurface9* to,
+                                       double seconds, double* bytesPerSecond) = 0;
 
   virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
 
@@ -149,6 +161,11 @@ class IDirect3DDevice9 : public IUnknown {
   // now on (1 for the next one) fails with `code` and does nothing else. LockRect counts
   // the locks of every texture of the device.
   virtual void InjectFault(D3DCALL call, UINT nth, HRESULT code) = 0;
+  // Not in the original API. Between BeginMeasuring and EndMeasuring the calls measure the
+  // device itself (its limits), not a run: they count toward no fault InjectFault planned,
+  // whose counts are those of the runs' calls.
+  virtual void BeginMeasuring() = 0;
+  virtual void EndMeasuring() = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -103,6 +103,10 @@ struct D3DADAPTER_IDENTIFIER9 {
   // verdicts against a known change: the percent of each pass's rows its devices filter once
   // more, work their rates do not count. None for every other adapter.
   std::optional<double> SlowdownPercent;
+  // The host's clock the device's own time can be read against at the same instant
+  // ("CLOCK_MONOTONIC"); empty where the device has none (on Vulkan: no
+  // VK_EXT_calibrated_timestamps with the device's and that clock's domains).
+  std::string HostClock;
 };
 
 // A device that cannot run the benchmark, and what it lacks.

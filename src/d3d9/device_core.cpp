@@ -253,6 +253,16 @@ void DeviceCore::InjectFault(D3DCALL call, UINT nth, HRESULT code) {
   faults_.Plan(call, nth, code);
 }
 
+void DeviceCore::BeginMeasuring() {
+  auto lock = Lock();
+  faults_.Pause(true);
+}
+
+void DeviceCore::EndMeasuring() {
+  auto lock = Lock();
+  faults_.Pause(false);
+}
+
 HRESULT DeviceCore::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
                                   IDirect3DSurface9* destination, const POINT* destPoint) {
   TextureCore* from = TextureOf(source);
@@ -267,6 +277,19 @@ HRESULT DeviceCore::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
     return fault;
   }
   return Upload(*from, *to);
+}
+
+HRESULT DeviceCore::MeasureCopyBandwidth(IDirect3DSurface9* from, IDirect3DSurface9* to,
+                                         double seconds, double* bytesPerSecond) {
+  TextureCore* source = TextureOf(from);
+  TextureCore* destination = TextureOf(to);
+  if (source == nullptr || destination == nullptr ||
+      !SameShape(source->Desc(), destination->Desc()) || !(seconds > 0.0) ||
+      bytesPerSecond == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto lock = Lock();
+  return CopyBandwidth(*source, *destination, seconds, bytesPerSecond);
 }
 
 HRESULT DeviceCore::GetRenderTargetData(IDirect3DSurface9* renderTarget,

@@ -47,8 +47,15 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
   void TimeSubmissions(bool /*on*/) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
   void GetPhaseTimes(D3DPHASETIMES* times) override { *times = {}; }
+  HRESULT MeasureArithmeticPeak(double /*seconds*/, double* /*candidatesPerSecond*/) override {
+    return D3DERR_NOTAVAILABLE;
+  }
+  HRESULT MeasureCopyBandwidth(IDirect3DSurface9* from, IDirect3DSurface9* to, double seconds,
+                               double* bytesPerSecond) final;
   HRESULT GetDeviceCaps(D3DCAPS9* caps) final;
   void InjectFault(D3DCALL call, UINT nth, HRESULT code) final;
+  void BeginMeasuring() final;
+  void EndMeasuring() final;
 
   // For the device's own objects.
 
@@ -93,6 +100,11 @@ class DeviceCore : public RefCounted<IDirect3DDevice9> {
   virtual HRESULT ReadBack(TextureCore& from, TextureCore& to) = 0;
   // Runs everything recorded and waits for it.
   virtual HRESULT Finish() { return D3D_OK; }
+  // Textures of the same format and size, checked.
+  virtual HRESULT CopyBandwidth(TextureCore& /*from*/, TextureCore& /*to*/, double /*seconds*/,
+                                double* /*bytesPerSecond*/) {
+    return D3DERR_NOTAVAILABLE;
+  }
 
   HRESULT CheckedDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
   // The texture behind a surface of this device, or null.

@@ -24,10 +24,13 @@ class FaultPlan {
  public:
   void Plan(D3DCALL call, UINT nth, HRESULT code) { faults_[Slot(call)] = {nth, code}; }
 
+  // While paused, calls are neither counted nor failed.
+  void Pause(bool paused) { paused_ = paused; }
+
   // Counts one call of `call`: the code it must fail with, or D3D_OK.
   HRESULT Take(D3DCALL call) {
     Fault& fault = faults_[Slot(call)];
-    if (fault.CallsLeft == 0 || --fault.CallsLeft != 0) {
+    if (paused_ || fault.CallsLeft == 0 || --fault.CallsLeft != 0) {
       return D3D_OK;
     }
     return fault.Code;
@@ -41,4 +44,5 @@ class FaultPlan {
   static size_t Slot(D3DCALL call) { return static_cast<size_t>(call); }
 
   std::array<Fault, static_cast<size_t>(D3DCALL::PrepareDraw) + 1> faults_{};
+  bool paused_ = false;
 };

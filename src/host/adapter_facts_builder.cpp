@@ -30,5 +30,6 @@ TAdapterFacts AdapterFactsOf(UINT index, const D3DADAPTER_IDENTIFIER9& identifie
           identifier.Driver,
           identifier.DriverVersion,
           identifier.ApiVersion,
-          FormatUuid(identifier.DeviceIdentifier)};
+          FormatUuid(identifier.DeviceIdentifier),
+          identifier.HostClock.empty() ? "none" : identifier.HostClock};
 }

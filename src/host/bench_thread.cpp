@@ -16,12 +16,13 @@ std::vector<TBenchSide> OneSide(TFramePass pass, TPhaseClock phases) {
 }  // namespace
 
 TBenchThread::TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine,
-                           TRunMessagePoster post, double sampleSeconds, TPhaseClock phases)
+                           TRunMessagePoster post, double sampleSeconds, TPhaseClock phases,
+                           TDeviceWork before)
     : TBenchThread(OneSide(std::move(pass), std::move(phases)), clock, machine, std::move(post),
-                   sampleSeconds) {}
+                   sampleSeconds, std::move(before)) {}
 
 TBenchThread::TBenchThread(std::vector<TBenchSide> sides, TClock& clock, TMachineProbe& machine,
-                           TRunMessagePoster post, double sampleSeconds)
+                           TRunMessagePoster post, double sampleSeconds, TDeviceWork before)
     : FSides([&] {
         std::vector<TSide> own;
         for (TBenchSide& side : sides) {
@@ -33,6 +34,7 @@ TBenchThread::TBenchThread(std::vector<TBenchSide> sides, TClock& clock, TMachin
       FMachine(machine),
       FPost(std::move(post)),
       FSampleSeconds(sampleSeconds),
+      FBefore(std::move(before)),
       FThreadId(NextThreadId.fetch_add(1)),
       FThread([this] { Execute(); }) {}
 
@@ -141,6 +143,9 @@ bool TBenchThread::TakeSample() {
 }
 
 void TBenchThread::Execute() {
+  if (FBefore) {
+    FBefore();
+  }
   // Before the first pass: the device is idle, and the loops have every processor.
   const TCalibration calibration = FMachine.Calibrate();
   for (TSide& side : FSides) {

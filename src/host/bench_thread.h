@@ -18,6 +18,9 @@
 // The frame pass of a run, called once per frame with the frame counter. It returns its
 // first failed device call, or success.
 using TFramePass = std::function<TCallResult(int32_t FrameNo)>;
+// Device work of the sweep's own, run on a run's thread before its calibration: untimed,
+// and never beside a sample.
+using TDeviceWork = std::function<void()>;
 
 // One side of a run: its frame pass and its device's clock (empty where it has none).
 struct TBenchSide {
@@ -44,10 +47,11 @@ struct TBenchSide {
 class TBenchThread {
  public:
   TBenchThread(TFramePass pass, TClock& clock, TMachineProbe& machine, TRunMessagePoster post,
-               double sampleSeconds = kDefaultSampleSeconds, TPhaseClock phases = {});
+               double sampleSeconds = kDefaultSampleSeconds, TPhaseClock phases = {},
+               TDeviceWork before = {});
   // One or two sides.
   TBenchThread(std::vector<TBenchSide> sides, TClock& clock, TMachineProbe& machine,
-               TRunMessagePoster post, double sampleSeconds);
+               TRunMessagePoster post, double sampleSeconds, TDeviceWork before = {});
 
   // The passes timed on the device after the samples, as a share of the samples' time.
   static constexpr double kPhaseShare = 0.05;
@@ -99,6 +103,7 @@ class TBenchThread {
   TMachineProbe& FMachine;
   TRunMessagePoster FPost;
   double FSampleSeconds;
+  TDeviceWork FBefore;
   uint64_t FThreadId;
   int64_t FStep = 0;  // passes of the samples so far
   TBlockPairs FPairs;

@@ -11,6 +11,7 @@
 #include "draw_bands.h"
 #include "frame_size.h"
 #include "kernels/shipped_kernels.h"
+#include "limits_probe.h"
 #include "output_check.h"
 #include "seeded_frames.h"
 
@@ -58,6 +59,12 @@ bool TKernelPass::ReplaceDevice() {
   FAdapter = *choice.Adapter;
   CreateDevice();
   return FD3D9.Device() != nullptr;
+}
+
+TLimitsMeasuring TKernelPass::MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                            int32_t frameHeight) {
+  IDirect3DDevice9* device = FD3D9.Device();
+  return device ? MeasureAdapterLimits(*device, plan, frameWidth, frameHeight) : TLimitsMeasuring{};
 }
 
 TAdapterFacts TKernelPass::Adapter() {

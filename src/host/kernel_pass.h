@@ -31,6 +31,8 @@ class TKernelPass final : public TRunBackend {
   void CreateDevice();
 
   TRunSetup SetupRun(const TRunParams& params) override;
+  TLimitsMeasuring MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                 int32_t frameHeight) override;
   TAdapterFacts Adapter() override;
   std::optional<double> SlowdownPercent() override;
   TTextureSize MaxTextureSize() override;

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "adapter_facts.h"
+#include "adapter_limits.h"
 #include "bench_thread.h"
 #include "catalogue/test_catalogue.h"
 #include "run_geometry.h"
+#include "sweep_plan.h"
 
 // What one measured run is: the test, the frame size and the two radii.
 struct TRunParams {
@@ -28,6 +30,12 @@ struct TRunSetup {
   TPhaseClock Phases;  // empty where the device cannot time its phases
 };
 
+// The adapter's own limits, or why there are none.
+struct TLimitsMeasuring {
+  std::optional<TAdapterLimits> Limits;  // none where the device has no clock of its own
+  std::string Problem;                   // the failed call's message, when one failed
+};
+
 // The GPU side of the sweep as the controller sees it.
 class TRunBackend {
  public:
@@ -35,6 +43,10 @@ class TRunBackend {
   // Builds the GPU state of one run and, when asked, checks one pass of its output; returns
   // its frame pass, or why it cannot be timed.
   virtual TRunSetup SetupRun(const TRunParams& params) = 0;
+  // The adapter's own limits for the plan's runs at that frame size, measured on its
+  // device; may run on the worker's thread, between one run's setup and its passes.
+  virtual TLimitsMeasuring MeasureLimits(const TSweepPlan& plan, int32_t frameWidth,
+                                         int32_t frameHeight) = 0;
   // The adapter as results record it; its name heads the final table.
   virtual TAdapterFacts Adapter() = 0;
   // The percent of more work than it counts the adapter does in each pass, as its identifier

@@ -38,7 +38,8 @@ TRunController::TRunController(TRunBackend& backend, TRunBackend* versus, TClock
       FClock(clock),
       FMachine(machine),
       FOptions(std::move(options)),
-      FPlan(FOptions.Schedule) {}
+      FPlan(FOptions.Schedule),
+      FLimits(versus != nullptr ? 2 : 1) {}
 
 TRunController::~TRunController() {
   FThread.reset();
@@ -62,6 +63,8 @@ std::string TRunController::Start(int32_t frameWidth, int32_t frameHeight,
   }
   FStopRequested = false;
   FClosePending = false;
+  FLimits.assign(FLimits.size(), {});
+  FLimitsMeasured = false;
   FResult = NewRecord(frameWidth, frameHeight);
   FResult->StartTime = std::chrono::system_clock::now();
   FPairs.assign(FVersus ? static_cast<size_t>(FPlan.RunCount()) : 0, {});
@@ -156,6 +159,18 @@ void TRunController::SetupRun() {
     FBands.push_back(setup.Bands);
     sides.push_back({std::move(setup.Pass), std::move(setup.Phases)});
   }
+  // Both sides' limits, one after the other: neither adapter's is measured while the other
+  // draws.
+  TDeviceWork before;
+  if (!FLimitsMeasured) {
+    FLimitsMeasured = true;
+    before = [this, width = FResult->FrameWidth, height = FResult->FrameHeight] {
+      const std::vector<TRunBackend*> backends = Backends();
+      for (size_t side = 0; side < backends.size(); ++side) {
+        FLimits[side] = backends[side]->MeasureLimits(FPlan, width, height);
+      }
+    };
+  }
   FThread = std::make_unique<TBenchThread>(
       std::move(sides), FClock, FMachine,
       [this](TRunMessage message, uint64_t threadId) {
@@ -163,7 +178,7 @@ void TRunController::SetupRun() {
         ReleaseToReceiver(event);
         QCoreApplication::postEvent(this, event);
       },
-      FOptions.SampleSeconds);
+      FOptions.SampleSeconds, std::move(before));
   if (FStopRequested) {
     FThread->Terminate();
   }
@@ -193,6 +208,10 @@ void TRunController::WMRunEnded(uint64_t wparam) {
   const std::unique_ptr<TBenchThread> worker = std::move(FThread);
   std::vector<TRunResult> results = worker->JoinSides();
   for (size_t side = 0; side < results.size(); ++side) {
+    TSweepResult& record = side == 0 ? *FResult : *FVersusResult;
+    if (FLimits[side].Limits && !record.Limits) {
+      record.Limits = FLimits[side].Limits;
+    }
     results[side].Verification = FVerification[side];
     results[side].Bands = FBands[side];
   }

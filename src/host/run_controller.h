@@ -82,6 +82,10 @@ class TRunController : public QObject {
   int32_t Radius() const { return FPlan.Run(FRunIndex).Radius; }
   int32_t Temporal() const { return FPlan.Run(FRunIndex).Temporal; }
   int32_t SamplesDone() const { return FThread ? FThread->SamplesDone() : 0; }
+  // Why the sweep under way, or the last one, has no limits on the side's adapter (0, or 1
+  // with a versus) though its device has a clock: the failed call's message; empty
+  // otherwise. The sweep goes on without them.
+  const std::string& LimitsProblem(size_t side = 0) const { return FLimits[side].Problem; }
 
  signals:
   // A new sweep: its result is empty.
@@ -129,6 +133,10 @@ class TRunController : public QObject {
   // Of the run being timed, by side.
   std::vector<std::optional<TVerification>> FVerification;
   std::vector<int32_t> FBands;
+  // By side, the adapters' limits, measured on the sweep's first worker before its run's
+  // passes; written by that worker only, read once it has been joined.
+  std::vector<TLimitsMeasuring> FLimits;
+  bool FLimitsMeasured = false;  // asked of a worker this sweep
   bool FStopRequested = false;
   bool FClosePending = false;
   std::unique_ptr<TBenchThread> FThread;

@@ -27,6 +27,9 @@ struct TAdapterFacts {
   std::optional<std::string> DriverVersion;
   std::optional<std::string> ApiVersion;
   std::string Uuid;  // 8-4-4-4-12 hexadecimal digits
+  // The host's clock the device's own time can be read against ("CLOCK_MONOTONIC"), or
+  // "none"; unknown in a result older than the adapters' limits.
+  std::optional<std::string> HostClock;
   bool operator==(const TAdapterFacts&) const = default;
 };
 

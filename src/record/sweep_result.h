@@ -13,14 +13,16 @@
 #include <vector>
 
 #include "adapter_facts.h"
+#include "adapter_limits.h"
 #include "host_facts.h"
 #include "run_result.h"
 #include "sweep_plan.h"
 
 // The version of the result this program writes. Version 1's frames were empty, so its
 // rates measured other work; from version 2 on the work is the same (3 added what the
-// machine did, 4 the bands of each run's draw, 5 where each sample's time went, 7 the
-// sweep measured with it on another adapter), and results compare across those versions.
+// machine did, 4 the bands of each run's draw, 5 where each sample's time went, 6 the
+// adapter's own limits, 7 the sweep measured with it on another adapter), and results compare
+// across those versions.
 inline constexpr int32_t kResultSchemaVersion = 7;
 inline constexpr int32_t kSameWorkSchemaVersion = 2;
 
@@ -55,6 +57,9 @@ struct TSweepResult {
   int32_t FrameWidth;
   int32_t FrameHeight;
   TAdapterFacts Adapter;
+  // Measured before the first run where the device has a clock of its own; absent from a
+  // result written before limits were kept.
+  std::optional<TAdapterLimits> Limits;
   std::optional<THostFacts> Host;
   std::optional<double> SampleSeconds;
   std::optional<bool> Verified;  // each run's output is checked before it is timed

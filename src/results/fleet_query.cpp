@@ -211,7 +211,11 @@ std::vector<std::string> TFleetQuery::Latest(const std::optional<TSweepMatch>& m
   if (before && !IsSweepId(*before)) {
     return {};
   }
-  // Before sweep b in the order of kNewestFirst: older, or as old with a greater id.
+  // Before sweep b in the order of kNewestFirst: older, or as old with a greater id. The
+  // settings are read from the record, as the server keeps no column of them; a number
+  // there reads back as the double it was written from.
+  const bool alike = match && match->Settings;
+  const TSweepSettings settings = alike ? *match->Settings : TSweepSettings{};
   const TPgResult latest = FConnection.Execute(
       "SELECT s.id FROM sweep s JOIN adapter a ON a.id = s.adapter_id "
       "JOIN host h ON h.id = s.host_id WHERE ($1::text IS NULL OR (a.name = $1 AND "
@@ -219,14 +223,20 @@ std::vector<std::string> TFleetQuery::Latest(const std::optional<TSweepMatch>& m
       "s.schedule = $5::text)) AND ($6::text IS NULL OR h.name = $6) AND ($7::uuid IS NULL OR "
       "EXISTS (SELECT 1 FROM sweep b WHERE b.id = $7 AND (coalesce(s.start_time, s.pushed_at) < "
       "coalesce(b.start_time, b.pushed_at) OR (coalesce(s.start_time, s.pushed_at) = "
-      "coalesce(b.start_time, b.pushed_at) AND s.id > b.id)))) " +
+      "coalesce(b.start_time, b.pushed_at) AND s.id > b.id)))) AND ($9::boolean IS NULL OR "
+      "((s.record->>'sampleSeconds')::float8 IS NOT DISTINCT FROM $10::float8 AND "
+      "(s.record->>'slowdownPercent')::float8 IS NOT DISTINCT FROM $11::float8 AND "
+      "(s.record->>'verified')::boolean IS NOT DISTINCT FROM $12::boolean)) " +
           std::string(kNewestFirst) + " LIMIT $8",
       {match ? TPgValue(match->AdapterName) : std::nullopt,
        match ? TPgValue(match->AdapterUuid) : std::nullopt,
        match ? PgValue(match->FrameWidth) : std::nullopt,
        match ? PgValue(match->FrameHeight) : std::nullopt,
-       match ? TPgValue(ScheduleText(match->Schedule)) : std::nullopt, host, before,
-       PgValue(count)});
+       match ? TPgValue(ScheduleText(match->Schedule)) : std::nullopt, host, before, PgValue(count),
+       alike ? TPgValue("true") : std::nullopt,
+       settings.SampleSeconds ? PgValue(*settings.SampleSeconds) : std::nullopt,
+       settings.SlowdownPercent ? PgValue(*settings.SlowdownPercent) : std::nullopt,
+       settings.Verified ? TPgValue(*settings.Verified ? "true" : "false") : std::nullopt});
   std::vector<std::string> ids;
   ids.reserve(latest.Rows());
   for (int row = 0; row < latest.Rows(); ++row) {

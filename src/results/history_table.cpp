@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "history_table.h"
 
+#include <algorithm>
+
+#include "catalogue/test_catalogue.h"
+#include "catalogue/test_names.h"
 #include "frame_size.h"
 #include "printable_text.h"
 #include "text_table.h"
@@ -25,18 +29,33 @@ std::string TotalsText(const std::vector<TLineTotal>& totals) {
   return text;
 }
 
-// `rows` (a heading and a row per sweep) with each sweep's adapter under its line.
-std::vector<std::string> WithAdapters(const std::vector<std::vector<std::string>>& rows,
-                                      const std::vector<bool>& right,
-                                      const std::vector<std::string>& adapters, size_t width) {
+// "Test2,Test3,Test4 (rows 1,2,3) on <adapter>": the tests as --tests takes them, by name
+// or by catalogue row; a schedule with a row this catalogue lacks has only its rows.
+std::string SecondLine(const TSweepLine& entry) {
+  std::string adapter = Printable(entry.Adapter);
+  if (entry.Schedule.empty()) {
+    return adapter;
+  }
+  const bool named = std::all_of(entry.Schedule.begin(), entry.Schedule.end(), [](int32_t row) {
+    return row >= 0 && row < static_cast<int32_t>(TestInfos.size());
+  });
+  const std::string rows =
+      (entry.Schedule.size() == 1 ? "row " : "rows ") + ScheduleText(entry.Schedule);
+  return (named ? TestNamesText(entry.Schedule) + " (" + rows + ")" : rows) + " on " + adapter;
+}
+
+// `rows` (a heading and a row per sweep) with each sweep's tests and adapter under its line.
+std::vector<std::string> WithSecondLines(const std::vector<std::vector<std::string>>& rows,
+                                         const std::vector<bool>& right,
+                                         const std::vector<TSweepLine>& history, size_t width) {
   const std::vector<std::string> figures = TableLines(rows, right);
-  // The adapter line starts under the date.
+  // The second line starts under the date.
   const size_t indent = figures[0].find("Date");
   const std::string margin(indent, ' ');
-  std::vector<std::string> lines = {figures[0], margin + "Adapter"};
-  for (size_t k = 0; k < adapters.size(); ++k) {
+  std::vector<std::string> lines = {figures[0], margin + "Tests (catalogue rows) on adapter"};
+  for (size_t k = 0; k < history.size(); ++k) {
     lines.push_back(figures[k + 1]);
-    lines.push_back(margin + Shortened(adapters[k], width - indent));
+    lines.push_back(margin + Shortened(SecondLine(history[k]), width - indent));
   }
   return lines;
 }
@@ -47,16 +66,13 @@ std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, si
   if (history.empty()) {
     return {"No sweep is stored yet."};
   }
-  std::vector<std::vector<std::string>> rows = {
-      {"ID", "Date (UTC)", "Size", "Tests", "Status", "Totals"}};
-  std::vector<std::string> adapters;
+  std::vector<std::vector<std::string>> rows = {{"ID", "Date (UTC)", "Size", "Status", "Totals"}};
   for (const TSweepLine& entry : history) {
-    rows.push_back(
-        {entry.Id, Minutes(entry.Date), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
-    adapters.push_back(Printable(entry.Adapter));
+    rows.push_back({entry.Id, Minutes(entry.Date),
+                    FrameSizeText(entry.FrameWidth, entry.FrameHeight), Printable(entry.Status),
+                    TotalsText(entry.Totals)});
   }
-  return WithAdapters(rows, {true, false, false, false, false, false}, adapters, width);
+  return WithSecondLines(rows, {true, false, false, false, false}, history, width);
 }
 
 std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& history, size_t width) {
@@ -64,15 +80,13 @@ std::vector<std::string> FleetHistoryLines(const std::vector<TSweepLine>& histor
     return {"No sweep is on the fleet's server yet."};
   }
   std::vector<std::vector<std::string>> rows = {
-      {"ID", "Date (UTC)", "Host", "Size", "Tests", "Status", "Totals"}};
-  std::vector<std::string> adapters;
+      {"ID", "Date (UTC)", "Host", "Size", "Status", "Totals"}};
   for (const TSweepLine& entry : history) {
     // Names from other machines, which may hold a terminal's escape sequences.
-    rows.push_back(
-        {Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
-         Shortened(Printable(entry.Host), 16), FrameSizeText(entry.FrameWidth, entry.FrameHeight),
-         ScheduleText(entry.Schedule), Printable(entry.Status), TotalsText(entry.Totals)});
-    adapters.push_back(Printable(entry.Adapter));
+    rows.push_back({Printable(entry.Id.substr(0, 8)), Minutes(Printable(entry.Date)),
+                    Shortened(Printable(entry.Host), 16),
+                    FrameSizeText(entry.FrameWidth, entry.FrameHeight), Printable(entry.Status),
+                    TotalsText(entry.Totals)});
   }
-  return WithAdapters(rows, {false, false, false, false, false, false, false}, adapters, width);
+  return WithSecondLines(rows, {false, false, false, false, false, false}, history, width);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stored sweeps, of this machine or of the fleet, as a table for a terminal, newest
-// first: a line of figures per sweep and under it the adapter's name.
+// first: a line of figures per sweep and under it its tests, by name and by catalogue row,
+// and the adapter's name.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "sweep_line.h"
 
-// At most `width` characters a line (the adapter's name is shortened when longer). Totals
+// At most `width` characters a line (the second line is shortened when longer). Totals
 // of 100000 and more are given in thousands ("123k") so that four tests fit.
 std::vector<std::string> HistoryLines(const std::vector<TSweepLine>& history, size_t width = 80);
 

@@ -8,14 +8,17 @@
 
 TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& current,
                           std::span<const TBlockPairs> pairs, double tolerancePercent) {
-  // The rows, rates and totals as every comparison has them; the verdicts are the pairs'.
+  // The rows, rates, totals and phases as every comparison has them; the verdicts are the
+  // pairs' host times alone, the filter's device time not being timed frame by frame.
   TComparison comparison = Compare(baseline, current, tolerancePercent);
   comparison.SlowerCount = 0;
   comparison.RatioCount = 0;
   comparison.GeometricMean.reset();
   comparison.Sweep.reset();
-  comparison.HistorySweeps = 0;
+  comparison.History = {};
   comparison.OverMachineHistorySweeps = 0;
+  comparison.FilterSweep.reset();
+  comparison.FilterHistorySweeps = 0;
   const double tolerance = tolerancePercent / 100.0;
   std::vector<TPairedTimes> judged;
   std::vector<size_t> judgedRows;
@@ -26,6 +29,9 @@ TComparison ComparePaired(const TSweepResult& baseline, const TSweepResult& curr
         TRunComparison& run = comparison.Runs[row];
         run.Ratio.reset();
         run.Verdict.reset();
+        run.FilterRatio.reset();
+        run.FilterVerdict.reset();
+        run.Basis = TVerdictBasis::Rate;
         const TBlockPairs& times = pairs[static_cast<size_t>(current.Plan.Index({p, t, r}))];
         if (run.BaselineFps && run.Fps && !times.BaselineSeconds.empty() &&
             times.BaselineSeconds.size() == times.CurrentSeconds.size()) {

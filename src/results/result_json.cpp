@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "limit_shares.h"
 #include "result_checks.h"
 #include "result_intervals.h"
 #include "score_rules.h"
@@ -25,6 +26,8 @@ constexpr int32_t kEvidenceSchema = 3;
 constexpr int32_t kBandsSchema = 4;
 // Schema 5 added where each sample's time went, phase by phase.
 constexpr int32_t kPhasesSchema = 5;
+// Schema 6 added the adapter's own limits, and each run's shares of them.
+constexpr int32_t kLimitsSchema = 6;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -73,6 +76,30 @@ QJsonObject EvidenceJson(const TSampleEvidence& e) {
   return json;
 }
 
+// The transfers by test, in the plan's order; a bandwidth that is no figure is left out.
+QJsonObject LimitsJson(const TAdapterLimits& limits) {
+  QJsonArray transfers;
+  for (const TTransferLimits& transfer : limits.Transfers) {
+    QJsonObject json{{"uploadBytes", static_cast<qint64>(transfer.UploadBytes)},
+                     {"readBackBytes", static_cast<qint64>(transfer.ReadBackBytes)}};
+    Put(json, "uploadBytesPerSecond", transfer.UploadBytesPerSecond);
+    Put(json, "readBackBytesPerSecond", transfer.ReadBackBytesPerSecond);
+    transfers.append(json);
+  }
+  QJsonObject json{{"measuringSeconds", limits.MeasuringSeconds}, {"transfers", transfers}};
+  Put(json, "candidatesPerSecond", limits.CandidatesPerSecond);
+  return json;
+}
+
+// Derived from the limits and the run's phases, for readers of the file; not read back.
+QJsonObject LimitSharesJson(const TLimitShares& shares) {
+  QJsonObject json;
+  Put(json, "filter", shares.Filter);
+  Put(json, "upload", shares.Upload);
+  Put(json, "readBack", shares.ReadBack);
+  return json;
+}
+
 QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
   const TRunResult& run = result.Run(key);
   // A run that was under way when the file was written has not ended: not run, yet.
@@ -115,6 +142,12 @@ QJsonObject RunJson(const TSweepResult& result, const TRunKey& key) {
                               {"seconds", run.Calibration->Seconds}};
       Put(calibration, "filterCandidatesPerSecond", run.Calibration->FilterCandidatesPerSecond);
       json["calibration"] = calibration;
+    }
+    if (result.SchemaVersion >= kLimitsSchema) {
+      if (const std::optional<TLimitShares> shares =
+              RunLimitShares(result, result.Plan.Index(key))) {
+        json["limitShares"] = LimitSharesJson(*shares);
+      }
     }
   }
   if ((status == TRunStatus::Measured || status == TRunStatus::Stopped) &&
@@ -170,6 +203,9 @@ QJsonObject AdapterJson(const TAdapterFacts& a, int32_t schemaVersion) {
   Put(adapter, "driverName", a.DriverName);
   Put(adapter, "driverVersion", a.DriverVersion);
   Put(adapter, "apiVersion", a.ApiVersion);
+  if (schemaVersion >= kLimitsSchema) {
+    Put(adapter, "hostClock", a.HostClock);
+  }
   return adapter;
 }
 
@@ -333,6 +369,24 @@ TCalibration ReadCalibration(TFields fields) {
 }
 
 // Evidence, calibration and intervals only from schema 3 on.
+// The transfers of the plan's first tests, by position.
+TAdapterLimits ReadLimits(TFields fields, int32_t testCount) {
+  constexpr int64_t kMaxBytes = std::numeric_limits<int64_t>::max() / 2;
+  TAdapterLimits limits;
+  limits.CandidatesPerSecond = fields.OptionalNumber("candidatesPerSecond");
+  limits.MeasuringSeconds = fields.Number("measuringSeconds");
+  fields.Objects("transfers", [&](TFields& transfer, int32_t k) {
+    limits.Transfers.push_back({k, transfer.Integer("uploadBytes", 0, kMaxBytes),
+                                transfer.Integer("readBackBytes", 0, kMaxBytes),
+                                transfer.OptionalNumber("uploadBytesPerSecond"),
+                                transfer.OptionalNumber("readBackBytesPerSecond")});
+  });
+  if (static_cast<int32_t>(limits.Transfers.size()) > testCount) {
+    fields.Fail("transfers", "has more entries than the plan has tests");
+  }
+  return limits;
+}
+
 TRunResult ReadRun(TFields& fields, int32_t schemaVersion) {
   const bool evidence = schemaVersion >= kEvidenceSchema;
   TRunResult run;
@@ -415,6 +469,9 @@ TAdapterFacts ReadAdapter(TFields fields, int32_t schemaVersion) {
   adapter.DriverVersion = fields.OptionalString("driverVersion");
   adapter.ApiVersion = fields.OptionalString("apiVersion");
   adapter.Uuid = fields.String("uuid");
+  if (schemaVersion >= kLimitsSchema) {
+    adapter.HostClock = fields.OptionalString("hostClock");
+  }
   return adapter;
 }
 
@@ -528,6 +585,9 @@ std::optional<TSweepResult> ReadResult(TFields fields) {
   result.StartTime = startTime;
   result.DurationSeconds = fields.OptionalNumber("durationSeconds");
   result.Status = known.value_or(TSweepStatus::Stopped);
+  if (version >= kLimitsSchema && fields.Has("limits")) {
+    result.Limits = ReadLimits(fields.Nested("limits"), result.Plan.TestCount());
+  }
   ReadTests(fields, result);
   return result;
 }
@@ -568,6 +628,9 @@ QJsonObject ResultJsonObject(const TSweepResult& result) {
   Put(json, "verified", result.Verified);
   if (result.Host) {
     json["host"] = HostJson(*result.Host);
+  }
+  if (result.SchemaVersion >= kLimitsSchema && result.Limits) {
+    json["limits"] = LimitsJson(*result.Limits);
   }
   if (const TRunResult* failure = result.Failure()) {
     json["error"] = Text(failure->Message);

@@ -67,11 +67,11 @@ int64_t AdapterId(TSqliteDatabase& database, const TAdapterFacts& a) {
   return RowId(database,
                "SELECT id FROM adapter WHERE name IS ? AND uuid IS ? AND type IS ? AND "
                "vendor_id IS ? AND device_id IS ? AND driver_name IS ? AND "
-               "driver_version IS ? AND api_version IS ?",
+               "driver_version IS ? AND api_version IS ? AND host_clock IS ?",
                "INSERT INTO adapter (name, uuid, type, vendor_id, device_id, driver_name, "
-               "driver_version, api_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               "driver_version, api_version, host_clock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                a.Name, a.Uuid, AdapterKindText(a.Kind), a.VendorId, a.DeviceId, a.DriverName,
-               a.DriverVersion, a.ApiVersion);
+               a.DriverVersion, a.ApiVersion, a.HostClock);
 }
 
 std::optional<std::string> Optional(const std::string& text) {
@@ -177,6 +177,14 @@ void AddTest(TSqliteDatabase& database, int64_t sweepId, const TSweepResult& res
   }
   addTest.Execute();
   const int64_t testId = sqlite3_last_insert_rowid(database.Handle());
+  if (const TTransferLimits* limits = result.Limits ? result.Limits->Transfer(testPos) : nullptr) {
+    TStatement addLimits(database,
+                         "INSERT INTO test_limits (test_id, upload_bytes, read_back_bytes, "
+                         "upload_bytes_per_second, read_back_bytes_per_second) "
+                         "VALUES (?, ?, ?, ?, ?)");
+    addLimits.Bind(testId).Bind(limits->UploadBytes).Bind(limits->ReadBackBytes);
+    addLimits.Bind(limits->UploadBytesPerSecond).Bind(limits->ReadBackBytesPerSecond).Execute();
+  }
 
   TStatement addBlock(database,
                       "INSERT INTO block_score (test_id, t, score, rounded) VALUES (?, ?, ?, ?)");
@@ -317,6 +325,32 @@ TRunResult LoadRun(TStatement& runs, TStatement& samples, TEvidenceRows& evidenc
   samples.Reset();
   run.Evidence = evidence.Load(runs.Integer(0), problem);
   return run;
+}
+
+// The sweep's limits with each test's transfers, by the test's position in the plan.
+void LoadLimits(TSqliteDatabase& database, int64_t sweepId, TSweepResult& result) {
+  TStatement sweep(database,
+                   "SELECT candidates_per_second, measuring_seconds FROM sweep_limits "
+                   "WHERE sweep_id = ?");
+  sweep.Bind(sweepId);
+  if (!sweep.Step()) {
+    return;
+  }
+  TAdapterLimits limits;
+  limits.CandidatesPerSecond = sweep.OptionalDouble(0);
+  limits.MeasuringSeconds = sweep.Double(1);
+  TStatement tests(
+      database,
+      "SELECT t.position, l.upload_bytes, l.read_back_bytes, "
+      "l.upload_bytes_per_second, l.read_back_bytes_per_second FROM test t "
+      "JOIN test_limits l ON l.test_id = t.id WHERE t.sweep_id = ? ORDER BY t.position");
+  tests.Bind(sweepId);
+  while (tests.Step()) {
+    limits.Transfers.push_back(
+        {static_cast<int32_t>(std::clamp<int64_t>(tests.Integer(0), 0, INT32_MAX)),
+         tests.Integer(1), tests.Integer(2), tests.OptionalDouble(3), tests.OptionalDouble(4)});
+  }
+  result.Limits = std::move(limits);
 }
 
 // The tests of sweep `sweepId` into `result`, whose plan they must match; the first problem.
@@ -487,6 +521,13 @@ int64_t TResultsStore::Add(const TSweepResult& result) {
   addSweep.Bind(Optional(result.Id));
   addSweep.Execute();
   const int64_t sweepId = sqlite3_last_insert_rowid(database.Handle());
+  if (result.Limits) {
+    TStatement addLimits(database,
+                         "INSERT INTO sweep_limits (sweep_id, candidates_per_second, "
+                         "measuring_seconds) VALUES (?, ?, ?)");
+    addLimits.Bind(sweepId).Bind(result.Limits->CandidatesPerSecond);
+    addLimits.Bind(result.Limits->MeasuringSeconds).Execute();
+  }
   for (int32_t p = 0; p < result.Plan.TestCount(); ++p) {
     AddTest(database, sweepId, result, p);
   }
@@ -505,7 +546,7 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
                    "s.verified, s.schedule, s.adapter_index, a.name, a.uuid, a.type, "
                    "a.vendor_id, a.device_id, a.driver_name, a.driver_version, a.api_version, "
                    "s.host_id, h.processor, h.logical_cores, h.memory_bytes, h.os, h.kernel, "
-                   "s.uuid, s.build, s.slowdown_percent, s.versus_uuid FROM sweep s "
+                   "s.uuid, s.build, s.slowdown_percent, s.versus_uuid, a.host_clock FROM sweep s "
                    "JOIN adapter a ON a.id = s.adapter_id "
                    "LEFT JOIN host h ON h.id = s.host_id WHERE s.id = ?");
   sweep.Bind(id);
@@ -564,12 +605,14 @@ std::optional<TSweepResult> TResultsStore::Load(int64_t id) {
                     sweep.OptionalText(17),
                     sweep.OptionalText(18),
                     sweep.OptionalText(19),
-                    sweep.Text(13)};
+                    sweep.Text(13),
+                    sweep.OptionalText(30)};
   if (sweep.OptionalInteger(20)) {
     result.Host =
         THostFacts{sweep.OptionalText(21), sweep.OptionalInteger(22), sweep.OptionalInteger(23),
                    sweep.OptionalText(24), sweep.OptionalText(25)};
   }
+  LoadLimits(*FDatabase, id, result);
   if (const std::string loaded = LoadTests(*FDatabase, id, result); !loaded.empty()) {
     throw TStoreError(LoadProblem(loaded, id));
   }

@@ -215,8 +215,25 @@ CREATE TABLE sample_phases (
 );
 )sql";
 
-// A step with nothing to do in this store: its number is another change's.
-constexpr const char* kVersion9 = "";
+// The adapter's own limits, measured before the sweep's first run: its arithmetic peak, and
+// the bandwidths of a test's frame upload and target read-back at the sweep's size (each
+// NULL where what was timed took too little of the device's time to be a figure). A sweep
+// stored before has none. And the host's clock an adapter's device time can be read against.
+constexpr const char* kVersion9 = R"sql(
+ALTER TABLE adapter ADD COLUMN host_clock TEXT;
+CREATE TABLE sweep_limits (
+  sweep_id INTEGER PRIMARY KEY REFERENCES sweep (id),
+  candidates_per_second REAL,
+  measuring_seconds REAL NOT NULL
+);
+CREATE TABLE test_limits (
+  test_id INTEGER PRIMARY KEY REFERENCES test (id),
+  upload_bytes INTEGER NOT NULL,
+  read_back_bytes INTEGER NOT NULL,
+  upload_bytes_per_second REAL,
+  read_back_bytes_per_second REAL
+);
+)sql";
 
 // The uuid of the sweep measured at the same time on the other adapter of a pair.
 constexpr const char* kVersion10 = R"sql(

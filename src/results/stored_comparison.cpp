@@ -26,6 +26,6 @@ TJudgedComparison CompareStored(TResultsView& view, const TSweepResult& baseline
                                 const std::string& currentName,
                                 const std::optional<std::string>& currentId,
                                 double tolerancePercent, TReadSweeps* read) {
-  const std::vector<TSweepResult> history = StoredHistory(view, current, currentId, read);
+  const std::vector<TSweepResult> history = NoiseHistory(view, current, currentId, read);
   return CompareSweeps(baseline, baselineName, current, currentName, tolerancePercent, history);
 }

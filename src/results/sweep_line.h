@@ -27,6 +27,9 @@ struct TSweepLine {
   std::vector<int32_t> Schedule;  // what can be read of it
   std::string Status;
   std::vector<TLineTotal> Totals;  // per test, in the sweep's order
+  // The adapter's arithmetic peak measured with the sweep, in candidates per second; none
+  // when it was not measured or the store does not keep it (a fleet's).
+  std::optional<double> PeakCandidatesPerSecond;
 };
 
 // The line's schedule from a store's text of it: none of it when it does not read as one.

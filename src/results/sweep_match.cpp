@@ -10,6 +10,12 @@ TSweepMatch MatchOf(const TSweepResult& result) {
           result.Plan.Schedule()};
 }
 
+TSweepMatch HistoryMatchOf(const TSweepResult& result) {
+  TSweepMatch match = MatchOf(result);
+  match.Settings = TSweepSettings{result.SampleSeconds, result.SlowdownPercent, result.Verified};
+  return match;
+}
+
 std::string MatchWords(const TSweepMatch& match) {
   return "of " + Printable(match.AdapterName) + " at " +
          FrameSizeText(match.FrameWidth, match.FrameHeight) + " with the tests " +

@@ -82,7 +82,8 @@ std::vector<TSweepLine> SweepLines(TSqliteDatabase& database, TStatement& sweeps
                                                      static_cast<int32_t>(sweeps.Integer(5)),
                                                      LineSchedule(sweeps.Text(6)),
                                                      sweeps.Text(7),
-                                                     {}});
+                                                     {},
+                                                     sweeps.OptionalDouble(8)});
     tests.Bind(id);
     while (tests.Step()) {
       line.Totals.push_back({tests.Text(0), LineTotal(tests.OptionalDouble(1))});
@@ -167,7 +168,8 @@ std::vector<int64_t> TSweepQuery::Latest(const std::optional<TSweepMatch>& match
                     "WHERE (?1 IS NULL OR (a.name = ?1 AND a.uuid = ?2 AND s.frame_width = ?3 AND "
                     "s.frame_height = ?4 AND s.schedule = ?5)) AND (?6 IS NULL OR s.id < ?6) AND "
                     "(?7 IS NULL OR s.host_id IN (SELECT id FROM host WHERE processor = ?7)) "
-                    "ORDER BY s.id DESC LIMIT ?8");
+                    "AND (?9 IS NULL OR (s.sample_seconds IS ?10 AND s.slowdown_percent IS ?11 "
+                    "AND s.verified IS ?12)) ORDER BY s.id DESC LIMIT ?8");
   if (match) {
     latest.Bind(match->AdapterName).Bind(match->AdapterUuid).Bind(match->FrameWidth);
     latest.Bind(match->FrameHeight).Bind(ScheduleText(match->Schedule));
@@ -175,6 +177,13 @@ std::vector<int64_t> TSweepQuery::Latest(const std::optional<TSweepMatch>& match
     latest.BindNull().BindNull().BindNull().BindNull().BindNull();
   }
   latest.Bind(before).Bind(host).Bind(count);
+  const std::optional<TSweepSettings> settings = match ? match->Settings : std::nullopt;
+  if (settings) {
+    latest.Bind(int64_t{1}).Bind(settings->SampleSeconds).Bind(settings->SlowdownPercent);
+    latest.Bind(settings->Verified ? std::optional<int64_t>(*settings->Verified) : std::nullopt);
+  } else {
+    latest.BindNull().BindNull().BindNull().BindNull();
+  }
   std::vector<int64_t> ids;
   while (latest.Step()) {
     ids.push_back(latest.Integer(0));

@@ -16,7 +16,8 @@
 // adds what it selects by and the order.
 inline constexpr const char* kSweepLineSelect =
     "SELECT s.id, coalesce(s.start_time, s.stored_at), coalesce(h.processor, ''), a.name, "
-    "s.frame_width, s.frame_height, s.schedule, s.status "
+    "s.frame_width, s.frame_height, s.schedule, s.status, "
+    "(SELECT candidates_per_second FROM sweep_limits WHERE sweep_id = s.id) "
     "FROM sweep s JOIN adapter a ON a.id = s.adapter_id LEFT JOIN host h ON h.id = s.host_id";
 
 // The order of a list, newest first: that of the index sweep_by_start.

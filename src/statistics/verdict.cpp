@@ -11,12 +11,11 @@ namespace {
 // The relative change a ratio of two sweeps' values must exceed to stand out of the noise,
 // and at least the tolerance.
 double Threshold(const TNoise& noise, double widths, double tolerance) {
-  const double band = 1.0 - std::exp(-widths * std::sqrt(2.0) * noise.Fraction);
-  return std::max(tolerance, band);
+  return std::max(tolerance, 1.0 - 1.0 / NoiseBand(noise, widths));
 }
 
 TInterval Widened(TInterval interval, double value, const TNoise& noise, double widths) {
-  const double band = std::exp(widths * std::sqrt(2.0) * noise.Fraction);
+  const double band = NoiseBand(noise, widths);
   return {std::min(interval.Low, value / band), std::max(interval.High, value * band)};
 }
 
@@ -256,6 +255,10 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
   }
   verdicts.Sweep = JudgeSweep(blindBaseline, blindCurrent, sweepNoise, std::nullopt, rules);
   return verdicts;
+}
+
+double NoiseBand(const TNoise& noise, double widths) {
+  return std::exp(widths * std::sqrt(2.0) * noise.Fraction);
 }
 
 const char* OutcomeName(TOutcome outcome) {

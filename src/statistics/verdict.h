@@ -134,6 +134,11 @@ TComparisonVerdicts JudgeComparison(std::span<const TRunSide> baseline,
                                     std::span<const TRunSide> current, const THistory& history,
                                     TCalibrationKind calibration, const TVerdictRules& rules = {});
 
+// The factor a ratio of two sweeps strays by within `widths` of `noise` (the noise of a
+// ratio is the known noise times the square root of 2): a ratio inside 1 / band .. band
+// is noise.
+double NoiseBand(const TNoise& noise, double widths);
+
 const char* OutcomeName(TOutcome outcome);  // "faster", "slower", "within noise"
 
 // "slower", "within noise: the machine was 18% slower, not the device", ...

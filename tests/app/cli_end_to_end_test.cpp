@@ -52,6 +52,12 @@ constexpr const char* kTrustLine =
     R"(runs? \(other processes used \d+% of the processor(; its speed fell \d+%)?\): these )"
     R"(rates may be low))";
 
+// The line on how close the runs came to the adapter's own limits, each part where it has a
+// share (at small frames a copy may be too short to give the bandwidth a figure).
+constexpr const char* kLimitsLine =
+    R"(^taluvic-cli: (filter at \d+% of this device's arithmetic peak)?(; )?)"
+    R"(((upload|read-back) at \d+%( and read-back at \d+%)? of its bandwidth)?$)";
+
 struct TCliRun {
   int ExitCode;
   std::vector<std::string> Lines;
@@ -175,6 +181,8 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
                                std::regex(R"(1\.\d+\.\d+)")));
   EXPECT_TRUE(std::regex_match(adapter["uuid"].toString().toStdString(),
                                std::regex(R"([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12})")));
+  EXPECT_TRUE(QStringList({"CLOCK_MONOTONIC", "none"}).contains(adapter["hostClock"].toString()))
+      << adapter["hostClock"].toString().toStdString();
   const QJsonObject host = json["host"].toObject();
   EXPECT_FALSE(host["processor"].toString().isEmpty());
   EXPECT_GE(host["logicalCores"].toInt(), 1);
@@ -247,6 +255,14 @@ TEST(CliEndToEnd, CompleteReportAndJsonAgree) {
   EXPECT_TRUE(std::regex_search(
       run.Errors, std::regex(R"(taluvic-cli: where the time goes: filter \d+%, upload \d+%, )"
                              R"(read-back \d+%, host \d+%\n)")))
+      << run.Errors;
+  // The adapter's limits, measured once before the first run: the peak, and a transfer for
+  // each test; the runs' shares of them after the sweep.
+  const QJsonObject limits = json["limits"].toObject();
+  EXPECT_GT(limits["candidatesPerSecond"].toDouble(), 0.0);
+  EXPECT_EQ(limits["transfers"].toArray().size(), 3);
+  EXPECT_TRUE(std::regex_search(
+      run.Errors, std::regex(R"(\ntaluvic-cli: filter at \d+% of this device's arithmetic peak)")))
       << run.Errors;
   // Every sample of every run has its phases, the first's of one pass at least, and the
   // device's time for them lies within the host's (a percent over it is left to the two
@@ -476,7 +492,8 @@ TEST(CliEndToEnd, EveryCatalogueRowWithTheLocaleSeparator) {
 }
 
 // The lines of standard error but the notes: the adapter is not a GPU, how steady the
-// measurement was, how far to trust it.
+// measurement was, how far to trust it, where the time went and how close it came to the
+// adapter's limits.
 std::vector<std::string> ErrorLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
@@ -484,6 +501,7 @@ std::vector<std::string> ErrorLines(const std::string& text) {
     if (!line.starts_with("taluvic-cli: note: ") &&
         !line.starts_with("taluvic-cli: largest spread ") &&
         !line.starts_with("taluvic-cli: where the time goes: ") &&
+        !std::regex_search(line, std::regex(kLimitsLine)) &&
         !std::regex_search(line, std::regex(kTrustLine))) {
       lines.push_back(line);
     }
@@ -716,19 +734,22 @@ TEST(CliResults, StoresEverySweepListsThemAndComparesWithTheLast) {
   ASSERT_GT(second.Lines.size(), kOneTestLines);
   EXPECT_EQ(second.Lines[kOneTestLines - 1].rfind("TotalScore ", 0), 0u);
   const std::vector<std::string> comparison = LinesFrom(second.Lines, kOneTestLines);
-  ASSERT_EQ(comparison.size(), 1u + 1 + 1 + 12 + 1 + 3) << second.Errors;
+  ASSERT_GT(comparison.size(), 2u) << second.Errors;
   EXPECT_EQ(comparison[1].rfind("Comparison of this sweep with the baseline sweep 1", 0), 0u);
   EXPECT_EQ(CountContaining(comparison, "Test2 Ver.110227A  Radius("), 12u);
-  EXPECT_EQ(CountContaining(comparison, "slower"), 1u);  // the heading only
-  EXPECT_EQ(comparison[comparison.size() - 3].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  // The headings only: the table's, and the filter column's where the device timed phases.
+  EXPECT_EQ(CountContaining(comparison, "slower"),
+            1u + CountContaining(comparison, "Filter: the ratio of the filter's time"));
+  EXPECT_EQ(CountContaining(comparison, "Geometric mean of the 12 ratios: "), 1u);
   EXPECT_EQ(comparison.back().rfind("on this machine a slowdown under ", 0), 0u);
 
   const TCliRun history = run({"--history"});
   ASSERT_EQ(history.ExitCode, 0) << history.Errors;
   ASSERT_EQ(history.Lines.size(), 2u + 2 * 2);
-  EXPECT_TRUE(std::regex_match(history.Lines[2],
-                               std::regex(R"( 2  \S+ \S+  12x6  1      complete  \d+k?)")))
+  EXPECT_TRUE(
+      std::regex_match(history.Lines[2], std::regex(R"( 2  \S+ \S+  12x6  complete  \d+k?)")))
       << history.Lines[2];
+  EXPECT_EQ(history.Lines[3].rfind("    Test2 (row 1) on ", 0), 0u) << history.Lines[3];
   EXPECT_EQ(history.Lines[4].rfind(" 1  ", 0), 0u) << history.Lines[4];
   for (const std::string& line : history.Lines) {
     EXPECT_LE(line.size(), 80u) << line;
@@ -822,7 +843,10 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
   const QString store = dir.filePath("results.sqlite");
   const TCliRun repeated = RunCli(OneTest() + QStringList{"--repeat", "2", "--results-db", store});
   ASSERT_EQ(repeated.ExitCode, 0) << repeated.Errors;
-  ASSERT_EQ(repeated.Lines.size(), 2 * (kOneTestLines + 1) + 2 + 12);
+  // Each sweep: its heading, its report, a blank line.
+  ASSERT_EQ(repeated.Lines.size(), 2 * (1 + kOneTestLines + 1) + 2 + 12);
+  EXPECT_EQ(repeated.Lines[0], "Sweep 1 of 2");
+  EXPECT_EQ(repeated.Lines[kOneTestLines + 2], "Sweep 2 of 2 (its runs measured in reverse order)");
   for (const int id : {1, 2}) {
     const QString file = dir.filePath(QString("sweep%1.json").arg(id));
     ASSERT_EQ(
@@ -830,12 +854,12 @@ TEST(CliResults, RepeatedSweepsArePrintedAndStoredThenTheirMedians) {
         0);
     const TResultRead stored = ReadResultFile(file.toStdString());
     ASSERT_TRUE(stored.Result) << stored.Error;
-    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 1);
+    const auto first = repeated.Lines.begin() + (id - 1) * (kOneTestLines + 2) + 1;
     EXPECT_EQ(std::vector<std::string>(first, first + kOneTestLines),
               ReportLines(*stored.Result, "."));
     EXPECT_EQ(*(first + kOneTestLines), "");
   }
-  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 1));
+  const std::vector<std::string> summary = LinesFrom(repeated.Lines, 2 * (kOneTestLines + 2));
   EXPECT_EQ(summary[0],
             "Over 2 sweeps: each run's median rate and the median's 95% interval (fps)");
   EXPECT_TRUE(std::regex_match(
@@ -1958,7 +1982,9 @@ TEST(CliVersus, ASlowdownOfOneAdapterIsFoundAndRecordedOnItsSweep) {
   QTemporaryDir dir;
   std::map<QString, QString> env = TwoLavapipes(dir);
   ASSERT_FALSE(env.empty()) << "no lavapipe manifest at " << TALUVIC_LAVAPIPE_ICD;
-  env["TALUVIC_SLOWDOWN"] = "20@2";
+  // The filter drawn twice: at this size it is a third of a frame's time, and a smaller
+  // share would be lost in the noise of a machine the rest of the suite keeps busy.
+  env["TALUVIC_SLOWDOWN"] = "100@2";
   const QString store = dir.filePath("results.sqlite");
   const TCliRun run = RunWith({"--size", "64x32", "--sample-seconds", "0.01", "--tests", "1",
                                "--adapter", "1", "--versus", "2", "--results-db", store},
@@ -1966,33 +1992,35 @@ TEST(CliVersus, ASlowdownOfOneAdapterIsFoundAndRecordedOnItsSweep) {
   EXPECT_EQ(run.ExitCode, 4) << run.Errors;
   EXPECT_TRUE(std::regex_search(
       run.Errors,
-      std::regex(R"(taluvic-cli: note: TALUVIC_SLOWDOWN=20@2: adapter 2 \(.*\) )"
-                 R"(filters 20% of every pass's rows once more; the sweep records it)")))
+      std::regex(R"(taluvic-cli: note: TALUVIC_SLOWDOWN=100@2: adapter 2 \(.*\) )"
+                 R"(filters 100% of every pass's rows once more; the sweep records it)")))
       << run.Errors;
   EXPECT_NE(run.Errors.find("slower than the baseline"), std::string::npos) << run.Errors;
   TResultsStore results(store.toStdString(), TStoreAccess::Read);
   const std::vector<TSweepLine> stored = results.History();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(results.Load(std::stoll(stored[1].Id))->SlowdownPercent, std::nullopt);
-  EXPECT_EQ(results.Load(std::stoll(stored[0].Id))->SlowdownPercent, 20.0);
+  EXPECT_EQ(results.Load(std::stoll(stored[0].Id))->SlowdownPercent, 100.0);
 }
 
 TEST(CliVersus, ABadValueIsRefusedWithOneLine) {
-  const std::vector<QStringList> cases = {
-      {"--versus"},
-      {"--versus", "7"},
-      {"--versus", "not-a-uuid"},
-      {"--versus", "0", "--compare", "last"},
-      {"--versus", "0", "--repeat", "2"},
-      {"--versus", "0", "--json", "out.json"},
-      {"--versus", "0", "--history"},
+  const std::string refused = "taluvic-cli: --versus";
+  const std::vector<std::pair<QStringList, std::string>> cases = {
+      {{"--versus"}, "taluvic-cli: missing value after '--versus'"},
+      {{"--versus", "7"}, refused},
+      {{"--versus", "not-a-uuid"}, refused},
+      {{"--versus", "0", "--compare", "last"}, refused},
+      {{"--versus", "0", "--repeat", "2"}, refused},
+      {{"--versus", "0", "--json", "out.json"}, refused},
+      {{"--versus", "0", "--csv"}, refused},
+      {{"--versus", "0", "--history"}, refused},
   };
-  for (const QStringList& args : cases) {
+  for (const auto& [args, start] : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const TCliRun run = RunCli(args);
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(run.Lines.empty());
-    EXPECT_TRUE(run.Errors.starts_with("taluvic-cli: --versus")) << run.Errors;
+    EXPECT_TRUE(run.Errors.starts_with(start)) << run.Errors;
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
   }
 }

@@ -126,7 +126,7 @@ TEST_F(FleetCli, PushesWhatTheServerLacksListsTheFleetAndComparesWithItsSweeps) 
   EXPECT_NE(history.Output.find("bench-a"), std::string::npos) << history.Output;
   EXPECT_NE(history.Output.find("Radeon RX 7600"), std::string::npos) << history.Output;
   // The newest sweep's line: its id's first 8 digits name it.
-  const size_t line = history.Output.find('\n', history.Output.find("Adapter")) + 1;
+  const size_t line = history.Output.find('\n', history.Output.find("on adapter")) + 1;
   const std::string newest = history.Output.substr(line, 8);
   const std::string oldest = TPgConnection(AdminConninfo(), {10s})
                                  .Execute("SELECT id FROM sweep ORDER BY start_time LIMIT 1")

@@ -4,6 +4,8 @@
 #include "main_form.h"
 
 #include "adapter_chooser.h"
+#include "comparison_chart.h"
+#include "elided_label.h"
 #include "history_view.h"
 #include "sweep_chart.h"
 #include "sweep_progress.h"
@@ -17,6 +19,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -211,11 +214,36 @@ TEST_F(QuickSweepTest, ProgressCountsTheRunsUpToNOfN) {
   EXPECT_EQ(Form->Progress->Bar->value(), Form->Progress->Bar->maximum());
 }
 
+// The message at the end of a sweep is longer than the window is wide: it is cut short, the
+// whole of it in its tooltip, and the window keeps its width. Stop is offered only while
+// the sweep runs.
+TEST_F(QuickSweepTest, ALongMessageLeavesTheWindowAsWideAsItWas) {
+  QApplication::processEvents();
+  const int width = Form->width();
+  EXPECT_FALSE(Form->Button2->isEnabled());
+  QTest::mouseClick(Form->Button1, Qt::LeftButton);
+  EXPECT_TRUE(Form->Button2->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, kTimeoutMs));
+  // The window lays itself out anew when a tab comes to the front.
+  for (int tab = 0; tab < Form->Tabs->count(); ++tab) {
+    Form->Tabs->setCurrentIndex(tab);
+    QApplication::processEvents();
+  }
+  const QString message = Form->Progress->Text->text();
+  ASSERT_GE(message.size(), 300) << message.toStdString();
+  EXPECT_GT(Form->Progress->Text->fontMetrics().horizontalAdvance(message), width);
+  EXPECT_EQ(Form->Progress->Text->toolTip(), message);
+  EXPECT_EQ(Form->width(), width);
+  EXPECT_GE(Form->Button2->geometry().right(), width - 10);
+  EXPECT_LE(Form->Button2->geometry().right(), width);
+  EXPECT_LE(Form->Progress->Bar->geometry().right(), width);
+}
+
 // The points of a chart's lines (the measured runs) or of its marks named `marks`.
 QList<QPointF> ChartPoints(QChart* chart, const QString& marks = {}) {
   QList<QPointF> points;
   for (QAbstractSeries* series : chart->series()) {
-    const bool line = series->type() == QAbstractSeries::SeriesTypeLine;
+    const bool line = series->name().startsWith("t=");
     if (marks.isEmpty() ? line : !line && series->name() == marks) {
       points += static_cast<QXYSeries*>(series)->points();
     }
@@ -230,7 +258,7 @@ TEST_F(QuickSweepTest, TheChartHasAPointPerMeasuredRunAndMarksALostOne) {
   RunSweep();
   ASSERT_EQ(Form->Chart->Charts().size(), 1u);
   EXPECT_EQ(ChartPoints(Form->Chart->Charts()[0]).size(), 12);
-  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3);  // t = 0, 1, 2; nothing marked
+  EXPECT_EQ(Form->Chart->Charts()[0]->series().size(), 3 + 12);  // t = 0, 1, 2, 12 intervals
 
   TRunController& controller = Form->Benchmark().Controller();
   const QMetaObject::Connection fault =
@@ -541,6 +569,83 @@ TEST(HistoryView, ChoosingAnEntryShowsItsReportChartAndComparison) {
     comparison << QString::fromStdString(line);
   }
   EXPECT_EQ(view.Comparison->toPlainText(), comparison.join('\n'));
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+// The comparison drawn: a mark per run measured in both, top to bottom as the table lists
+// them, at its ratio and with its interval's ends, the slower ones marked so and told so
+// in their tooltips; the geometric mean and its interval at the foot.
+TEST(HistoryView, TheComparisonIsDrawnRunByRunWithTheSlowerMarked) {
+  QTemporaryDir directory;
+  const std::string path = directory.filePath("results.sqlite").toStdString();
+  const TSweepResult baseline = StoredSweep(100);
+  TSweepResult current = StoredSweep(100);
+  for (size_t k = 0; k < 4; ++k) {
+    for (TSample& sample : current.Runs[k].Samples) {
+      sample.Frames /= 2;
+    }
+    current.Runs[k].Rate = current.Runs[k].Samples[0].Rate();
+  }
+  current.Runs[5] = TRunResult{};  // not measured: no row
+  current.Status = TSweepStatus::Stopped;
+  {
+    TResultsStore store(path);
+    store.Add(baseline);
+    store.Add(current);
+  }
+  TRecordedMessages messages;
+  THistoryView view(messages, path, ".");
+  ASSERT_EQ(view.List->topLevelItemCount(), 2) << view.State->text().toStdString();
+  view.Baseline->setCurrentIndex(2);  // sweep 1, against the newest
+  TLocalView stored(path, TStoreAccess::Read);
+  const TComparison expected =
+      CompareStored(stored, baseline, "sweep 1", current, "sweep 2", "2").Comparison.value();
+
+  // Marks and bars by row, from the top.
+  std::map<double, std::pair<QString, QPointF>, std::greater<>> marks;
+  std::map<double, QPointF, std::greater<>> intervals;
+  for (QAbstractSeries* series : view.ComparisonChart->chart()->series()) {
+    const auto* points = dynamic_cast<QXYSeries*>(series);
+    if (series->type() == QAbstractSeries::SeriesTypeScatter) {
+      for (const QPointF& point : points->points()) {
+        EXPECT_TRUE(marks.emplace(point.y(), std::pair(series->name(), point)).second);
+      }
+    } else if (series->name() == "interval") {
+      intervals[points->at(0).y()] = {points->at(0).x(), points->at(1).x()};
+    }
+  }
+  ASSERT_EQ(marks.size(), expected.Runs.size() - 1 + 1);  // the one not measured; the mean
+  ASSERT_EQ(intervals.size(), marks.size());
+  auto mark = marks.begin();
+  auto interval = intervals.begin();
+  int32_t slower = 0;
+  for (const TRunComparison& run : expected.Runs) {
+    if (!run.Ratio) {
+      continue;
+    }
+    SCOPED_TRACE(run.R + 10 * run.T);
+    const TRunVerdict& verdict = run.Verdict.value();
+    EXPECT_EQ(mark->second.first, OutcomeName(verdict.Outcome));
+    EXPECT_DOUBLE_EQ(mark->second.second.x(), *run.Ratio);
+    EXPECT_EQ(interval->first, mark->first);
+    EXPECT_DOUBLE_EQ(interval->second.x(), verdict.RatioInterval.Low);
+    EXPECT_DOUBLE_EQ(interval->second.y(), verdict.RatioInterval.High);
+    const QString words = view.ComparisonChart->Words(mark->first);
+    EXPECT_TRUE(words.endsWith(QString::fromStdString(RunVerdictText(verdict))))
+        << words.toStdString();
+    slower += verdict.Outcome == TOutcome::Slower;
+    ++mark;
+    ++interval;
+  }
+  EXPECT_EQ(slower, 4);
+  EXPECT_EQ(mark->second.first, "geometric mean");
+  EXPECT_DOUBLE_EQ(mark->second.second.x(), expected.GeometricMean.value());
+  EXPECT_DOUBLE_EQ(interval->second.x(), expected.Sweep.value().Interval.Low);
+  EXPECT_DOUBLE_EQ(interval->second.y(), expected.Sweep.value().Interval.High);
+  EXPECT_TRUE(view.Comparison->toPlainText().contains("slower"));
+
+  view.Baseline->setCurrentIndex(0);  // no baseline: nothing drawn
+  EXPECT_TRUE(view.ComparisonChart->chart()->series().isEmpty());
   EXPECT_TRUE(messages.Shown.empty());
 }
 

@@ -110,11 +110,17 @@ class FakeDevice final : public Counted<IDirect3DDevice9> {
   void TimeSubmissions(bool) override {}
   void GetSubmissionTimes(D3DSUBMISSIONTIMES* times) override { *times = {}; }
   void GetPhaseTimes(D3DPHASETIMES* times) override { *times = {}; }
+  HRESULT MeasureArithmeticPeak(double, double*) override { return D3DERR_NOTAVAILABLE; }
+  HRESULT MeasureCopyBandwidth(IDirect3DSurface9*, IDirect3DSurface9*, double, double*) override {
+    return D3DERR_NOTAVAILABLE;
+  }
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
     *caps = {16384, 16384};
     return D3D_OK;
   }
   void InjectFault(D3DCALL, UINT, HRESULT) override {}
+  void BeginMeasuring() override {}
+  void EndMeasuring() override {}
 
  private:
   Census& census_;

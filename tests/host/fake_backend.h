@@ -50,6 +50,12 @@ class TFakeBackend final : public TRunBackend {
             {},
             params.Verify ? std::optional<TVerification>({0.5, 2048}) : std::nullopt};
   }
+  TLimitsMeasuring MeasureLimits(const TSweepPlan&, int32_t, int32_t) override {
+    if (LimitsHook) {
+      LimitsHook();
+    }
+    return Limits;
+  }
   TAdapterFacts Adapter() override {
     TAdapterFacts adapter;
     adapter.Index = Index;
@@ -72,6 +78,8 @@ class TFakeBackend final : public TRunBackend {
   int LoseAtSetup = 0;               // 1-based setup whose output check loses the device
   int LoseInRun = 0;                 // 1-based run whose third pass loses the device
   bool DeviceReplaceable = true;     // after a loss
+  TLimitsMeasuring Limits;           // what MeasureLimits gives
+  std::function<void()> LimitsHook;  // runs inside MeasureLimits
   std::function<void()> PassHook;    // runs on the worker thread inside each pass
   std::optional<int64_t> Index;      // the adapter's
 

@@ -7,11 +7,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "fake_backend.h"
 #include "fake_clock.h"
@@ -356,6 +358,37 @@ TEST(RunController, AFailureEndsTheSweepAtThatRun) {
     EXPECT_EQ(result.Runs[2].Status, c.Status);
     EXPECT_EQ(result.Runs[2].Rate, 0.0);
     EXPECT_EQ(result.Runs[3].Status, TRunStatus::NotRun);
+  }
+}
+
+// The adapter's limits are measured once a sweep, on the first run's worker before its
+// passes, and kept in the record; a measuring that fails leaves the sweep without them and
+// says why, and the sweep goes on. Each sweep measures them anew.
+TEST(RunController, MeasuresTheLimitsOnceBeforeTheFirstRunsPasses) {
+  const TAdapterLimits limits{2.5e9, {{0, 691200, 2764800, 4e9, 2e9}}, 0.25};
+  const TLimitsMeasuring cases[] = {
+      {limits, ""},
+      {std::nullopt, "D3DERR_INVALIDCALL in DrawPrimitive: the device refused the call"},
+  };
+  for (const TLimitsMeasuring& measuring : cases) {
+    TSweep sweep;
+    sweep.Backend.Limits = measuring;
+    std::atomic<int> passes = 0;
+    std::vector<std::pair<int, std::thread::id>> measured;  // passes before, and the thread
+    sweep.Backend.PassHook = [&] { ++passes; };
+    sweep.Backend.LimitsHook = [&] {
+      measured.emplace_back(passes.load(), std::this_thread::get_id());
+    };
+    for (int k = 0; k < 2; ++k) {
+      QSignalSpy ended(&sweep.Controller, &TRunController::SweepEnded);
+      sweep.Start();
+      ASSERT_EQ(sweep.WaitForEnd(ended), TSweepStatus::Complete);
+      EXPECT_EQ(sweep.Controller.Result()->Limits, measuring.Limits);
+      EXPECT_EQ(sweep.Controller.LimitsProblem(), measuring.Problem);
+    }
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_EQ(measured[0].first, 0);
+    EXPECT_NE(measured[0].second, std::this_thread::get_id());
   }
 }
 

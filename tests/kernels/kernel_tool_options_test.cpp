@@ -34,6 +34,28 @@ TEST(KernelToolOptions, ReadsAFullCommandLine) {
   EXPECT_EQ(o.Adapter, "1");
 }
 
+// A value joined to its option by '=' is the same value.
+TEST(KernelToolOptions, TakesValuesJoinedByEquals) {
+  const KernelToolCommandLine separate =
+      Parse({"PS2T1", "--size", "40x6", "--radius", "3", "--h2", "0.5", "--offset", "1", "--frames",
+             "impulse", "--output", "out.raw", "--adapter", "1"});
+  const KernelToolCommandLine joined =
+      Parse({"--size=40x6", "--radius=3", "--h2=0.5", "--offset=1", "--frames=impulse",
+             "--output=out.raw", "--adapter=1", "PS2T1"});
+  ASSERT_EQ(joined.Error, "");
+  EXPECT_EQ(joined.Options.FrameWidth, separate.Options.FrameWidth);
+  EXPECT_EQ(joined.Options.Parameters.SpaceRadius, 3);
+  EXPECT_EQ(joined.Options.Parameters.H2, separate.Options.Parameters.H2);
+  EXPECT_EQ(joined.Options.Parameters.Offset, separate.Options.Parameters.Offset);
+  EXPECT_EQ(joined.Options.Pattern.What, FramePattern::Kind::Impulse);
+  EXPECT_EQ(joined.Options.OutputFile, "out.raw");
+  EXPECT_EQ(joined.Options.Adapter, "1");
+  const KernelToolCommandLine inputs =
+      Parse({"PS2T1", "--input=a.raw", "--input", "b.raw", "--input=c.raw"});
+  ASSERT_EQ(inputs.Error, "");
+  EXPECT_EQ(inputs.Options.InputFiles, (std::vector<std::string>{"a.raw", "b.raw", "c.raw"}));
+}
+
 // Bad input is one line that names the option and the value.
 TEST(KernelToolOptions, RejectsBadInputNamingTheOptionAndValue) {
   struct BadCase {
@@ -59,6 +81,8 @@ TEST(KernelToolOptions, RejectsBadInputNamingTheOptionAndValue) {
       {{"PS2T0", "--input", "a.raw", "--frames", "ramp"}, "--input"},
       {{"PS2T0", "--speed", "3"}, "--speed"},
       {{"PS2T0", "--radius"}, "--radius"},
+      {{"PS2T0", "--radius=x"}, "--radius: 'x'"},
+      {{"PS2T0", "--check=yes"}, "--check"},
   };
   for (const BadCase& c : cases) {
     KernelToolCommandLine line = Parse(c.Arguments);

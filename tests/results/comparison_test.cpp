@@ -11,6 +11,7 @@
 #include "history_table.h"
 #include "real_sweeps.h"
 #include "repeat_summary.h"
+#include "report_format.h"
 #include "text_table.h"
 
 namespace {
@@ -74,29 +75,6 @@ TEST(Comparison, RatiosTotalsVerdictsAndTheTable) {
   EXPECT_EQ(lines, expected);
 }
 
-// A whole test of real sweeps of this machine, each sample's length made up to give its
-// real rate.
-TSweepResult RealSweep(const std::vector<std::vector<double>>& runs, double scale = 1.0,
-                       std::optional<double> calibration = std::nullopt) {
-  TSweepResult sweep(TSweepPlan({2}), 180, 120);
-  for (size_t index = 0; index < runs.size(); ++index) {
-    TRunResult& run = sweep.Runs[index];
-    run.Status = TRunStatus::Measured;
-    for (size_t k = 0; k < runs[index].size(); ++k) {
-      const double rate = runs[index][k] * scale;
-      const int32_t frames = static_cast<int32_t>(std::lround(rate * 100.0));
-      run.Samples[k] = {frames, frames / rate};
-      run.Rate = std::max(run.Rate, run.Samples[k].Rate());
-    }
-    run.SamplesDone = kSamplesPerRun;
-    if (calibration) {
-      run.Calibration = TCalibration{.StepsPerSecond = *calibration};
-    }
-  }
-  sweep.Status = TSweepStatus::Complete;
-  return sweep;
-}
-
 TEST(Comparison, RealSweepsBackToBackAreNotSlowerAndA20PercentLossIs) {
   const TSweepResult first = RealSweep(real_sweeps::kFirst);
   const TComparison same = Compare(first, RealSweep(real_sweeps::kSecond), 5.0);
@@ -105,18 +83,33 @@ TEST(Comparison, RealSweepsBackToBackAreNotSlowerAndA20PercentLossIs) {
   EXPECT_EQ(same.SlowerCount, 0);
   EXPECT_FALSE(FoundSlowdown(same));
   const std::vector<std::string> lines = ComparisonLines(same, "'a.json'", "'b.json'");
-  EXPECT_EQ(lines[lines.size() - 3].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
-  EXPECT_TRUE(lines[lines.size() - 3].ends_with("): within noise")) << lines[lines.size() - 3];
+  EXPECT_EQ(lines[lines.size() - 4].rfind("Geometric mean of the 12 ratios: ", 0), 0u);
+  EXPECT_TRUE(lines[lines.size() - 4].ends_with("): within noise")) << lines[lines.size() - 4];
   EXPECT_TRUE(
-      lines[lines.size() - 2].ends_with(" stored sweeps of it are needed to learn it, "
+      lines[lines.size() - 3].ends_with(" stored sweeps of it are needed to learn it, "
                                         "0 are stored)"))
-      << lines[lines.size() - 2];
+      << lines[lines.size() - 3];
   EXPECT_EQ(lines.back(), DetectableText(same.Sweep->Detectable));
+  // The line on how the noise and the intervals relate holds for every run and the mean.
+  const double runFactor = std::exp(3.0 * std::sqrt(2.0) * same.Sweep->Noise.Fraction);
+  const double meanFactor = std::exp(2.5 * std::sqrt(2.0) * same.Sweep->Noise.Fraction);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "By this noise each run's interval spans at least a factor of " +
+                FixedNumber(runFactor, 2) +
+                " either side of its ratio (3 times the noise of a ratio of two sweeps), more "
+                "where its own samples spread further or its own history strays more; the "
+                "geometric mean's at least " +
+                FixedNumber(meanFactor, 2));
+  for (const TRunComparison& run : same.Runs) {
+    EXPECT_GE(run.Verdict->RatioInterval.High / *run.Ratio, runFactor - 1e-9);
+    EXPECT_GE(*run.Ratio / run.Verdict->RatioInterval.Low, runFactor - 1e-9);
+  }
+  EXPECT_GE(same.Sweep->Interval.High / same.Sweep->GeometricMean, meanFactor - 1e-9);
   TComparison oneStored = same;
-  oneStored.HistorySweeps = 1;
+  oneStored.History.Sweeps = 1;
   const std::vector<std::string> oneLines = ComparisonLines(oneStored, "'a.json'", "'b.json'");
-  EXPECT_TRUE(oneLines[oneLines.size() - 2].ends_with("learn it, 1 is stored)"))
-      << oneLines[oneLines.size() - 2];
+  EXPECT_TRUE(oneLines[oneLines.size() - 3].ends_with("learn it, 1 is stored)"))
+      << oneLines[oneLines.size() - 3];
 
   const TComparison slower = Compare(first, RealSweep(real_sweeps::kSecond, 0.8), 5.0);
   EXPECT_TRUE(FoundSlowdown(slower));
@@ -137,9 +130,9 @@ TEST(Comparison, AMachineThatSlowedWithTheRatesIsNamed) {
   ASSERT_TRUE(comparison.Sweep);
   EXPECT_TRUE(comparison.Sweep->MachineExplains);
   const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
-  EXPECT_TRUE(lines[lines.size() - 3].ends_with(
+  EXPECT_TRUE(lines[lines.size() - 4].ends_with(
       "): within noise: the machine was 50% slower, not the device"))
-      << lines[lines.size() - 3];
+      << lines[lines.size() - 4];
 }
 
 // One run's samples fell by 40% while other processes used a tenth of the machine: its
@@ -204,8 +197,8 @@ TEST(Comparison, TheDevicesOwnSpeedIsTakenOutOnlyForTheSameBuild) {
     EXPECT_EQ(comparison.Sweep->OverMachineNoise.has_value(), c.Slower) << c.Name;
     if (c.Slower) {
       const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
-      EXPECT_TRUE(lines[lines.size() - 4].ends_with("): slower; the machine was 33% faster"))
-          << lines[lines.size() - 4];
+      EXPECT_TRUE(lines[lines.size() - 5].ends_with("): slower; the machine was 33% faster"))
+          << lines[lines.size() - 5];
     }
   }
 }
@@ -224,14 +217,14 @@ TEST(Comparison, NoiseIsLearnedFromTheHistoryWhenThereIsEnough) {
   history.push_back(stopped);
 
   const TComparison learned = Compare(first, second, 5.0, history);
-  EXPECT_EQ(learned.HistorySweeps, 5);
+  EXPECT_EQ(learned.History.Sweeps, 5);
   EXPECT_EQ(learned.Sweep->Noise.Source, TNoiseSource::History);
   EXPECT_EQ(learned.Runs[0].Verdict->Noise.Source, TNoiseSource::History);
   const std::vector<std::string> lines = ComparisonLines(learned, "sweep 1", "sweep 2");
   EXPECT_TRUE(
-      lines[lines.size() - 2].ends_with("from sweep to sweep, learned from 5 stored "
+      lines[lines.size() - 3].ends_with("from sweep to sweep, learned from 5 stored "
                                         "sweeps of it"))
-      << lines[lines.size() - 2];
+      << lines[lines.size() - 3];
 
   history.pop_back();
   history.pop_back();
@@ -276,10 +269,77 @@ TEST(Comparison, AHistoryIsTakenOverTheDevicesOwnSpeed) {
   EXPECT_EQ(otherBuild.OverMachineHistorySweeps, 0);
   // The noise over the device's speed counts the sweeps of this build, not every stored one.
   const std::vector<std::string> lines = ComparisonLines(otherBuild, "sweep 1", "sweep 2");
-  EXPECT_TRUE(lines[lines.size() - 2].ends_with(
+  EXPECT_TRUE(lines[lines.size() - 3].ends_with(
       "(5 stored sweeps of it by this build of the program are needed to learn it, 0 are "
       "stored)"))
-      << lines[lines.size() - 2];
+      << lines[lines.size() - 3];
+}
+
+// Each sample's phases as parts of its time per frame: the upload, the filter, the read-back;
+// the host has the rest.
+void WithPhases(TSweepResult& sweep, double upload, double filter, double readBack) {
+  for (TRunResult& run : sweep.Runs) {
+    run.Phases.clear();
+    for (int32_t k = 0; k < run.SamplesDone; ++k) {
+      const double frame = run.Samples[k].Seconds / run.Samples[k].Frames;
+      run.Phases.push_back(
+          {50, 50 * frame, 50 * frame * upload, 50 * frame * filter, 50 * frame * readBack});
+    }
+  }
+}
+
+// Where both sweeps timed their phases on the device, the filter's time is judged beside the
+// rate, the table says which one each verdict rests on, and the sweep's line which phase
+// moved.
+TEST(Comparison, TheFilterIsJudgedOnTheDeviceAndThePhaseThatChangedIsNamed) {
+  // The baseline's frame: upload 0.1, filter 0.3, read-back 0.5, host 0.1 of its time.
+  const struct {
+    const char* Name;
+    double Frame;     // this sweep's time per frame, as a part of the baseline's
+    double Filter;    // the filter's time, as a part of the baseline's frame
+    double ReadBack;  // the read-back's
+    TVerdictBasis Basis;
+    const char* Phases;
+  } cases[] = {
+      {"a slower read-back", 1.2, 0.3, 0.7, TVerdictBasis::Rate,
+       "; per frame the read-back took 40% longer; the upload, the filter and the host the same"},
+      {"a slower filter the host hid", 1.0, 0.375, 0.5, TVerdictBasis::Filter,
+       "; per frame the filter took 25% longer, the host took 75% less time; the upload and the "
+       "read-back the same"},
+  };
+  TSweepResult baseline = RealSweep(real_sweeps::kSecond);
+  WithPhases(baseline, 0.1, 0.3, 0.5);
+  for (const auto& c : cases) {
+    TSweepResult current = RealSweep(real_sweeps::kSecond, 1.0 / c.Frame);
+    WithPhases(current, 0.1 / c.Frame, c.Filter / c.Frame, c.ReadBack / c.Frame);
+    const TComparison comparison = Compare(baseline, current, 5.0);
+    ASSERT_TRUE(comparison.FilterSweep) << c.Name;
+    EXPECT_EQ(comparison.FilterSweep->Outcome,
+              c.Basis == TVerdictBasis::Filter ? TOutcome::Slower : TOutcome::WithinNoise)
+        << c.Name;
+    EXPECT_GT(comparison.SlowerCount, 0) << c.Name;
+    for (const TRunComparison& run : comparison.Runs) {
+      EXPECT_EQ(run.Basis, run.Shown()->Outcome == TOutcome::Slower ? c.Basis : TVerdictBasis::Both)
+          << c.Name;
+    }
+    const std::vector<std::string> lines = ComparisonLines(comparison, "sweep 1", "sweep 2");
+    const std::string basis = c.Basis == TVerdictBasis::Filter ? "  filter  " : "  rate  ";
+    EXPECT_NE(lines[3].find(basis), std::string::npos) << lines[3];
+    EXPECT_TRUE(lines[3].ends_with("  slower")) << lines[3];
+    const auto sweepLine = std::ranges::find_if(lines, [](const std::string& line) {
+      return line.starts_with("Geometric mean of the 12 ratios");
+    });
+    ASSERT_NE(sweepLine, lines.end());
+    EXPECT_TRUE(sweepLine->ends_with(c.Phases)) << c.Name << ": " << *sweepLine;
+    EXPECT_TRUE(SlowdownLine(comparison).ends_with(c.Phases)) << SlowdownLine(comparison);
+  }
+  // Without phases on one side, nothing is said of them.
+  const TComparison plain = Compare(baseline, RealSweep(real_sweeps::kSecond, 0.8), 5.0);
+  EXPECT_FALSE(plain.FilterSweep);
+  EXPECT_TRUE(plain.Phases.empty());
+  for (const std::string& line : ComparisonLines(plain, "sweep 1", "sweep 2")) {
+    EXPECT_EQ(line.find("filter"), std::string::npos) << line;
+  }
 }
 
 // The baseline of `--compare history`: per run the sweep whose rate is the median, with
@@ -352,15 +412,19 @@ TEST(HistoryTable, FitsEightyColumns) {
        {3},
        "stopped",
        {{"a", std::nullopt}}},
+      // A row this catalogue lacks, from another program's store.
+      {"6", "2026-12-14T23:58:00Z", "", "X", 12, 6, {1, 9}, "failed", {}},
   };
   EXPECT_EQ(HistoryLines(history),
             (std::vector<std::string>{
-                "  ID  Date (UTC)        Size       Tests    Status    Totals",
-                "      Adapter",
-                "1234  2026-12-15 08:10  1440x1080  0,1,2,3  complete  99999 100k 1235k 100000k",
-                "      " + std::string(71, 'A') + "...",
-                "   7  2026-12-14 23:59  12x6       3        stopped   -",
-                "      llvmpipe (LLVM 15.0.6, 256 bits)",
+                "  ID  Date (UTC)        Size       Status    Totals",
+                "      Tests (catalogue rows) on adapter",
+                "1234  2026-12-15 08:10  1440x1080  complete  99999 100k 1235k 100000k",
+                "      Test1,Test2,Test3,Test4 (rows 0,1,2,3) on " + std::string(29, 'A') + "...",
+                "   7  2026-12-14 23:59  12x6       stopped   -",
+                "      Test4 (row 3) on llvmpipe (LLVM 15.0.6, 256 bits)",
+                "   6  2026-12-14 23:58  12x6       failed",
+                "      rows 1,9 on X",
             }));
   EXPECT_EQ(HistoryLines({}), std::vector<std::string>{"No sweep is stored yet."});
 }

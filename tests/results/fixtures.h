@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +44,29 @@ inline std::vector<TSweepResult> FixtureSweeps(const char* name, int count, int 
     sweeps.push_back(sweep);
   }
   return sweeps;
+}
+
+// A whole test of real sweeps of this machine, each sample's length made up to give its
+// real rate.
+inline TSweepResult RealSweep(const std::vector<std::vector<double>>& runs, double scale = 1.0,
+                              std::optional<double> calibration = std::nullopt) {
+  TSweepResult sweep(TSweepPlan({2}), 180, 120);
+  for (size_t index = 0; index < runs.size(); ++index) {
+    TRunResult& run = sweep.Runs[index];
+    run.Status = TRunStatus::Measured;
+    for (size_t k = 0; k < runs[index].size(); ++k) {
+      const double rate = runs[index][k] * scale;
+      const int32_t frames = static_cast<int32_t>(std::lround(rate * 100.0));
+      run.Samples[k] = {frames, frames / rate};
+      run.Rate = std::max(run.Rate, run.Samples[k].Rate());
+    }
+    run.SamplesDone = kSamplesPerRun;
+    if (calibration) {
+      run.Calibration = TCalibration{.StepsPerSecond = *calibration};
+    }
+  }
+  sweep.Status = TSweepStatus::Complete;
+  return sweep;
 }
 
 // A line's rounded totals, without the tests' names.

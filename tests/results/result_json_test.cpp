@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fixtures.h"
+#include "limit_shares.h"
 #include "output_check.h"
 
 namespace {
@@ -251,6 +252,62 @@ TEST(ResultJson, SchemaFiveKeepsEachSamplesPhases) {
   const TResultRead olderRead = ResultFromJson(older);
   ASSERT_TRUE(olderRead.Result) << olderRead.Error;
   EXPECT_TRUE(olderRead.Result->Runs[0].Phases.empty());
+}
+
+// Schema 6 keeps the adapter's limits, a transfer by test, with a figure that is none left
+// out, and gives each run with phases its shares of them (derived, so not read back), and the
+// host clock the adapter's time can be read against; a file of schema 5 has neither, and
+// transfers of more tests than the plan's are refused.
+TEST(ResultJson, SchemaSixKeepsTheAdaptersLimits) {
+  TSweepResult sweep = EvidenceSweep();
+  sweep.SchemaVersion = 6;
+  sweep.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  sweep.Limits = TAdapterLimits{1.5e9, {}, 0.25};
+  for (int32_t p = 0; p < sweep.Plan.TestCount(); ++p) {
+    sweep.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
+  }
+  sweep.Limits->Transfers[0].ReadBackBytesPerSecond.reset();
+  sweep.Adapter.HostClock = "CLOCK_MONOTONIC";
+  const std::string written = ResultToJson(sweep);
+  EXPECT_EQ(Json(written)["adapter"].toObject()["hostClock"].toString(), "CLOCK_MONOTONIC");
+  const QJsonObject limits = Json(written)["limits"].toObject();
+  EXPECT_EQ(limits["candidatesPerSecond"].toDouble(), 1.5e9);
+  EXPECT_EQ(limits["measuringSeconds"].toDouble(), 0.25);
+  const QJsonObject first = limits["transfers"][0].toObject();
+  EXPECT_EQ(first["uploadBytes"].toInteger(), 691200);
+  EXPECT_EQ(first["uploadBytesPerSecond"].toDouble(), 4.5e9);
+  EXPECT_FALSE(first.contains("readBackBytesPerSecond"));
+  const QJsonObject run = Json(written)["tests"][0]["runs"][0].toObject();
+  const QJsonObject shares = run["limitShares"].toObject();
+  const std::optional<TLimitShares> expected = RunLimitShares(sweep, 0);
+  ASSERT_TRUE(expected && expected->Filter && expected->Upload);
+  EXPECT_EQ(shares["filter"].toDouble(), *expected->Filter);
+  EXPECT_EQ(shares["upload"].toDouble(), *expected->Upload);
+  EXPECT_FALSE(shares.contains("readBack"));
+  EXPECT_FALSE(Json(written)["tests"][0]["runs"][1].toObject().contains("limitShares"));
+  const TResultRead read = ResultFromJson(written);
+  ASSERT_TRUE(read.Result) << read.Error;
+  EXPECT_EQ(*read.Result, sweep);
+
+  QJsonObject json = Json(written);
+  QJsonObject moreLimits = json["limits"].toObject();
+  QJsonArray transfers = moreLimits["transfers"].toArray();
+  transfers.append(transfers[0]);
+  moreLimits["transfers"] = transfers;
+  json["limits"] = moreLimits;
+  const TResultRead refused = ResultFromJson(QJsonDocument(json).toJson().toStdString());
+  EXPECT_FALSE(refused.Result);
+  EXPECT_NE(refused.Error.find("'limits.transfers' has more entries"), std::string::npos)
+      << refused.Error;
+
+  sweep.SchemaVersion = 5;
+  const std::string older = ResultToJson(sweep);
+  EXPECT_EQ(older.find("limits"), std::string::npos);
+  EXPECT_EQ(older.find("limitShares"), std::string::npos);
+  EXPECT_EQ(older.find("hostClock"), std::string::npos);
+  const TResultRead olderRead = ResultFromJson(older);
+  ASSERT_TRUE(olderRead.Result) << olderRead.Error;
+  EXPECT_FALSE(olderRead.Result->Limits);
 }
 
 // Samples hundreds of orders of magnitude apart bound nothing: the run and its test's total

@@ -50,11 +50,11 @@ TEST(ResultsStore, OpensAtTheCurrentSchemaVersionWithItsTables) {
 
   TSqliteDatabase database(path);
   EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
-  EXPECT_EQ(
-      Tables(database),
-      (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
-                             "leader_total", "processor_clock", "run", "sample", "sample_evidence",
-                             "sample_phases", "sensor_reading", "sweep", "test"}));
+  EXPECT_EQ(Tables(database),
+            (std::set<std::string>{"adapter", "block_score", "host", "leader", "leader_host",
+                                   "leader_total", "processor_clock", "run", "sample",
+                                   "sample_evidence", "sample_phases", "sensor_reading", "sweep",
+                                   "sweep_limits", "test", "test_limits"}));
   EXPECT_EQ(JournalMode(database), "wal");
 }
 
@@ -272,19 +272,25 @@ void ExpectStoredWithNewId(const std::optional<TSweepResult>& loaded, TSweepResu
   EXPECT_EQ(*loaded, stored);
 }
 
-// A sweep of schema 3 to 5 comes back whole, its id, evidence, calibrations, bands and
-// phases with it; one of an older file comes back with an id the store gave it, different
-// for each sweep stored.
+// A sweep of schema 3 to 6 comes back whole, its id, evidence, calibrations, bands,
+// phases and the adapter's limits with it; one of an older file comes back with an id the store
+// gave it, different for each sweep stored.
 TEST(ResultsStore, GivesBackEachResultItStored) {
   QTemporaryDir dir;
   TResultsStore store(dir.filePath("results.sqlite").toStdString());
   const TSweepResult complete = Fixture("complete.json");
   const TSweepResult failed = Fixture("failed.json");
   TSweepResult withEvidence = Fixture("golden_v3.json");
-  withEvidence.SchemaVersion = 5;
+  withEvidence.SchemaVersion = 6;
   withEvidence.Runs[3].Bands = 26;
   // The first two samples of a run with their phases, the others without.
   withEvidence.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}, {2, 0.05, 0.003, 0.04, 0.002}};
+  withEvidence.Limits = TAdapterLimits{1.5e9, {}, 0.25};
+  for (int32_t p = 0; p < withEvidence.Plan.TestCount(); ++p) {
+    withEvidence.Limits->Transfers.push_back({p, 691200 + p, 345600, 4.5e9 + p, 2.25e9});
+  }
+  withEvidence.Limits->Transfers[0].UploadBytesPerSecond.reset();
+  withEvidence.Adapter.HostClock = "none";
   const int64_t first = store.Add(complete);
   const int64_t second = store.Add(failed);
   const int64_t third = store.Add(complete);
@@ -329,6 +335,9 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     second = store.Add(failed);
   }
   TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE test_limits;
+    DROP TABLE sweep_limits;
+    ALTER TABLE adapter DROP COLUMN host_clock;
     DROP TABLE sample_phases;
     DROP TABLE leader_host;
     DROP TABLE leader_total;
@@ -372,6 +381,38 @@ TEST(ResultsStore, MigratesAStoreOfTheFirstVersion) {
     }
   }
   EXPECT_EQ(store.Load(store.Add(withFilterSpeeds)), withFilterSpeeds);
+}
+
+// A store of schema 8, as the program before limits left it: opened, its sweeps read as they
+// were, phases and all, without limits or a host clock, and a sweep with both is stored
+// beside them.
+TEST(ResultsStore, MigratesAStoreOfSchemaEight) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("results.sqlite").toStdString();
+  TSweepResult withPhases = Fixture("golden_v3.json");
+  withPhases.SchemaVersion = 5;
+  withPhases.Runs[0].Phases = {{3, 0.0625, 0.004, 0.05, 0.003}};
+  int64_t stored = 0;
+  {
+    TResultsStore store(path);
+    stored = store.Add(withPhases);
+  }
+  TSqliteDatabase(path).Execute(R"sql(
+    DROP TABLE test_limits;
+    DROP TABLE sweep_limits;
+    ALTER TABLE adapter DROP COLUMN host_clock;
+    ALTER TABLE sweep DROP COLUMN versus_uuid;
+    PRAGMA user_version = 8;
+  )sql");
+  TResultsStore store(path);
+  TSqliteDatabase database(path);
+  EXPECT_EQ(StoreSchemaVersion(database), kStoreSchemaVersion);
+  EXPECT_EQ(store.Load(stored), withPhases);
+  TSweepResult withLimits = Fixture("golden_v3.json");
+  withLimits.Id = "0b5e6f3a-2c1d-4e8f-9a7b-6c5d4e3f2a1b";
+  withLimits.Limits = TAdapterLimits{std::nullopt, {{0, 4096, 2048, 1e9, std::nullopt}}, 0.5};
+  withLimits.Adapter.HostClock = "CLOCK_MONOTONIC";
+  EXPECT_EQ(store.Load(store.Add(withLimits)), withLimits);
 }
 
 TEST(ResultsStore, ASweepThatCannotBeWrittenWholeLeavesNothing) {
@@ -474,9 +515,14 @@ TEST(ResultsStore, LatestMatchesAdapterFrameSizeAndSchedule) {
   ASSERT_EQ(history.size(), 2u);
   history[0].Id.clear();  // given by the store: the file had none
   EXPECT_EQ(history[0], newDriver);
+  // Every schema whose frames held samples measures the same work: a new one keeps the
+  // history, the first one has none.
   TSweepResult newerSchema = complete;
   ++newerSchema.SchemaVersion;
-  EXPECT_TRUE(StoredHistory(view, newerSchema).empty());
+  EXPECT_EQ(StoredHistory(view, newerSchema).size(), 2u);
+  TSweepResult firstSchema = complete;
+  firstSchema.SchemaVersion = 1;
+  EXPECT_TRUE(StoredHistory(view, firstSchema).empty());
 }
 
 TEST(ResultsStore, AFileThatIsNotAStoreIsNotTouched) {

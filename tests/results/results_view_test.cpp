@@ -161,6 +161,41 @@ TEST_F(ResultsView, BothStoresRankTheSameLeaderboard) {
   }
 }
 
+// A history is of sweeps measured alike: the same sample length, slowdown and check of the
+// output as well as the same adapter, frame size and schedule.
+TEST_F(ResultsView, BothStoresFindAHistoryOfSweepsMeasuredAlike) {
+  TSweepResult shorter = Sweeps[0].Result;
+  shorter.SampleSeconds = 0.1;
+  TSweepResult slowed = Sweeps[0].Result;
+  slowed.SlowdownPercent = 20.0;
+  TSweepResult unchecked = Sweeps[0].Result;
+  unchecked.Verified.reset();
+  {
+    TResultsStore local(Path());
+    TFleetStore fleet(Url, {10s});
+    auto later = 0h;
+    for (TSweepResult* sweep : {&shorter, &slowed, &unchecked}) {
+      later += 1h;  // a sweep of its own, with an id of its own
+      sweep->StartTime = *sweep->StartTime + later;
+      sweep->Id = StableSweepId(*sweep);
+      local.Add(*sweep);
+      fleet.Add(*sweep, "bench-a");
+    }
+  }
+  TLocalView local(Path());
+  TFleetView fleet(Url, 10s);
+  for (TResultsView* view : std::initializer_list<TResultsView*>{&local, &fleet}) {
+    SCOPED_TRACE(view->NamesMachines() ? "fleet" : "local");
+    EXPECT_EQ(view->Latest(MatchOf(Sweeps[0].Result), 10).size(), 5u);
+    EXPECT_EQ(view->Latest(HistoryMatchOf(Sweeps[0].Result), 10).size(), 2u);
+    for (const TSweepResult* sweep : {&shorter, &slowed, &unchecked}) {
+      const std::vector<std::string> ids = view->Latest(HistoryMatchOf(*sweep), 10);
+      ASSERT_EQ(ids.size(), 1u);
+      EXPECT_EQ(view->Sweep(ids[0])->Result.Id, sweep->Id);
+    }
+  }
+}
+
 // The fleet's view reads only: it neither migrates a server nor reads one of another
 // schema, and says why.
 TEST_F(ResultsView, TheFleetViewRefusesAServerItCannotReadAndChangesNothing) {

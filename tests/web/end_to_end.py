@@ -2,15 +2,18 @@
 # SPDX-License-Identifier: Apache-2.0
 """end_to_end.py WEB CLI STORE_FIXTURE FLEET_FIXTURE FIXTURES: taluvic-web in headless Chromium.
 
-Fills a throwaway store with two sweeps measured by CLI on the CPU device and two result
-files added by STORE_FIXTURE (one under an adapter name that is HTML and script), starts
-WEB on a free port over it, and drives Chromium through chromedriver's WebDriver protocol:
-every page loads with no console message and no dialog, the charts hold the points of
-the data, a filter and a comparison work, and the hostile name shows as text. The same
+Fills a throwaway store with two sweeps measured by CLI on the CPU device and result files
+added by STORE_FIXTURE (one under an adapter name that is HTML and script, and two with
+steady samples, of which the second has a few runs ten times slower), starts WEB on a free
+port over it, and drives Chromium through chromedriver's WebDriver protocol: every page
+loads with no console message and no dialog, the charts draw the data (each mark where the
+axes' labels put its value), a filter and a comparison work, and the hostile name shows as
+text. The same
 again with the store pushed by FLEET_FIXTURE to a PostgreSQL server of its own, served
 by WEB --fleet.
 """
 import json
+import math
 import os
 import re
 import socket
@@ -22,10 +25,85 @@ import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
+import uuid
 
 HOSTILE = '<script>alert(1)</script><img src=x onerror=alert(2)>'
 CPU_DEVICE = '74616c75-7669-632d-6370-752d64657600'
 TIMEOUT = 30
+# The runs made ten times slower in the steady copy, by position in each test.
+SLOWED = (1, 6)
+
+# What the page's charts draw, read from the SVG as drawn: per chart (those `arguments[0]`
+# selects) its plot area, its axes' tick labels and where they are, and each run's mark.
+READ_CHARTS = """
+const at = (node, name) => parseFloat(node.getAttribute(name));
+return [...document.querySelectorAll(arguments[0])].map((svg) => {
+  const plot = svg.querySelector('rect.plot');
+  const ticks = (axis) => [...svg.querySelectorAll('text.tick.' + axis)]
+    .map((tick) => [tick.textContent, at(tick, axis)]);
+  const title = (node) => { const t = node.querySelector(':scope > title');
+                            return t ? t.textContent : null; };
+  const mark = (g) => {
+    const line = g.querySelector('.bar line');
+    const point = g.querySelector('.rate, .ratio');
+    const outcome = g.querySelector('text.outcome');
+    return {
+      test: g.dataset.test, t: Number(g.dataset.t), r: Number(g.dataset.r),
+      sweep: g.dataset.sweep, classes: [...g.classList], title: title(g),
+      outcome: outcome && outcome.textContent, fill: point && getComputedStyle(point).fill,
+      bar: line && { x1: at(line, 'x1'), x2: at(line, 'x2'), y1: at(line, 'y1'),
+                     y2: at(line, 'y2'), classes: [...line.parentNode.classList] },
+      phases: [...g.querySelectorAll('rect.phase')].map((rect) =>
+        [rect.classList[1], at(rect, 'width')]),
+    };
+  };
+  const tolerance = svg.querySelector('rect.tolerance');
+  const mean = svg.querySelector('g.mean');
+  return {
+    plot: plot && { x: at(plot, 'x'), y: at(plot, 'y'), width: at(plot, 'width'),
+                    height: at(plot, 'height') },
+    ticks: { x: ticks('x'), y: ticks('y') },
+    tolerance: tolerance && [at(tolerance, 'x'), at(tolerance, 'x') + at(tolerance, 'width')],
+    ended: svg.querySelectorAll('g.ended').length,
+    runs: [...svg.querySelectorAll('g.run')].map(mark),
+    mean: mean && mark(mean),
+  };
+});
+"""
+PHASES = (('upload', 'uploadSeconds'), ('filter', 'filterSeconds'),
+          ('read-back', 'readBackSeconds'), ('host', 'hostSeconds'))
+
+
+def tick_value(label):
+    """150k, 1.5M, 0.95: a tick label's number."""
+    units = {'k': 1e3, 'M': 1e6, 'G': 1e9}
+    return float(label[:-1]) * units[label[-1]] if label[-1] in units else float(label)
+
+
+def log_axis(ticks):
+    """Where a value lies on a logarithmic axis, as the two ticks furthest apart place it."""
+    (low, p1), (high, p2) = ((tick_value(label), px) for label, px in
+                             (min(ticks, key=lambda t: t[1]), max(ticks, key=lambda t: t[1])))
+    slope = (p2 - p1) / (math.log(high) - math.log(low))
+    return lambda value: p1 + slope * (math.log(value) - math.log(low))
+
+
+def steady_copy(source, target, slowed=()):
+    """`source`'s result with four steady samples for every measured run, as a new sweep;
+    the runs at the positions `slowed` ten times slower."""
+    with open(source) as f:
+        result = json.load(f)
+    result['id'] = str(uuid.uuid4())
+    for test in result['tests']:
+        for k, run in enumerate(test['runs']):
+            if run['status'] == 'measured':
+                fps = run['fps'] / (10 if k in slowed else 1)
+                run['samples'] = [{'frames': round(fps * s), 'seconds': s,
+                                   'fps': round(fps * s) / s} for s in (1.0, 1.01, 0.99, 1.02)]
+                run['fps'] = max(sample['fps'] for sample in run['samples'])
+    with open(target, 'w') as f:
+        json.dump(result, f)
+    return target
 
 
 def free_port():
@@ -106,6 +184,7 @@ def wait_for(condition, what):
 class TWebEndToEnd(unittest.TestCase):
     """Over this machine's store: ids are numbers, a host is a processor."""
     HOST_HEADING = 'Host (processor)'
+    LIST_TITLE = 'Sweeps'
 
     @classmethod
     def setUpClass(cls):
@@ -123,6 +202,9 @@ class TWebEndToEnd(unittest.TestCase):
         cls.complete = add(os.path.join(fixtures, 'complete.json'))
         cls.hostile = add(os.path.join(fixtures, 'complete.json'), HOSTILE, 'Hostile CPU 9000')
         cls.failed = add(os.path.join(fixtures, 'failed.json'))
+        complete = os.path.join(fixtures, 'complete.json')
+        cls.steady = add(steady_copy(complete, os.path.join(cls.dir.name, 'steady.json')))
+        cls.slowed = add(steady_copy(complete, os.path.join(cls.dir.name, 'slowed.json'), SLOWED))
         cls.measured = ['1', '2']
         cls.hosts = {'Hostile CPU 9000'}
 
@@ -166,11 +248,26 @@ class TWebEndToEnd(unittest.TestCase):
         self.assertIn(state, ('ready', 'none'), path)
         return state
 
-    def chart_points(self):
-        """Per chart on the page, the points it draws."""
-        return self.browser.run(
-            'return Object.values(Chart.instances).map((c) => c.data.datasets'
-            '.reduce((n, d) => n + d.data.filter((v) => v !== null).length, 0));')
+    def charts(self, selector='svg.rates'):
+        return self.browser.run(READ_CHARTS, selector)
+
+    def assertBarEnds(self, chart, bar, interval, along):
+        """The bar's ends where the chart's axis puts the interval's, or at the plot's edge,
+        marked, where the interval runs on past it (an end within half a pixel of the edge
+        may be either)."""
+        place = log_axis(chart['ticks'][along])
+        plot = chart['plot']
+        start, size = (plot['x'], plot['width']) if along == 'x' else (plot['y'], plot['height'])
+        for end, px, clipped in ((interval['low'], bar[along + '1'], 'clipped-low'),
+                                 (interval['high'], bar[along + '2'], 'clipped-high')):
+            expected = place(end)
+            if clipped in bar['classes']:
+                self.assertFalse(start + 0.5 < expected < start + size - 0.5, (end, bar))
+                edge = start if abs(expected - start) < abs(expected - start - size) else start + size
+                self.assertAlmostEqual(px, edge, delta=0.01)
+            else:
+                self.assertTrue(start - 0.5 <= expected <= start + size + 0.5, (end, bar))
+                self.assertAlmostEqual(px, expected, delta=0.75, msg=(end, bar))
 
     def test_every_page_loads_clean(self):
         pages = ['/', '/leaderboard', '/compare', '/sweep?id=%s' % self.failed,
@@ -180,21 +277,59 @@ class TWebEndToEnd(unittest.TestCase):
             with self.subTest(page=page):
                 self.load(page)
 
-    def test_sweep_charts_hold_every_measured_run(self):
+    def test_sweep_charts_draw_every_run_with_its_interval(self):
         for id in (self.measured[0], self.complete, self.failed):
             with self.subTest(sweep=id):
                 self.assertEqual(self.load('/sweep?id=%s' % id), 'ready')
-                tests = self.api('/api/sweep?id=%s' % id)['result']['tests']
-                measured = [sum(run['status'] == 'measured' for run in test['runs'])
-                            for test in tests]
-                ended = [sum(run['status'] not in ('measured', 'not run') for run in test['runs'])
-                         for test in tests]
-                self.assertEqual(self.chart_points(),
-                                 [m + e for m, e in zip(measured, ended)])
-                self.assertGreater(sum(measured), 0)
+                data = self.api('/api/sweep?id=%s' % id)
+                intervals = {(run['test'], run['t'], run['r']): run['interval']
+                             for run in data['runs']}
+                tests = data['result']['tests']
+                # One scale for every test, then each its own.
+                for own in (False, True):
+                    charts = self.charts()
+                    self.assertEqual([len(chart['runs']) for chart in charts],
+                                     [sum(run['status'] == 'measured' for run in test['runs'])
+                                      for test in tests])
+                    self.assertEqual([chart['ended'] for chart in charts],
+                                     [sum(run['status'] not in ('measured', 'not run')
+                                          for run in test['runs']) for test in tests])
+                    if not own:
+                        self.assertEqual(len({str(chart['ticks']['y']) for chart in charts}), 1)
+                    for chart in charts:
+                        self.assertEqual([label for label, _ in chart['ticks']['x']],
+                                         ['1', '2', '3', '4'])
+                        for run in chart['runs']:
+                            interval = intervals[(run['test'], run['t'], run['r'])]
+                            self.assertEqual(run['bar'] is None, interval is None)
+                            if interval:
+                                self.assertBarEnds(chart, run['bar'], interval, 'y')
+                    self.browser.run('document.getElementById("own-ranges").click();')
+                self.assertGreater(sum(len(chart['runs']) for chart in charts), 0)
+
+    def test_phases_show_where_each_runs_frame_time_goes(self):
+        self.load('/sweep?id=%s' % self.measured[0])
+        runs = [run for run in self.api('/api/sweep?id=%s' % self.measured[0])['runs']
+                if run['phases']]
+        self.assertGreater(len(runs), 0)
+        [chart] = self.charts('svg.phases')
+        self.assertEqual([(run['test'], run['t'], run['r']) for run in chart['runs']],
+                         [(run['test'], run['t'], run['r']) for run in runs])
+        for drawn, run in zip(chart['runs'], runs):
+            self.assertEqual([name for name, _ in drawn['phases']], [name for name, _ in PHASES])
+            width = sum(w for _, w in drawn['phases'])
+            seconds = sum(run['phases'][field] for _, field in PHASES)
+            for (_, w), (_, field) in zip(drawn['phases'], PHASES):
+                self.assertAlmostEqual(w / width, run['phases'][field] / seconds, places=3)
+        # A result from before phases were timed says so.
+        self.load('/sweep?id=%s' % self.complete)
+        self.assertEqual(self.charts('svg.phases'), [])
+        self.assertIn('has its phases timed',
+                      self.browser.run('return document.getElementById("phases").textContent;'))
 
     def test_hostile_adapter_name_shows_as_text(self):
-        for page in ('/', '/leaderboard', '/sweep?id=%s' % self.hostile):
+        for page in ('/', '/leaderboard', '/sweep?id=%s' % self.hostile,
+                     '/trend?adapter=%s&size=720x480' % urllib.parse.quote(HOSTILE)):
             with self.subTest(page=page):
                 self.load(page)
                 self.assertIn(HOSTILE, self.browser.run('return document.body.innerText;'))
@@ -229,10 +364,43 @@ class TWebEndToEnd(unittest.TestCase):
                          'ready')
         comparison = self.api('/api/compare?baseline=%s&current=%s' % (baseline, current))
         self.assertIsNone(comparison['problem'])
-        self.assertEqual(self.chart_points(), [sum(r['ratio'] is not None
-                                                   for r in comparison['runs'])])
+        [chart] = self.charts('svg.comparison')
+        self.assertEqual(len(chart['runs']), sum(r['ratio'] is not None for r in comparison['runs']))
         report = self.browser.run('return document.querySelector("pre.report").textContent;')
         self.assertEqual(report.splitlines(), comparison['lines'])
+
+    def test_comparison_drawn_run_by_run(self):
+        path = '/compare?baseline=%s&current=%s' % (self.steady, self.slowed)
+        self.assertEqual(self.load(path), 'ready')
+        comparison = self.api('/api' + path)
+        common = [run for run in comparison['runs'] if run['ratio'] is not None]
+        self.assertEqual([k for k, run in enumerate(common) if run['slower']],
+                         [k + 12 * test for test in (0, 1) for k in SLOWED])
+        [chart] = self.charts('svg.comparison')
+        self.assertEqual([(run['test'], run['t'], run['r']) for run in chart['runs']],
+                         [(run['test'], run['t'], run['r']) for run in common])
+        fills = {'slower': set(), 'other': set()}
+        for drawn, run in zip(chart['runs'], common):
+            verdict = run['verdict']
+            self.assertBarEnds(chart, drawn['bar'], verdict['interval'], 'x')
+            self.assertEqual(drawn['outcome'], verdict['outcome'])
+            self.assertEqual('slower' in drawn['classes'], run['slower'])
+            self.assertIn(verdict['words'], drawn['title'])
+            fills['slower' if run['slower'] else 'other'].add(drawn['fill'])
+        self.assertEqual(len(fills['slower']), 1)
+        self.assertTrue(fills['slower'].isdisjoint(fills['other']), fills)
+        place = log_axis(chart['ticks']['x'])
+        tolerance = comparison['tolerancePercent'] / 100
+        for edge, ratio in zip(chart['tolerance'], (1 - tolerance, 1 / (1 - tolerance))):
+            self.assertAlmostEqual(edge, place(ratio), delta=0.75)
+        self.assertBarEnds(chart, chart['mean']['bar'], comparison['sweepVerdict']['interval'],
+                           'x')
+        self.assertEqual(chart['mean']['outcome'], comparison['sweepVerdict']['outcome'])
+        words = self.browser.run('return [...document.querySelectorAll("table.comparison tbody tr")]'
+                                 '.map((row) => row.cells[7].textContent);')
+        self.assertEqual(words, [run['verdict']['words'] if run['verdict'] else
+                                 'no samples' if run['ratio'] is not None else ''
+                                 for run in comparison['runs']])
 
     def test_trend_marks_the_sweeps_in_order(self):
         line = self.api('/api/sweeps?page=1')['sweeps']
@@ -243,15 +411,31 @@ class TWebEndToEnd(unittest.TestCase):
         trend = self.api('/api/' + path.lstrip('/'))
         self.assertEqual([s['id'] for s in trend['sweeps']], self.measured)
         self.assertEqual(trend['sweeps'][1]['baseline'], self.measured[0])
-        self.assertEqual(self.chart_points(),
-                         [sum(v is not None for run in test['runs'] for v in run['fps'])
-                          for test in trend['tests']])
+        shown = [test for test in trend['tests']
+                 if any(v is not None for run in test['runs'] for v in run['fps'])]
+        captions = self.browser.run('return [...document.querySelectorAll("#charts figcaption")]'
+                                    '.map((caption) => caption.textContent);')
+        self.assertEqual(captions, [test['name'] for test in shown])
+        runs = {(test['name'], run['t'], run['r']): run for test in shown for run in test['runs']}
+        ids = [sweep['id'] for sweep in trend['sweeps']]
+        marks = 0
+        for chart in self.charts():
+            for drawn in chart['runs']:
+                run = runs[(drawn['test'], drawn['t'], drawn['r'])]
+                index = ids.index(drawn['sweep'])
+                self.assertIsNotNone(run['fps'][index])
+                if run['intervals'][index]:
+                    self.assertBarEnds(chart, drawn['bar'], run['intervals'][index], 'y')
+                marks += 1
+        self.assertEqual(marks, sum(v is not None for run in runs.values() for v in run['fps']))
 
     def test_hosts_are_named_as_the_store_knows_them(self):
         self.load('/')
         heading = self.browser.run(
             'return document.querySelector("table.sweeps thead th:nth-child(3)").textContent;')
         self.assertEqual(heading, self.HOST_HEADING)
+        self.assertEqual(self.browser.run('return document.querySelector("h1").textContent;'),
+                         self.LIST_TITLE)
         hosts = {s['host'] for s in self.api('/api/sweeps')['sweeps']}
         self.assertTrue(self.hosts <= hosts, hosts)
 
@@ -260,7 +444,7 @@ class TWebEndToEnd(unittest.TestCase):
             with self.subTest(method=method):
                 status, headers, _ = request(self.url, method, b'')
                 self.assertEqual(status, 405)
-                self.assertEqual(headers['Allow'], 'GET')
+                self.assertEqual(headers['Allow'], 'GET, HEAD')
         self.assertEqual(request(self.url + 'nowhere')[0], 404)
         self.assertEqual(request(self.url + 'api/sweep?id=99999')[0], 404)
         self.assertEqual(request(self.url + 'api/sweeps?size=big')[0], 400)
@@ -269,12 +453,13 @@ class TWebEndToEnd(unittest.TestCase):
 class TFleetEndToEnd(TWebEndToEnd):
     """The same sweeps pushed to a fleet's server: ids are UUIDs, a host is a machine."""
     HOST_HEADING = 'Host'
+    LIST_TITLE = 'Sweeps of the fleet'
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.complete, cls.hostile, cls.failed = (cls.uuids[id] for id in
-                                                 (cls.complete, cls.hostile, cls.failed))
+        cls.complete, cls.hostile, cls.failed, cls.steady, cls.slowed = (
+            cls.uuids[id] for id in (cls.complete, cls.hostile, cls.failed, cls.steady, cls.slowed))
         cls.measured = [cls.uuids[id] for id in cls.measured]
         cls.hosts = {'bench-e2e'}
 

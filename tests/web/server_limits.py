@@ -168,7 +168,10 @@ class TServerLimits(unittest.TestCase):
             ('HTTP/2.0', b'GET / HTTP/2.0\r\nHost: 127.0.0.1:%d\r\n\r\n' % p, 505),
             ('a TLS hello', b'\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03' + b'\0' * 500 +
              b'\r\n\r\n', 400),
-            ('HEAD', b'HEAD / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n' % p, 405),
+            ('DELETE', b'DELETE / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n' % p, 405),
+            # Without a body to wait for: the answer ends as the connection does.
+            ('HEAD', b'HEAD / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' % p,
+             200),
             ('the most a head may hold', fullest_head(p), 200),
         ]
         for what, data, expected in cases:
@@ -369,7 +372,7 @@ class TStalledRequest(unittest.TestCase):
             self.addCleanup(writer.close)
             stalled, others = self.served_while_stalled(
                 port, lambda: writer.execute('BEGIN EXCLUSIVE'), lambda: writer.execute('COMMIT'),
-                ('/static/taluvic-web.css', '/static/chart.js'))
+                ('/static/taluvic-web.css', '/static/taluvic-charts.js'))
             for target, (statuses, seconds) in others.items():
                 self.assertEqual(statuses, {200}, target)
                 self.assertLess(seconds, 0.1, target)

@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "html_escape.h"
 #include "page_data.h"
+#include "result_intervals.h"
 #include "web_options.h"
 
 namespace {
@@ -170,6 +171,69 @@ TEST(TrendOf, MarksSlowerRunsAgainstTheLatestComparableSweep) {
   const TTrendRun& run = trend.Tests[halved.TestPos]
                              .Runs[halved.Temporal * kRadiiPerBlock + halved.Radius - kMinRadius];
   EXPECT_EQ(run.Fps[3], slower.Runs[5].Rate);
+}
+
+// A sweep that ran Test4 before Test1: the trend shows Test1 first, each run with the
+// interval its own sweep states.
+TEST(TrendOf, ListsTestsInTheCatalogueOrderWithEachSweepsIntervals) {
+  TSweepResult sweep(TSweepPlan({3, 0}), 16, 8);
+  for (const int32_t index : {0, kRunsPerTest + 5}) {
+    TRunResult& run = sweep.Runs[static_cast<size_t>(index)];
+    run.Status = TRunStatus::Measured;
+    run.Samples = {TSample{100, 1.0}, TSample{90, 1.0}, TSample{95, 1.0}, TSample{99, 1.0}};
+    run.SamplesDone = kSamplesPerRun;
+    run.Rate = 100.0;
+  }
+  TFakeView empty(0);
+  const TTrend trend = TrendOf(empty, {{"1", "d1", sweep}});
+
+  ASSERT_EQ(trend.Tests.size(), 2u);
+  EXPECT_EQ(trend.Tests[0].Name, TestInfos[0].Name);
+  EXPECT_EQ(trend.Tests[1].Name, TestInfos[3].Name);
+  for (const int32_t index : {0, kRunsPerTest + 5}) {
+    const TRunKey key = sweep.Plan.Run(index);
+    const TTrendTest& test = trend.Tests[key.TestPos == 0 ? 1 : 0];
+    const TTrendRun& run = test.Runs[key.Temporal * kRadiiPerBlock + key.Radius - kMinRadius];
+    ASSERT_TRUE(run.Intervals[0]) << index;
+    const std::optional<TInterval> stated = RunRateInterval(sweep, key);
+    EXPECT_EQ(run.Intervals[0]->Low, stated->Low);
+    EXPECT_EQ(run.Intervals[0]->High, stated->High);
+  }
+  EXPECT_FALSE(trend.Tests[0].Runs[0].Intervals[0]);  // not measured
+}
+
+// A run's phases over all its samples' timed passes, a frame at a time; the host's share
+// is none where the device's clock overran the wall's.
+TEST(RunFigures, GiveEachPhaseASecondsAFrame) {
+  TSweepResult sweep(TSweepPlan({1}), 16, 8);
+  const std::vector<std::pair<std::vector<TPhaseTimes>, std::optional<TFramePhases>>> cases = {
+      {{{10, 1.0, 0.1, 0.5, 0.1}, {10, 1.2, 0.1, 0.7, 0.1}},
+       TFramePhases{20, 0.01, 0.06, 0.01, 0.03}},
+      {{{4, 0.3, 0.1, 0.3, 0.1}}, TFramePhases{4, 0.025, 0.075, 0.025, 0.0}},
+      {{}, std::nullopt},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    TRunResult& run = sweep.Runs[k];
+    run.Status = TRunStatus::Measured;
+    run.Samples = {TSample{10, 1.0}, TSample{10, 1.0}, TSample{10, 1.0}, TSample{10, 1.0}};
+    run.SamplesDone = kSamplesPerRun;
+    run.Rate = 10.0;
+    run.Phases = cases[k].first;
+  }
+  const std::vector<TRunFigures> figures = RunFigures(sweep);
+  ASSERT_EQ(figures.size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const std::optional<TFramePhases>& phases = figures[k].Phases;
+    const std::optional<TFramePhases>& expected = cases[k].second;
+    ASSERT_EQ(phases.has_value(), expected.has_value()) << k;
+    if (expected) {
+      EXPECT_EQ(phases->Frames, expected->Frames) << k;
+      EXPECT_NEAR(phases->Upload, expected->Upload, 1e-12) << k;
+      EXPECT_NEAR(phases->Filter, expected->Filter, 1e-12) << k;
+      EXPECT_NEAR(phases->ReadBack, expected->ReadBack, 1e-12) << k;
+      EXPECT_NEAR(phases->Host, expected->Host, 1e-12) << k;
+    }
+  }
 }
 
 TEST(PageLoaders, AnswerBadParametersAndMissingSweeps) {

@@ -1,41 +1,27 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli_options.h"
 
+#include <QCommandLineParser>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 
 #include "bench_thread.h"
+#include "catalogue/test_names.h"
 #include "frame_limits.h"
-#include "text_table.h"
 
 namespace {
+
+constexpr const char* kSeeHelp = "; see taluvic-cli --help";
 
 bool ParseInt(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end;
-}
-
-// "1,2,3": catalogue rows, each once.
-bool ParseTests(const std::string& text, std::vector<int32_t>& rows) {
-  const std::optional<std::vector<int64_t>> parsed = ParseScheduleText(text);
-  if (!parsed || parsed->empty()) {
-    return false;
-  }
-  std::vector<int32_t> tests;
-  for (const int64_t row : *parsed) {
-    if (row < 0 || row >= static_cast<int64_t>(TestInfos.size()) ||
-        std::find(tests.begin(), tests.end(), row) != tests.end()) {
-      return false;
-    }
-    tests.push_back(static_cast<int32_t>(row));
-  }
-  rows = tests;
-  return true;
 }
 
 bool ParseSeconds(const std::string& text, double& seconds) {
@@ -74,7 +60,6 @@ constexpr std::array kPushOptions = {"--push", "--results-db"};
 // Options that only make sense with others, or not together; empty when all is well.
 // `given`: the options on the command line, in order.
 std::string Inconsistency(const TCliOptions& options, const std::vector<std::string>& given) {
-  const std::string help = "; see taluvic-cli --help";
   if (options.Push) {
     for (const std::string& option : given) {
       if (std::find(kPushOptions.begin(), kPushOptions.end(), option) == kPushOptions.end()) {
@@ -82,174 +67,244 @@ std::string Inconsistency(const TCliOptions& options, const std::vector<std::str
             "taluvic-cli: --push: sends the stored sweeps and does nothing else; ";
         refusal += option;
         refusal += " does not go with it";
-        return refusal + help;
+        return refusal + kSeeHelp;
       }
     }
   }
   if (options.Export && options.JsonFile.empty()) {
-    return "taluvic-cli: --export: needs --json FILE to write the sweep to" + help;
+    return std::string("taluvic-cli: --export: needs --json FILE to write the sweep to") + kSeeHelp;
   }
   if (!options.Against.empty() && options.Compare.empty()) {
-    return "taluvic-cli: --against: needs --compare BASELINE" + help;
+    return std::string("taluvic-cli: --against: needs --compare BASELINE") + kSeeHelp;
   }
   if (options.Fleet && !options.History && options.Compare.empty()) {
-    return "taluvic-cli: --fleet: goes with --history or --compare" + help;
+    return std::string("taluvic-cli: --fleet: goes with --history or --compare") + kSeeHelp;
   }
   if (options.Compare == "median" && !options.Fleet) {
-    return "taluvic-cli: --compare median: the fleet's median; give --fleet" + help;
+    return std::string("taluvic-cli: --compare median: the fleet's median; give --fleet") +
+           kSeeHelp;
   }
   if (!options.Host.empty() && !options.Fleet) {
-    return "taluvic-cli: --host: goes with --history --fleet or --compare last --fleet" + help;
+    return std::string(
+               "taluvic-cli: --host: goes with --history --fleet or --compare last --fleet") +
+           kSeeHelp;
   }
   const int commands = int{options.History} + int{options.Export.has_value()} +
                        int{!options.Against.empty()} + int{options.ListAdapters} +
                        int{options.Push};
   if (commands > 1) {
-    return "taluvic-cli: --history, --export, --compare with --against, --list-adapters and "
-           "--push each do one thing: give one of them" +
-           help;
+    return std::string(
+               "taluvic-cli: --history, --export, --compare with --against, --list-adapters "
+               "and --push each do one thing: give one of them") +
+           kSeeHelp;
   }
   if (options.Repeat > 1 && commands > 0) {
-    return "taluvic-cli: --repeat: repeats a sweep; --history, --export, --compare with "
-           "--against and --list-adapters measure nothing" +
-           help;
+    return std::string(
+               "taluvic-cli: --repeat: repeats a sweep; --history, --export, --compare with "
+               "--against and --list-adapters measure nothing") +
+           kSeeHelp;
+  }
+  if (options.Csv && (options.ListAdapters || options.Export || options.Push)) {
+    return std::string(
+               "taluvic-cli: --csv: writes a sweep's runs, --history's sweeps or a comparison; "
+               "--list-adapters, --export and --push have no table") +
+           kSeeHelp;
+  }
+  if (options.Csv && options.Repeat > 1 && !options.Compare.empty()) {
+    return std::string(
+               "taluvic-cli: --csv: one table; --repeat with --compare would give one per "
+               "sweep (compare stored sweeps with --compare A --against B)") +
+           kSeeHelp;
   }
   if (!options.Versus.empty() && (commands > 0 || !options.Compare.empty() || options.Repeat > 1 ||
-                                  !options.JsonFile.empty())) {
-    return "taluvic-cli: --versus: measures one sweep on two adapters and compares them; "
-           "--compare, --repeat, --json and the commands that measure nothing do not go "
-           "with it" +
-           help;
+                                  !options.JsonFile.empty() || options.Csv)) {
+    return std::string(
+               "taluvic-cli: --versus: measures one sweep on two adapters and compares them; "
+               "--compare, --repeat, --json, --csv and the commands that measure nothing do "
+               "not go with it") +
+           kSeeHelp;
   }
   if (options.Repeat > 1 && !options.JsonFile.empty()) {
-    return "taluvic-cli: --repeat: --json FILE holds one sweep; the store keeps every one "
-           "(see --export)" +
-           help;
+    return std::string(
+               "taluvic-cli: --repeat: --json FILE holds one sweep; the store keeps every one "
+               "(see --export)") +
+           kSeeHelp;
   }
   return {};
 }
 
-std::string BadValue(const std::string& option, const std::string& value,
+// `reason`: what is wrong with the value, when more can be said than what is expected.
+std::string BadValue(const std::string& option, const std::string& value, const std::string& reason,
                      const std::string& expected) {
-  return "taluvic-cli: " + option + ": bad value '" + value + "' (expected " + expected +
-         "); see taluvic-cli --help";
+  return "taluvic-cli: " + option + ": bad value '" + value + "'" +
+         (reason.empty() ? "" : ": " + reason) + " (expected " + expected + ")" + kSeeHelp;
+}
+
+// An option: its name, how to apply it (a switch is given an empty value), and for one
+// that takes a value what a good value looks like. A rejected value may have a reason.
+struct TOption {
+  const char* Name;
+  const char* ValueName;  // null: a switch
+  std::function<bool(const std::string& value, std::string& reason)> Apply;
+  std::string Expected;
+};
+
+// A URL that no option's value takes, after --push or --fleet, is theirs: written as
+// "--push=URL", which is how the parser takes an option's value, and a bare "--push" as
+// "--push=", the default URL.
+std::vector<std::string> WithFleetUrls(const std::vector<std::string>& args,
+                                       const std::vector<TOption>& table) {
+  const auto takesValue = [&](const std::string& arg) {
+    return std::any_of(table.begin(), table.end(), [&](const TOption& option) {
+      return option.ValueName != nullptr && arg == std::string("--") + option.Name;
+    });
+  };
+  std::vector<std::string> written;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (args[k] != "--push" && args[k] != "--fleet") {
+      written.push_back(args[k]);
+      if (takesValue(args[k]) && k + 1 < args.size()) {
+        written.push_back(args[++k]);
+      }
+    } else if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
+      written.push_back(args[k] + "=" + args[k + 1]);
+      ++k;
+    } else {
+      written.push_back(args[k] + "=");
+    }
+  }
+  return written;
+}
+
+// The parser's own complaint, as one line of ours.
+std::string ParserError(const QCommandLineParser& parser) {
+  if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+    const std::string name = unknown[0].toStdString();
+    return "taluvic-cli: unknown option '" + std::string(name.size() == 1 ? "-" : "--") + name +
+           "'" + kSeeHelp;
+  }
+  std::string text = parser.errorText().toStdString();  // "Missing value after '--json'."
+  if (!text.empty() && text.back() == '.') {
+    text.pop_back();
+  }
+  if (!text.empty()) {
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  return "taluvic-cli: " + text + kSeeHelp;
 }
 
 }  // namespace
 
 TCliParse ParseCliOptions(const std::vector<std::string>& args) {
   TCliOptions options;
-  // Options that take a value: how to apply it, and what a good value looks like.
-  using TSetter = std::function<bool(const std::string&)>;
-  const std::map<std::string, std::pair<TSetter, std::string>> valued = {
-      {"--size",
-       {[&](const std::string& v) {
-          return ParseFrameSize(v, options.FrameWidth, options.FrameHeight);
-        },
-        "WxH with both sides at least 1, e.g. 720x480 or 1440x1080"}},
-      {"--adapter",
-       {[&](const std::string& v) {
-          options.Adapter = v;
-          return !v.empty();
-        },
-        "an adapter index or a device UUID, see --list-adapters"}},
-      {"--versus",
-       {[&](const std::string& v) {
-          options.Versus = v;
-          return !v.empty();
-        },
-        "an adapter index or a device UUID, see --list-adapters"}},
-      {"--json",
-       {[&](const std::string& v) {
-          options.JsonFile = v;
-          return !v.empty();
-        },
-        "a file name"}},
-      {"--tests",
-       {[&](const std::string& v) { return ParseTests(v, options.Tests); },
-        "catalogue rows 0 to 3, comma-separated, each once, e.g. 1,2,3"}},
-      {"--sample-seconds",
-       {[&](const std::string& v) { return ParseSeconds(v, options.SampleSeconds); },
-        "a number of seconds greater than 0, at most 3600"}},
-      {"--results-db",
-       {[&](const std::string& v) {
-          options.ResultsDb = v;
-          return !v.empty();
-        },
-        "a file name"}},
-      {"--export",
-       {[&](const std::string& v) { return ParseId(v, options.Export); },
-        "a stored sweep's id, see --history"}},
-      {"--compare",
-       {[&](const std::string& v) {
-          options.Compare = v;
-          return !v.empty();
-        },
-        "a JSON result file, a stored sweep's id, last, history or median"}},
-      {"--against",
-       {[&](const std::string& v) {
-          options.Against = v;
-          return !v.empty() && v != "history" && v != "median";
-        },
-        "a JSON result file, a stored sweep's id, or last"}},
-      {"--host",
-       {[&](const std::string& v) {
-          options.Host = v;
-          return !v.empty();
-        },
-        "a host name, see --history --fleet"}},
-      {"--tolerance",
-       {[&](const std::string& v) { return ParsePercent(v, options.TolerancePercent); },
-        "a percentage from 0 to below 100"}},
-      {"--repeat",
-       {[&](const std::string& v) { return ParseRepeat(v, options.Repeat); },
-        "a number of sweeps from 1 to " + std::to_string(kMaxRepeat)}},
+  const auto keep = [](std::string& field) {
+    return [&field](const std::string& v, std::string&) {
+      field = v;
+      return !v.empty();
+    };
+  };
+  const auto turn = [](bool& field, bool value) {
+    return [&field, value](const std::string&, std::string&) {
+      field = value;
+      return true;
+    };
+  };
+  const auto fleet = [&](bool& field) {
+    return [&field, &options](const std::string& v, std::string&) {
+      field = true;
+      options.FleetUrl = v;
+      return true;
+    };
+  };
+  const std::vector<TOption> table = {
+      {"help", nullptr, turn(options.Help, true), ""},
+      {"version", nullptr, turn(options.Version, true), ""},
+      {"list-adapters", nullptr, turn(options.ListAdapters, true), ""},
+      {"history", nullptr, turn(options.History, true), ""},
+      {"no-store", nullptr, turn(options.NoStore, true), ""},
+      {"no-verify", nullptr, turn(options.Verify, false), ""},
+      {"csv", nullptr, turn(options.Csv, true), ""},
+      {"size", "WxH",
+       [&](const std::string& v, std::string&) {
+         return ParseFrameSize(v, options.FrameWidth, options.FrameHeight);
+       },
+       "WxH with both sides at least 1, e.g. 720x480 or 1440x1080"},
+      {"adapter", "N|UUID", keep(options.Adapter),
+       "an adapter index or a device UUID, see --list-adapters"},
+      {"versus", "N|UUID", keep(options.Versus),
+       "an adapter index or a device UUID, see --list-adapters"},
+      {"json", "FILE", keep(options.JsonFile), "a file name"},
+      {"tests", "LIST",
+       [&](const std::string& v, std::string& reason) {
+         TTestList list = ParseTestList(v);
+         reason = list.Error;
+         options.Tests = std::move(list.Rows);
+         return reason.empty();
+       },
+       "test names such as Test2,Test4 or catalogue rows from 0 such as 1,3, each once"},
+      {"sample-seconds", "S",
+       [&](const std::string& v, std::string&) { return ParseSeconds(v, options.SampleSeconds); },
+       "a number of seconds greater than 0, at most 3600"},
+      {"results-db", "FILE", keep(options.ResultsDb), "a file name"},
+      {"export", "ID",
+       [&](const std::string& v, std::string&) { return ParseId(v, options.Export); },
+       "a stored sweep's id, see --history"},
+      {"compare", "BASELINE", keep(options.Compare),
+       "a JSON result file, a stored sweep's id, last, history or median"},
+      {"against", "B",
+       [&](const std::string& v, std::string&) {
+         options.Against = v;
+         return !v.empty() && v != "history" && v != "median";
+       },
+       "a JSON result file, a stored sweep's id, or last"},
+      {"host", "NAME", keep(options.Host), "a host name, see --history --fleet"},
+      {"tolerance", "PCT",
+       [&](const std::string& v, std::string&) {
+         return ParsePercent(v, options.TolerancePercent);
+       },
+       "a percentage from 0 to below 100"},
+      {"repeat", "N",
+       [&](const std::string& v, std::string&) { return ParseRepeat(v, options.Repeat); },
+       "a number of sweeps from 1 to " + std::to_string(kMaxRepeat)},
+      {"push", "URL", fleet(options.Push), ""},
+      {"fleet", "URL", fleet(options.Fleet), ""},
   };
 
-  std::vector<std::string> given;
-  for (size_t k = 0; k < args.size(); ++k) {
-    // "--size=64x32" is "--size 64x32", as the other programs take it.
-    std::string arg = args[k];
-    std::optional<std::string> attached;
-    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
-      attached = arg.substr(equals + 1);
-      arg.resize(equals);
-      if (arg != "--push" && arg != "--fleet" && !valued.contains(arg)) {
-        return {std::nullopt, "taluvic-cli: " + arg + " takes no value; see taluvic-cli --help"};
-      }
+  QCommandLineParser parser;
+  for (const TOption& option : table) {
+    QStringList names{option.Name};
+    if (std::string_view(option.Name) == "help") {
+      names.prepend("h");
     }
-    given.push_back(arg);
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-    } else if (arg == "--version") {
-      options.Version = true;
-    } else if (arg == "--list-adapters") {
-      options.ListAdapters = true;
-    } else if (arg == "--history") {
-      options.History = true;
-    } else if (arg == "--no-store") {
-      options.NoStore = true;
-    } else if (arg == "--no-verify") {
-      options.Verify = false;
-    } else if (arg == "--push" || arg == "--fleet") {
-      (arg == "--push" ? options.Push : options.Fleet) = true;
-      // The URL is optional; no URL starts with a dash.
-      if (attached) {
-        options.FleetUrl = *attached;
-      } else if (k + 1 < args.size() && !args[k + 1].starts_with("-")) {
-        options.FleetUrl = args[++k];
-      }
-    } else if (const auto option = valued.find(arg); option != valued.end()) {
-      if (!attached && k + 1 == args.size()) {
-        return {std::nullopt, "taluvic-cli: " + arg + ": missing value (expected " +
-                                  option->second.second + "); see taluvic-cli --help"};
-      }
-      const std::string value = attached ? *attached : args[++k];
-      if (!option->second.first(value)) {
-        return {std::nullopt, BadValue(arg, value, option->second.second)};
-      }
-    } else {
-      return {std::nullopt, "taluvic-cli: unknown option '" + arg + "'; see taluvic-cli --help"};
+    parser.addOption(option.ValueName ? QCommandLineOption(names, "", option.ValueName)
+                                      : QCommandLineOption(names));
+  }
+  QStringList arguments{"taluvic-cli"};
+  for (const std::string& arg : WithFleetUrls(args, table)) {
+    arguments.append(QString::fromStdString(arg));
+  }
+  if (!parser.parse(arguments)) {
+    return {std::nullopt, ParserError(parser)};
+  }
+  if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
+    return {std::nullopt,
+            "taluvic-cli: unexpected argument '" + extra[0].toStdString() + "'" + kSeeHelp};
+  }
+
+  // In the order given, so that the last of an option given twice holds.
+  std::vector<std::string> given;
+  std::map<QString, qsizetype> taken;  // values of each option applied so far
+  for (const QString& name : parser.optionNames()) {
+    const auto option = std::find_if(table.begin(), table.end(), [&](const TOption& o) {
+      return name == o.Name || (name == "h" && std::string_view(o.Name) == "help");
+    });
+    const std::string dashed = (name.size() == 1 ? "-" : "--") + name.toStdString();
+    given.push_back(dashed);
+    const std::string value =
+        option->ValueName ? parser.values(name)[taken[name]++].toStdString() : "";
+    std::string reason;
+    if (!option->Apply(value, reason)) {
+      return {std::nullopt, BadValue(dashed, value, reason, option->Expected)};
     }
   }
   if (std::string error = Inconsistency(options, given); !error.empty()) {
@@ -261,6 +316,7 @@ TCliParse ParseCliOptions(const std::vector<std::string>& args) {
 std::string CliUsage() {
   return "Usage: taluvic-cli [options]\n"
          "Measures the NL-means kernel sweep on a graphics adapter and prints the report.\n"
+         "An option's value follows it or is joined to it by '=': --size 64x32, --size=64x32.\n"
          "\n"
          "  --size WxH            frame size (default 720x480; 1440x1080 is the other preset)\n"
          "  --adapter N|UUID      adapter index or device UUID (default 0)\n"
@@ -271,7 +327,9 @@ std::string CliUsage() {
          "                        pairs of neighbouring frames (exit 4 when it is slower)\n"
          "  --json FILE           also write the results to FILE as JSON, whole after every run\n"
          "                        (a regular file or a new one; it keeps its mode)\n"
-         "  --tests LIST          catalogue rows to run, in order (default 1,2,3; 0 is Test1)\n"
+         "  --tests LIST          the tests to run, in order: their names, such as Test2,Test4,\n"
+         "                        or their catalogue rows from 0, such as 1,3 (Test1 is row\n"
+         "                        0); not both in one list (default Test2,Test3,Test4)\n"
          "  --sample-seconds S    length of each of the four samples of a run (default 1)\n"
          "  --results-db FILE     the store that keeps every sweep that measured a run\n"
          "                        (default $XDG_DATA_HOME/taluvic/results.sqlite\n"
@@ -307,6 +365,12 @@ std::string CliUsage() {
          "                        order; each is printed, stored and compared, then each\n"
          "                        run's median and its interval over the sweeps\n"
          "  --no-verify           time the runs without checking their output first\n"
+         "  --csv                 write the table on standard output as CSV (RFC 4180) in\n"
+         "                        place of the text: a row per run of the sweep (of every\n"
+         "                        sweep under --repeat, without the medians), per run of the\n"
+         "                        comparison and its geometric mean after --compare, or per\n"
+         "                        stored sweep after --history; progress and notes stay on\n"
+         "                        standard error\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"

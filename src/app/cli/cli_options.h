@@ -34,8 +34,10 @@ struct TCliOptions {
   bool Push = false;     // send the stored sweeps the fleet's server lacks; measure nothing
   bool Fleet = false;    // --history and --compare read the fleet's server
   int32_t Repeat = 1;    // sweeps measured one after the other
+  bool Csv = false;      // standard output has the table as CSV in place of the text
   bool Help = false;
   bool Version = false;
+  bool operator==(const TCliOptions&) const = default;
 };
 
 inline constexpr int32_t kMaxRepeat = 100;

@@ -15,9 +15,11 @@
 
 #include "benchmark.h"
 #include "cli_options.h"
+#include "csv_tables.h"
 #include "d3d9/adapter_choice.h"
 #include "exit_status.h"
 #include "interrupt.h"
+#include "limits_summary.h"
 #include "phase_summary.h"
 #include "repeat_summary.h"
 #include "report_format.h"
@@ -195,7 +197,7 @@ int main(int argc, char** argv) {
       saver->Save(*controller.Result());
     }
   });
-  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0);
+  TTerminalView view(controller, output, isatty(STDERR_FILENO) != 0, !options.Csv);
   // With --repeat: the sweeps so far, and whether a comparison found one slower.
   std::vector<TSweepResult> sweeps;
   bool foundSlower = false;
@@ -203,11 +205,18 @@ int main(int argc, char** argv) {
     // Before Start: a sweep that fails at its first run has ended when Start returns.
     signalWatch.SetSweeping(true);
     const auto repetition = static_cast<int32_t>(sweeps.size());
-    return controller.Start(options.FrameWidth, options.FrameHeight,
-                            RepetitionOrder(controller.Plan(), repetition));
+    std::vector<int32_t> order = RepetitionOrder(controller.Plan(), repetition);
+    view.SetSweepNumber(repetition + 1, options.Repeat);
+    if (options.Repeat > 1 && !options.Csv) {
+      const bool reversed = order != RepetitionOrder(controller.Plan(), 0);
+      output.Write("Sweep " + std::to_string(repetition + 1) + " of " +
+                   std::to_string(options.Repeat) +
+                   (reversed ? " (its runs measured in reverse order)" : "") + "\n");
+    }
+    return controller.Start(options.FrameWidth, options.FrameHeight, std::move(order));
   };
   // What the machine did, on standard error after each side's report.
-  const auto notes = [](const TSweepResult& sweep) {
+  const auto notes = [](const TSweepResult& sweep, const std::string& limitsProblem) {
     if (const std::string spread = SampleSpreadLine(sweep); !spread.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", spread.c_str());
     }
@@ -217,10 +226,17 @@ int main(int argc, char** argv) {
     if (const std::string phases = PhaseSharesLine(sweep); !phases.empty()) {
       std::fprintf(stderr, "taluvic-cli: %s\n", phases.c_str());
     }
+    if (const std::string limits = LimitSharesLine(sweep); !limits.empty()) {
+      std::fprintf(stderr, "taluvic-cli: %s\n", limits.c_str());
+    }
+    if (!limitsProblem.empty()) {
+      std::fprintf(stderr, "taluvic-cli: this device's limits were not measured: %s\n",
+                   limitsProblem.c_str());
+    }
   };
   QObject::connect(&controller, &TRunController::SweepEnded, [&] {
     const TSweepResult& sweep = *controller.Result();
-    notes(sweep);
+    notes(sweep, controller.LimitsProblem(0));
     // A lost device was told when it was lost.
     if (sweep.Status == TSweepStatus::Failed && !sweep.Failure()->DeviceLost()) {
       const TRunResult& failure = *sweep.Failure();
@@ -229,6 +245,11 @@ int main(int argc, char** argv) {
     int status = SweepStatus(sweep, signalWatch.Received(), output);
     if (saver && !saver->SaveLast(sweep) && status == kExitComplete) {
       status = kExitFailed;
+    }
+    // The comparison's table, when there is one, holds the sweep's rates.
+    if (options.Csv && options.Compare.empty()) {
+      TCsvRows rows = SweepCsv(sweep);
+      output.Write(CsvText(sweeps.empty() ? rows : TCsvRows(rows.begin() + 1, rows.end())));
     }
     const int comparison = results.AfterSweep(sweep);
     foundSlower = foundSlower || comparison == kExitSlowerThanBaseline;
@@ -247,7 +268,7 @@ int main(int argc, char** argv) {
           return;
         }
       }
-      notes(*other);
+      notes(*other, controller.LimitsProblem(1));
       results.AfterSweep(*other);
       const int paired = PrintPairedComparison(output, sweep, *other, controller.Pairs(),
                                                options.TolerancePercent);
@@ -260,7 +281,7 @@ int main(int argc, char** argv) {
     if (status == kExitComplete && static_cast<int32_t>(sweeps.size()) < options.Repeat) {
       // Once this signal's handlers are done: the next sweep starts afresh.
       QTimer::singleShot(0, [&] {
-        if (output.Write("\n")) {
+        if (options.Csv || output.Write("\n")) {
           start();
         } else {
           app.exit(OutputStatus(output));
@@ -268,7 +289,7 @@ int main(int argc, char** argv) {
       });
       return;
     }
-    if (options.Repeat > 1 && output.Error() == 0) {
+    if (options.Repeat > 1 && !options.Csv && output.Error() == 0) {
       output.Write("\n");
       for (const std::string& line : RepeatSummaryLines(sweeps)) {
         output.Write(line + "\n");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comparison_table.h"
+#include "csv_tables.h"
 #include "exit_status.h"
 #include "fleet_commands.h"
 #include "history_table.h"
@@ -45,13 +46,14 @@ TJudgedComparison Judged(TStoredSweeps& stored, const TSweepResult& baseline,
   return CompareSweeps(baseline, baselineName, current, currentName, tolerancePercent, {});
 }
 
-// Prints the comparison; returns its exit status.
-int PrintComparison(TStandardOutput& output, const TJudgedComparison& judged) {
+// Prints the comparison, as CSV with `csv`; returns its exit status.
+int PrintComparison(TStandardOutput& output, const TJudgedComparison& judged, bool csv) {
   if (!judged.Problem.empty()) {
     std::fprintf(stderr, "taluvic-cli: --compare: cannot compare: %s\n", judged.Problem.c_str());
     return kExitBadInput;
   }
-  if (!PrintLines(output, judged.Lines)) {
+  if (csv ? !output.Write(CsvText(ComparisonCsv(*judged.Comparison)))
+          : !PrintLines(output, judged.Lines)) {
     return OutputStatus(output);
   }
   if (FoundSlowdown(*judged.Comparison)) {
@@ -76,7 +78,11 @@ int History(const TCliOptions& options, TStandardOutput& output) {
     if (!options.Host.empty()) {
       std::erase_if(lines, [&](const TSweepLine& line) { return line.Host != options.Host; });
     }
-    PrintLines(output, options.Fleet ? FleetHistoryLines(lines) : HistoryLines(lines));
+    if (options.Csv) {
+      output.Write(CsvText(HistoryCsv(lines)));
+    } else {
+      PrintLines(output, options.Fleet ? FleetHistoryLines(lines) : HistoryLines(lines));
+    }
     return OutputStatus(output);
   } catch (const TStoreError& error) {
     std::fprintf(stderr, "taluvic-cli: --history%s: %s%s\n", options.Fleet ? " --fleet" : "",
@@ -116,8 +122,10 @@ int CompareTwo(const TCliOptions& options, TStandardOutput& output) {
     std::fprintf(stderr, "taluvic-cli: --compare: %s\n", baseline.Error.c_str());
     return kExitBadInput;
   }
-  return PrintComparison(output, Judged(stored, *baseline.Result, baseline.Name, *current.Result,
-                                        current.Name, current.Id, options.TolerancePercent));
+  return PrintComparison(output,
+                         Judged(stored, *baseline.Result, baseline.Name, *current.Result,
+                                current.Name, current.Id, options.TolerancePercent),
+                         options.Csv);
 }
 
 }  // namespace
@@ -178,7 +186,7 @@ int TCliResults::AfterSweep(const TSweepResult& sweep) {
   if (!FBaseline) {
     return kExitComplete;
   }
-  if (!FOutput.Write("\n")) {
+  if (!FOptions.Csv && !FOutput.Write("\n")) {
     return OutputStatus(FOutput);
   }
   // The sweep's id in the store its noise is learned from, when it is there: this
@@ -194,6 +202,8 @@ int TCliResults::AfterSweep(const TSweepResult& sweep) {
       // Told once, as the comparison reads the server.
     }
   }
-  return PrintComparison(FOutput, Judged(stored, *FBaseline, FBaselineName, sweep, "this sweep",
-                                         storedId, FOptions.TolerancePercent));
+  return PrintComparison(FOutput,
+                         Judged(stored, *FBaseline, FBaselineName, sweep, "this sweep", storedId,
+                                FOptions.TolerancePercent),
+                         FOptions.Csv);
 }

@@ -2,14 +2,20 @@
 #include "terminal_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
-TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress)
+TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output, bool showProgress,
+                             bool printReport)
     : FController(controller),
       FOutput(output),
       FReport(controller.Options().DecimalSeparator),
-      FShowProgress(showProgress) {
-  connect(&controller, &TRunController::Cleared, this, [this] { FReport.Reset(); });
+      FShowProgress(showProgress),
+      FPrintReport(printReport) {
+  connect(&controller, &TRunController::Cleared, this, [this] {
+    FReport.Reset();
+    FSweepStart = std::chrono::steady_clock::now();
+  });
   connect(&controller, &TRunController::RunStarted, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::RunEnded, this, &TTerminalView::PrintNewLines);
   connect(&controller, &TRunController::DeviceLost, this, &TTerminalView::PrintDeviceLost);
@@ -20,6 +26,9 @@ TTerminalView::TTerminalView(TRunController& controller, TStandardOutput& output
 }
 
 void TTerminalView::PrintNewLines() {
+  if (!FPrintReport) {
+    return;
+  }
   for (const std::string& line : FReport.NewLines(*FController.Result())) {
     ClearProgress();
     if (!FOutput.Write(line + "\n")) {
@@ -36,6 +45,36 @@ std::string TTerminalView::RunText() const {
          ", t=" + std::to_string(FController.Temporal());
 }
 
+void TTerminalView::SetSweepNumber(int32_t sweep, int32_t sweeps) {
+  FSweep = sweep;
+  FSweeps = sweeps;
+}
+
+std::string TTerminalView::TimeLeftText() const {
+  if (FController.SamplesDone() == 0 && FController.RunsBefore() == 0) {
+    return {};
+  }
+  const double done =
+      (FController.RunsBefore() +
+       std::min(FController.SamplesDone(), kSamplesPerRun) / static_cast<double>(kSamplesPerRun)) /
+      FController.RunCount();
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - FSweepStart).count();
+  const double sweepSeconds = elapsed / done;
+  const auto left = static_cast<int64_t>(
+      std::lround(sweepSeconds * (1.0 - done) + sweepSeconds * (FSweeps - FSweep)));
+  char text[32];
+  if (left >= 3600) {
+    std::snprintf(text, sizeof text, ", %lld:%02lld:%02lld left",
+                  static_cast<long long>(left / 3600), static_cast<long long>(left / 60 % 60),
+                  static_cast<long long>(left % 60));
+  } else {
+    std::snprintf(text, sizeof text, ", %lld:%02lld left", static_cast<long long>(left / 60),
+                  static_cast<long long>(left % 60));
+  }
+  return text;
+}
+
 void TTerminalView::PrintDeviceLost() {
   ClearProgress();
   const TRunResult& run = FController.Result()->Runs[FController.RunIndex()];
@@ -48,8 +87,11 @@ void TTerminalView::UpdateProgress() {
     return;
   }
   const int sample = std::min(FController.SamplesDone() + 1, kSamplesPerRun);
-  const std::string progress =
-      RunText() + ", sample " + std::to_string(sample) + " of " + std::to_string(kSamplesPerRun);
+  const std::string sweep =
+      FSweeps > 1 ? "sweep " + std::to_string(FSweep) + " of " + std::to_string(FSweeps) + ", "
+                  : "";
+  const std::string progress = sweep + RunText() + ", sample " + std::to_string(sample) + " of " +
+                               std::to_string(kSamplesPerRun) + TimeLeftText();
   if (FProgressShown && progress == FProgress) {
     return;
   }

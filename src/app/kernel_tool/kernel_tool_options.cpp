@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/kernel_tool/kernel_tool_options.h"
 
+#include <QCommandLineParser>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -36,92 +38,130 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// The parser's own complaint, starting with the option it names: "--radius: missing value
+// after '--radius'", "--speed: is not an option".
+std::string ParserError(const QCommandLineParser& parser) {
+  if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+    const std::string name = unknown[0].toStdString();
+    return (name.size() == 1 ? "-" : "--") + name + ": is not an option";
+  }
+  std::string text = parser.errorText().toStdString();  // "Missing value after '--radius'."
+  const size_t open = text.find('\'');
+  const size_t close = text.rfind('\'');
+  if (!text.empty() && text.back() == '.') {
+    text.pop_back();
+  }
+  if (!text.empty()) {
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  return open < close ? text.substr(open + 1, close - open - 1) + ": " + text : text;
+}
+
 }  // namespace
 
 KernelToolCommandLine ParseKernelToolOptions(std::span<const std::string_view> arguments) {
   KernelToolCommandLine line;
   KernelToolOptions& options = line.Options;
-  bool patternGiven = false;
   auto fail = [&](std::string error) {
     line.Error = std::move(error);
     return line;
   };
 
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      options.Help = true;
-      return line;
+  const QCommandLineOption help({"h", "help"}, "");
+  const QCommandLineOption version("version", "");
+  const QCommandLineOption listAdapters("list-adapters", "");
+  const QCommandLineOption check("check", "");
+  const QCommandLineOption adapter("adapter", "", "N|UUID");
+  const QCommandLineOption size("size", "", "WxH");
+  const QCommandLineOption radius("radius", "", "R");
+  const QCommandLineOption h2("h2", "", "X");
+  const QCommandLineOption offset("offset", "", "X");
+  const QCommandLineOption framePattern("frames", "", "PATTERN");
+  const QCommandLineOption input("input", "", "FILE");
+  const QCommandLineOption output("output", "", "FILE");
+  QCommandLineParser parser;
+  parser.addOptions({help, version, listAdapters, check, adapter, size, radius, h2, offset,
+                     framePattern, input, output});
+  QStringList words{"taluvic-kernel"};
+  for (const std::string_view argument : arguments) {
+    words.append(QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size())));
+  }
+  if (!parser.parse(words)) {
+    return fail(ParserError(parser));
+  }
+  if (parser.isSet(help)) {
+    options.Help = true;
+    return line;
+  }
+  if (parser.isSet(version)) {
+    options.Version = true;
+    return line;
+  }
+  options.ListAdapters = parser.isSet(listAdapters);
+  options.Check = parser.isSet(check);
+  // The last of an option given twice holds.
+  const auto value = [&](const QCommandLineOption& option) -> std::optional<std::string> {
+    if (!parser.isSet(option)) {
+      return std::nullopt;
     }
-    if (argument == "--version") {
-      options.Version = true;
-      return line;
+    return parser.value(option).toStdString();
+  };
+  for (const QString& name : parser.positionalArguments()) {
+    const std::string argument = name.toStdString();
+    if (!options.Kernel.empty()) {
+      return fail(Quoted("kernel", argument, "is a second kernel name; give one"));
     }
-    if (argument == "--list-adapters") {
-      options.ListAdapters = true;
-      continue;
+    std::optional<KernelIdentity> kernel = ParseKernelName(argument);
+    if (!kernel) {
+      return fail(Quoted("kernel", argument,
+                         "is not a kernel name (PS1T0..PS3T2, PS4EVENT0..3, PS4ODDT0..3)"));
     }
-    if (argument == "--check") {
-      options.Check = true;
-      continue;
+    options.Kernel = argument;
+    options.Name = *kernel;
+  }
+  if (const auto text = value(adapter)) {
+    options.Adapter = *text;
+  }
+  if (const auto text = value(size);
+      text && !ParseSize(*text, options.FrameWidth, options.FrameHeight)) {
+    return fail(Quoted("--size", *text, "is not a frame size WxH of 1 to 16384 pixels"));
+  }
+  if (const auto text = value(radius)) {
+    std::optional<int> r = ParseNumber<int>(*text);
+    // `range` = 2r + 1 is a loop count of at most 255.
+    if (!r || *r < 0 || *r > 127) {
+      return fail(Quoted("--radius", *text, "is not a spatial radius from 0 to 127"));
     }
-    if (!argument.starts_with("-")) {
-      if (!options.Kernel.empty()) {
-        return fail(Quoted("kernel", argument, "is a second kernel name; give one"));
-      }
-      std::optional<KernelIdentity> name = ParseKernelName(argument);
-      if (!name) {
-        return fail(Quoted("kernel", argument,
-                           "is not a kernel name (PS1T0..PS3T2, PS4EVENT0..3, PS4ODDT0..3)"));
-      }
-      options.Kernel = argument;
-      options.Name = *name;
-      continue;
+    options.Parameters.SpaceRadius = *r;
+  }
+  if (const auto text = value(h2)) {
+    std::optional<float> number = ParseNumber<float>(*text);
+    if (!number || !std::isfinite(*number) || *number < 0.0f) {
+      return fail(Quoted("--h2", *text, "is not a finite, non-negative number"));
     }
-    if (i + 1 == arguments.size()) {
-      return fail(std::string(argument) + ": needs a value, or is not an option");
+    options.Parameters.H2 = *number;
+  }
+  if (const auto text = value(offset)) {
+    std::optional<float> number = ParseNumber<float>(*text);
+    if (!number || !std::isfinite(*number)) {
+      return fail(Quoted("--offset", *text, "is not a finite number"));
     }
-    std::string_view value = arguments[++i];
-    if (argument == "--adapter") {
-      options.Adapter = value;
-    } else if (argument == "--size") {
-      if (!ParseSize(value, options.FrameWidth, options.FrameHeight)) {
-        return fail(Quoted(argument, value, "is not a frame size WxH of 1 to 16384 pixels"));
-      }
-    } else if (argument == "--radius") {
-      std::optional<int> r = ParseNumber<int>(value);
-      // `range` = 2r + 1 is a loop count of at most 255.
-      if (!r || *r < 0 || *r > 127) {
-        return fail(Quoted(argument, value, "is not a spatial radius from 0 to 127"));
-      }
-      options.Parameters.SpaceRadius = *r;
-    } else if (argument == "--h2") {
-      std::optional<float> h2 = ParseNumber<float>(value);
-      if (!h2 || !std::isfinite(*h2) || *h2 < 0.0f) {
-        return fail(Quoted(argument, value, "is not a finite, non-negative number"));
-      }
-      options.Parameters.H2 = *h2;
-    } else if (argument == "--offset") {
-      std::optional<float> offset = ParseNumber<float>(value);
-      if (!offset || !std::isfinite(*offset)) {
-        return fail(Quoted(argument, value, "is not a finite number"));
-      }
-      options.Parameters.Offset = *offset;
-    } else if (argument == "--frames") {
-      std::optional<FramePattern> pattern = ParseFramePattern(value);
-      if (!pattern) {
-        return fail(
-            Quoted(argument, value, "is not a pattern (constant:V, ramp, noise:SEED, impulse)"));
-      }
-      options.Pattern = *pattern;
-      patternGiven = true;
-    } else if (argument == "--input") {
-      options.InputFiles.emplace_back(value);
-    } else if (argument == "--output") {
-      options.OutputFile = value;
-    } else {
-      return fail(std::string(argument) + ": is not an option");
+    options.Parameters.Offset = *number;
+  }
+  const bool patternGiven = parser.isSet(framePattern);
+  if (const auto text = value(framePattern)) {
+    std::optional<FramePattern> pattern = ParseFramePattern(*text);
+    if (!pattern) {
+      return fail(
+          Quoted("--frames", *text, "is not a pattern (constant:V, ramp, noise:SEED, impulse)"));
     }
+    options.Pattern = *pattern;
+  }
+  for (const QString& file : parser.values(input)) {
+    options.InputFiles.push_back(file.toStdString());
+  }
+  if (const auto text = value(output)) {
+    options.OutputFile = *text;
   }
 
   if (options.ListAdapters) {
@@ -151,6 +191,7 @@ KernelToolCommandLine ParseKernelToolOptions(std::span<const std::string_view> a
 std::string KernelToolUsage() {
   return R"(Usage: taluvic-kernel KERNEL [options]
 Runs one kernel (PS2T0, PS4ODDT1, ...) once on a frame set and writes its output.
+An option's value follows it or is joined to it by '=': --size 64x32, --size=64x32.
 
   --adapter N|UUID   the adapter to use (default: the first); --list-adapters shows them
   --size WxH         frame size in pixels (default 32x8); a row holds 3W samples

@@ -5,7 +5,8 @@
 
 #include "html_escape.h"
 
-std::string Document(const THtmlPage& page, const std::string& kind, const std::string& jsonUrl) {
+std::string Document(const THtmlPage& page, const std::string& kind, const std::string& jsonUrl,
+                     const std::string& csvUrl) {
   // The scripts are files of this server's own: the policy sent with every page allows no
   // inline script, so that a name that slipped past escaping still could not run.
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -14,15 +15,17 @@ std::string Document(const THtmlPage& page, const std::string& kind, const std::
          " - taluvic</title>\n"
          "<link rel=\"stylesheet\" href=\"/static/taluvic-web.css\">\n"
          "<link rel=\"icon\" href=\"data:,\">\n"
-         "<script src=\"/static/chart.js\" defer></script>\n"
+         "<script src=\"/static/taluvic-charts.js\" defer></script>\n"
          "<script src=\"/static/taluvic-web.js\" defer></script>\n</head>\n<body>\n"
          "<header><nav><a href=\"/\">Sweeps</a> <a href=\"/leaderboard\">Leaderboard</a> "
          "<a href=\"/compare\">Compare</a></nav></header>\n"
          "<main data-page=\"" +
          Escaped(kind) + "\"" + (jsonUrl.empty() ? "" : " data-json=\"" + Escaped(jsonUrl) + "\"") +
          ">\n<h1>" + Escaped(page.Title) + "</h1>\n" + page.Body +
-         (jsonUrl.empty() ? ""
-                          : "<p class=\"json\">" + Link(jsonUrl, "This page as JSON") + "</p>\n") +
+         (jsonUrl.empty()
+              ? ""
+              : "<p class=\"json\">" + Link(jsonUrl, "This page as JSON") +
+                    (csvUrl.empty() ? "" : " " + Link(csvUrl, "Its table as CSV")) + "</p>\n") +
          "</main>\n</body>\n</html>\n";
 }
 

@@ -13,8 +13,10 @@ struct THtmlPage {
 };
 
 // The whole document. `kind` names the page for its script ("sweep", "trend", ...), which
-// draws the charts from the page's JSON at `jsonUrl` (none when empty).
-std::string Document(const THtmlPage& page, const std::string& kind, const std::string& jsonUrl);
+// draws the charts from the page's JSON at `jsonUrl` (none when empty); `csvUrl`: its table
+// as CSV, linked beside the JSON (none when empty).
+std::string Document(const THtmlPage& page, const std::string& kind, const std::string& jsonUrl,
+                     const std::string& csvUrl);
 
 std::string Link(const std::string& url, const std::string& text);
 // `path` with the parameters whose value is not empty, percent-encoded: "/trend?host=A%20B".

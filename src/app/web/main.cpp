@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,9 +27,6 @@ constexpr int kExitBadInput = 2;
 
 // How long a page may wait for the fleet's server, to connect or for one statement.
 constexpr std::chrono::milliseconds kFleetStep = 10s;
-
-// Debian's copy (libjs-chart.js), kept up to date with the system's.
-constexpr const char* kChartScriptPath = "/usr/share/javascript/chart.js/chart.min.js";
 
 // What is served: the views of a store (one per worker), how the log names it and how a
 // view that cannot be made is told; or why there is none (with the exit status).
@@ -110,12 +106,6 @@ int main(int argc, char** argv) {
     return commandLine.ExitStatus;
   }
   const TWebOptions& options = *commandLine.Options;
-  QFile chartScript(kChartScriptPath);
-  if (!chartScript.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "taluvic-web: cannot read Chart.js at '%s': %s (install libjs-chart.js)\n",
-                 kChartScriptPath, qPrintable(chartScript.errorString()));
-    return kExitFailed;
-  }
   const TServed served = options.Fleet ? FleetServed(options) : LocalServed(options);
   if (!served.MakeView) {
     std::fprintf(stderr, "taluvic-web: %s\n", served.Error.c_str());
@@ -123,7 +113,7 @@ int main(int argc, char** argv) {
   }
   std::optional<TWebServer> server;
   try {
-    server.emplace(served.MakeView, chartScript.readAll().toStdString(), options.HostNames);
+    server.emplace(served.MakeView, options.HostNames);
   } catch (const TStoreError& error) {
     std::fprintf(stderr, "taluvic-web: %s: %s\n", served.Unreadable.c_str(), error.what());
     return kExitFailed;

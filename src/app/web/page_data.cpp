@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "catalogue/test_catalogue.h"
 #include "comparison_table.h"
 #include "frame_size.h"
+#include "limits_summary.h"
 #include "printable_text.h"
 #include "result_intervals.h"
 #include "stored_comparison.h"
@@ -76,6 +78,31 @@ TPageProblem NoSweep(const std::string& id) {
 
 int32_t RunSlot(int32_t temporal, int32_t radius) {
   return temporal * kRadiiPerBlock + radius - kMinRadius;
+}
+
+std::optional<TFramePhases> FramePhases(const std::vector<TPhaseTimes>& phases) {
+  TPhaseTimes sum;
+  for (const TPhaseTimes& sample : phases) {
+    sum.Frames += sample.Frames;
+    sum.WallSeconds += sample.WallSeconds;
+    sum.UploadSeconds += sample.UploadSeconds;
+    sum.FilterSeconds += sample.FilterSeconds;
+    sum.ReadBackSeconds += sample.ReadBackSeconds;
+  }
+  if (sum.Frames <= 0) {
+    return std::nullopt;
+  }
+  const double frames = sum.Frames;
+  return TFramePhases{sum.Frames, sum.UploadSeconds / frames, sum.FilterSeconds / frames,
+                      sum.ReadBackSeconds / frames, std::max(0.0, sum.HostSeconds()) / frames};
+}
+
+// A test's row in the catalogue; a name no row has (of another version) comes after them.
+size_t CatalogueRank(const std::string& name) {
+  return static_cast<size_t>(
+      std::find_if(TestInfos.begin(), TestInfos.end(),
+                   [&](const TTestInfo& info) { return info.Name == name; }) -
+      TestInfos.begin());
 }
 
 }  // namespace
@@ -196,8 +223,11 @@ std::vector<TRunFigures> RunFigures(const TSweepResult& sweep) {
     if (run.Status != TRunStatus::Measured) {
       continue;
     }
-    TRunFigures figure{key, {}, OtherShare(run.Evidence), {}};
+    TRunFigures figure{key, {}, OtherShare(run.Evidence), {}, FramePhases(run.Phases)};
     figure.Interval = RunRateInterval(sweep, key);
+    if (const auto shares = RunLimitShares(sweep, k)) {
+      figure.LimitShares = LimitSharesText(*shares);
+    }
     if (run.Calibration) {
       figure.StepsPerSecond = run.Calibration->StepsPerSecond;
     }
@@ -225,8 +255,9 @@ TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
     TTrendTest& test = trend.Tests.emplace_back(TTrendTest{name, {}});
     for (int32_t t = 0; t <= kMaxTemporal; ++t) {
       for (int32_t r = kMinRadius; r <= kMaxRadius; ++r) {
-        test.Runs.push_back(
-            {t, r, std::vector<std::optional<double>>(count), std::vector<bool>(count, false)});
+        test.Runs.push_back({t, r, std::vector<std::optional<double>>(count),
+                             std::vector<std::optional<TInterval>>(count),
+                             std::vector<bool>(count, false)});
       }
     }
     return test;
@@ -239,9 +270,10 @@ TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
       const TRunKey key = sweep.Plan.Run(k);
       const TRunResult& run = sweep.Run(key);
       if (run.Status == TRunStatus::Measured) {
-        testNamed(sweep.Plan.Test(key.TestPos).Name)
-            .Runs[RunSlot(key.Temporal, key.Radius)]
-            .Fps[i] = run.Rate;
+        TTrendRun& line =
+            testNamed(sweep.Plan.Test(key.TestPos).Name).Runs[RunSlot(key.Temporal, key.Radius)];
+        line.Fps[i] = run.Rate;
+        line.Intervals[i] = RunRateInterval(sweep, key);
       }
     }
     for (size_t j = i; j-- > 0;) {
@@ -259,12 +291,16 @@ TTrend TrendOf(TResultsView& view, const std::vector<TStoredSweep>& sweeps) {
       point.Baseline = sweeps[j].Id;
       point.SlowerCount = comparison.SlowerCount;
       for (const TRunComparison& run : comparison.Runs) {
-        if (run.Verdict && run.Verdict->Outcome == TOutcome::Slower) {
+        if (const TRunVerdict* shown = run.Shown(); shown && shown->Outcome == TOutcome::Slower) {
           testNamed(run.Test).Runs[RunSlot(run.T, run.R)].Slower[i] = true;
         }
       }
       break;
     }
   }
+  std::stable_sort(trend.Tests.begin(), trend.Tests.end(),
+                   [](const TTrendTest& a, const TTrendTest& b) {
+                     return CatalogueRank(a.Name) < CatalogueRank(b.Name);
+                   });
   return trend;
 }

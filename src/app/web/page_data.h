@@ -39,13 +39,27 @@ struct TSweepList {
   TSweepFacets Facets;
 };
 
+// Where a run's frame time went, in seconds a frame, over the passes its samples' phases
+// timed on both clocks (run_result.h). The host's is what the device's phases leave of the
+// wall time, none where the device's clock overran it.
+struct TFramePhases {
+  int32_t Frames = 0;
+  double Upload = 0.0;
+  double Filter = 0.0;
+  double ReadBack = 0.0;
+  double Host = 0.0;
+};
+
 // A measured run's figures beside its rate: the interval the result states for it (where
-// the next sweep would measure it), and what the machine did while it ran, when recorded.
+// the next sweep would measure it), what the machine did while it ran and where its time
+// went, when recorded.
 struct TRunFigures {
   TRunKey Key;
   std::optional<TInterval> Interval;
   std::optional<double> OtherShare;
   std::optional<double> StepsPerSecond;
+  std::optional<TFramePhases> Phases;
+  std::string LimitShares;  // "filter at 73% of this device's arithmetic peak; ...", or empty
 };
 
 struct TSweepPage {
@@ -72,8 +86,9 @@ struct TLeaderboard {
 struct TTrendRun {
   int32_t Temporal = 0;
   int32_t Radius = 0;
-  std::vector<std::optional<double>> Fps;  // by sweep; none where not measured
-  std::vector<bool> Slower;                // than the sweep's baseline
+  std::vector<std::optional<double>> Fps;           // by sweep; none where not measured
+  std::vector<std::optional<TInterval>> Intervals;  // of each sweep's rate, as it states it
+  std::vector<bool> Slower;                         // than the sweep's baseline
 };
 
 struct TTrendTest {
@@ -92,7 +107,7 @@ struct TTrend {
   bool NamesMachines = false;
   TSweepFilter Filter;              // host, adapter and frame size
   std::vector<TTrendSweep> Sweeps;  // oldest first
-  std::vector<TTrendTest> Tests;
+  std::vector<TTrendTest> Tests;    // in the catalogue's order
 };
 
 // ?host=&adapter=&size=WxH&status=&page=N

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages.h"
 
+#include "comparison_table.h"
 #include "frame_size.h"
 #include "html_escape.h"
 #include "report_format.h"
 #include "score_rules.h"
 #include "sweep_report.h"
+#include "text_table.h"
 #include "utc_time.h"
 
 namespace {
@@ -113,13 +115,16 @@ THtmlPage SweepListHtml(const TSweepList& list) {
                 (total.Total ? std::to_string(*total.Total) : "-");
     }
     const std::string size = FrameSizeText(line.FrameWidth, line.FrameHeight);
+    const std::string peak =
+        line.PeakCandidatesPerSecond ? FixedNumber(*line.PeakCandidatesPerSecond / 1e9, 2) : "-";
     rows.push_back({SweepLink(line.Id), Escaped(line.Date), Escaped(line.Host),
-                    Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals,
+                    Escaped(line.Adapter), Escaped(size), Escaped(line.Status), totals, peak,
                     Link(TrendUrl(line.Host, line.Adapter, size), "trend")});
   }
-  body += MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
-                       "Status", "Totals", ""},
-                      rows, {true, false, false, false, false, false, false, false}, "sweeps");
+  body +=
+      MarkupTable({"Sweep", "Date", HostHeading(list.NamesMachines), "Adapter", "Frame size",
+                   "Status", "Totals", "Peak (G candidates/s)", ""},
+                  rows, {true, false, false, false, false, false, false, true, false}, "sweeps");
   const auto pageUrl = [&](int64_t page) {
     return UrlWith("/", {{"host", filter.Host.value_or("")},
                          {"adapter", filter.Adapter.value_or("")},
@@ -135,7 +140,7 @@ THtmlPage SweepListHtml(const TSweepList& list) {
     body += Link(pageUrl(list.Page + 1), "Older");
   }
   body += "</nav>\n";
-  return {"Sweeps", body};
+  return {list.NamesMachines ? "Sweeps of the fleet" : "Sweeps", body};
 }
 
 THtmlPage SweepPageHtml(const TSweepPage& page) {
@@ -160,7 +165,8 @@ THtmlPage SweepPageHtml(const TSweepPage& page) {
           Link(TrendUrl(page.Host, adapter.Name, sweep.SizeText()), "Trend of this adapter") +
           "</p>\n" + ComparisonForm(std::nullopt, page.Id);
   body += "<h2>Report</h2>\n" + Preformatted(ReportLines(sweep, "."), "report");
-  body += "<h2>Charts</h2>\n<div class=\"charts\" id=\"charts\"></div>\n";
+  body += "<h2>Charts</h2>\n<div id=\"charts\"></div>\n";
+  body += "<h2>Where the time goes</h2>\n<div id=\"phases\"></div>\n";
 
   std::vector<std::vector<std::string>> rows;
   size_t next = 0;  // in page.Figures, which holds the measured runs in this order
@@ -199,16 +205,18 @@ THtmlPage ComparisonHtml(const TComparisonPage& page) {
     body += "<p class=\"problem\">Cannot compare: " + Escaped(page.Problem) + "</p>\n";
   }
   if (page.Comparison) {
-    body += Preformatted(page.Lines, "report");
-    body += "<div class=\"charts\" id=\"charts\"></div>\n";
+    body += "<div id=\"charts\"></div>\n";
     std::vector<std::vector<std::string>> rows;
     for (const TRunComparison& run : page.Comparison->Runs) {
       rows.push_back({run.Test, std::to_string(run.T), std::to_string(run.R),
                       Optional(run.BaselineFps, 2), Optional(run.Fps, 2), Optional(run.Ratio, 3),
-                      run.Verdict ? OutcomeName(run.Verdict->Outcome) : "no samples"});
+                      run.Shown() ? IntervalText(run.Shown()->RatioInterval, 3) : "",
+                      RunVerdictCell(run)});
     }
-    body += Table({"Test", "t", "r", "Baseline fps", "fps", "Ratio", "Verdict"}, rows,
-                  {false, true, true, true, true, true, false}, "comparison");
+    body += "<h2>Runs</h2>\n" +
+            Table({"Test", "t", "r", "Baseline fps", "fps", "Ratio", "95% interval", "Verdict"},
+                  rows, {false, true, true, true, true, true, true, false}, "comparison");
+    body += "<h2>In full</h2>\n" + Preformatted(page.Lines, "report");
   }
   std::string title = "Compare";
   if (page.BaselineId && page.CurrentId) {
@@ -249,14 +257,15 @@ THtmlPage LeaderboardHtml(const TLeaderboard& leaderboard) {
 
 THtmlPage TrendHtml(const TTrend& trend) {
   const TSweepFilter& filter = trend.Filter;
-  std::string body =
-      Facts({{"Adapter", filter.Adapter.value_or("")},
-             {"Frame size", SizeOf(filter)},
-             {HostHeading(trend.NamesMachines), filter.Host.value_or("every host")}});
+  std::string body = Facts(
+      {{"Adapter", filter.Adapter.value_or("")},
+       {"Frame size", SizeOf(filter)},
+       {HostHeading(trend.NamesMachines),
+        filter.Host.value_or(trend.NamesMachines ? "every machine of the fleet" : "every host")}});
   body += "<p>The latest " + std::to_string(kTrendSweeps) +
           " sweeps at most, each compared with the latest earlier one it can be; a run slower "
           "than there is marked.</p>\n";
-  body += "<div class=\"charts\" id=\"charts\"></div>\n";
+  body += "<div id=\"charts\"></div>\n";
   std::vector<std::vector<std::string>> rows;
   for (const TTrendSweep& sweep : trend.Sweeps) {
     rows.push_back(
@@ -269,7 +278,7 @@ THtmlPage TrendHtml(const TTrend& trend) {
   }
   body += MarkupTable({"Sweep", "Date", "Compared with", "Verdict"}, rows,
                       {true, false, true, false}, "trend");
-  return {"Trend", body};
+  return {trend.NamesMachines ? "Trend on the fleet" : "Trend", body};
 }
 
 THtmlPage ProblemHtml(const TPageProblem& problem) {

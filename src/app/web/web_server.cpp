@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <cstdio>
 
+#include "csv_endpoints.h"
 #include "json_endpoints.h"
 #include "pages.h"
 
@@ -34,7 +35,18 @@ THttpResponse JsonResponse(const QJsonObject& json, int status) {
 }
 
 THttpResponse ProblemResponse(const TPageProblem& problem) {
-  return HtmlResponse(Document(ProblemHtml(problem), "problem", ""), problem.Status);
+  return HtmlResponse(Document(ProblemHtml(problem), "problem", "", ""), problem.Status);
+}
+
+// Saved as a file by the browser, named by the address's last part ("sweep.csv").
+THttpResponse CsvResponse(std::string csv) {
+  return {200, "text/csv; charset=utf-8", std::move(csv), {{"Content-Disposition", "attachment"}}};
+}
+
+// The query, as the page's links give it again: "?id=12", or nothing.
+std::string QueryText(const QUrlQuery& query) {
+  const QString encoded = query.query(QUrl::FullyEncoded);
+  return encoded.isEmpty() ? "" : "?" + encoded.toStdString();
 }
 
 // A form sends a space as "+", which a URL's query does not mean.
@@ -51,8 +63,7 @@ std::string Resource(const char* path) {
 
 }  // namespace
 
-TWebServer::TWebServer(const TViewFactory& makeView, std::string chartScript,
-                       std::vector<std::string> hostNames)
+TWebServer::TWebServer(const TViewFactory& makeView, std::vector<std::string> hostNames)
     : FViews([&makeView] {
         std::vector<std::unique_ptr<TResultsView>> views;
         views.reserve(kWebWorkers);
@@ -62,13 +73,17 @@ TWebServer::TWebServer(const TViewFactory& makeView, std::string chartScript,
         return views;
       }()),
       FServer(Handlers(), std::move(hostNames), SecurityHeaders()) {
-  AddPage("/", "/api/sweeps", "sweeps", LoadSweepList, SweepListHtml, SweepListJson);
-  AddPage("/sweep", "/api/sweep", "sweep", LoadSweepPage, SweepPageHtml, SweepPageJson);
-  AddPage("/compare", "/api/compare", "compare", LoadComparison, ComparisonHtml, ComparisonJson);
-  AddPage("/leaderboard", "/api/leaderboard", "leaderboard", LoadLeaderboard, LeaderboardHtml,
-          LeaderboardJson);
-  AddPage("/trend", "/api/trend", "trend", LoadTrend, TrendHtml, TrendJson);
-  AddStatic("/static/chart.js", "text/javascript", std::move(chartScript));
+  AddPage("/", "/api/sweeps", "/sweeps.csv", "sweeps", LoadSweepList, SweepListHtml, SweepListJson,
+          SweepListCsv);
+  AddPage("/sweep", "/api/sweep", "/sweep.csv", "sweep", LoadSweepPage, SweepPageHtml,
+          SweepPageJson, SweepPageCsv);
+  AddPage("/compare", "/api/compare", "/compare.csv", "compare", LoadComparison, ComparisonHtml,
+          ComparisonJson, ComparisonPageCsv);
+  AddPage("/leaderboard", "/api/leaderboard", "/leaderboard.csv", "leaderboard", LoadLeaderboard,
+          LeaderboardHtml, LeaderboardJson, LeaderboardPageCsv);
+  AddPage<TTrend>("/trend", "/api/trend", nullptr, "trend", LoadTrend, TrendHtml, TrendJson,
+                  nullptr);
+  AddStatic("/static/taluvic-charts.js", "text/javascript", Resource(":/web/taluvic-charts.js"));
   AddStatic("/static/taluvic-web.js", "text/javascript", Resource(":/web/taluvic-web.js"));
   AddStatic("/static/taluvic-web.css", "text/css", Resource(":/web/taluvic-web.css"));
 }
@@ -90,9 +105,10 @@ THttpResponse TWebServer::Answer(TResultsView& view, const THttpRequest& request
   const std::string_view target = request.Target;
   const size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
-  if (request.Method != "GET") {
-    THttpResponse response = ProblemResponse({405, "this server only reads: GET only"});
-    response.Headers.emplace_back("Allow", "GET");
+  // The HTTP server sends a HEAD's answer without its body.
+  if (request.Method != "GET" && request.Method != "HEAD") {
+    THttpResponse response = ProblemResponse({405, "this server only reads: GET and HEAD only"});
+    response.Headers.emplace_back("Allow", "GET, HEAD");
     return response;
   }
   const auto route = FRoutes.find(path);
@@ -104,9 +120,10 @@ THttpResponse TWebServer::Answer(TResultsView& view, const THttpRequest& request
 }
 
 template <typename TData>
-void TWebServer::AddPage(const char* path, const char* jsonPath, const char* kind,
-                         TLoaded<TData> (*load)(TResultsView&, const QUrlQuery&),
-                         THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&)) {
+void TWebServer::AddPage(const char* path, const char* jsonPath, const char* csvPath,
+                         const char* kind, TLoaded<TData> (*load)(TResultsView&, const QUrlQuery&),
+                         THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&),
+                         TLoaded<std::string> (*csv)(const TData&)) {
   // The data of a request, or why there is none; a store that cannot be read is the
   // server's fault and told only in its log.
   const auto loaded = [load](TResultsView& view, const QUrlQuery& query) -> TLoaded<TData> {
@@ -118,13 +135,13 @@ void TWebServer::AddPage(const char* path, const char* jsonPath, const char* kin
     }
   };
   FRoutes.emplace(path, [=](TResultsView& view, const QUrlQuery& query) {
-    const QString encoded = query.query(QUrl::FullyEncoded);
-    const std::string jsonUrl = jsonPath + (encoded.isEmpty() ? "" : "?" + encoded.toStdString());
+    const std::string jsonUrl = jsonPath + QueryText(query);
+    const std::string csvUrl = csvPath ? csvPath + QueryText(query) : "";
     const TLoaded<TData> data = loaded(view, query);
     if (const auto* problem = std::get_if<TPageProblem>(&data)) {
-      return HtmlResponse(Document(ProblemHtml(*problem), "problem", jsonUrl), problem->Status);
+      return HtmlResponse(Document(ProblemHtml(*problem), "problem", jsonUrl, ""), problem->Status);
     }
-    return HtmlResponse(Document(html(std::get<TData>(data)), kind, jsonUrl), 200);
+    return HtmlResponse(Document(html(std::get<TData>(data)), kind, jsonUrl, csvUrl), 200);
   });
   FRoutes.emplace(jsonPath, [=](TResultsView& view, const QUrlQuery& query) {
     const TLoaded<TData> data = loaded(view, query);
@@ -132,6 +149,19 @@ void TWebServer::AddPage(const char* path, const char* jsonPath, const char* kin
       return JsonResponse(ProblemJson(*problem), problem->Status);
     }
     return JsonResponse(json(std::get<TData>(data)), 200);
+  });
+  if (!csvPath) {
+    return;
+  }
+  FRoutes.emplace(csvPath, [=](TResultsView& view, const QUrlQuery& query) {
+    const TLoaded<TData> data = loaded(view, query);
+    const TLoaded<std::string> table = std::holds_alternative<TData>(data)
+                                           ? csv(std::get<TData>(data))
+                                           : TLoaded<std::string>(std::get<TPageProblem>(data));
+    if (const auto* problem = std::get_if<TPageProblem>(&table)) {
+      return PlainResponse(problem->Status, problem->Message);
+    }
+    return CsvResponse(std::get<std::string>(table));
   });
 }
 

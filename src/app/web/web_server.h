@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// The routes: every page at its address and its JSON under /api/, the page script and
-// style, and the system's Chart.js, served by our HTTP server (http/http_server.h). GET
-// only; every answer carries a content security policy that lets a page run only this
-// server's script files. Each worker reads the store through a view of its own, so that
-// a request waiting on the store holds no other.
+// The routes: every page at its address, its JSON under /api/ and its table as CSV beside
+// it ("/sweep.csv?id=12"), the page scripts and style, served by
+// our HTTP server (http/http_server.h). GET and HEAD only; every answer carries a content
+// security policy that lets a page run only this server's script files. Each worker reads
+// the store through a view of its own, so that a request waiting on the store holds no
+// other.
 #pragma once
 
 #include <QJsonObject>
@@ -27,11 +28,9 @@ using TViewFactory = std::function<std::unique_ptr<TResultsView>()>;
 
 class TWebServer {
  public:
-  // `makeView` is called once per worker, here; what it throws goes on. `chartScript`:
-  // Chart.js, served as /static/chart.js. `hostNames`: what a request's Host may name
-  // besides the address listened on.
-  TWebServer(const TViewFactory& makeView, std::string chartScript,
-             std::vector<std::string> hostNames);
+  // `makeView` is called once per worker, here; what it throws goes on. `hostNames`: what
+  // a request's Host may name besides the address listened on.
+  TWebServer(const TViewFactory& makeView, std::vector<std::string> hostNames);
 
   // The port now listened on, or 0 with `error` saying why.
   uint16_t Listen(const TListenAddress& address, std::string& error);
@@ -42,10 +41,13 @@ class TWebServer {
 
   THttpResponse Answer(TResultsView& view, const THttpRequest& request) const;
   std::vector<THttpHandler> Handlers();
+  // The page at `path`, its JSON at `jsonPath` and, unless null, its table as CSV at
+  // `csvPath`, all answering the same query.
   template <typename TData>
-  void AddPage(const char* path, const char* jsonPath, const char* kind,
+  void AddPage(const char* path, const char* jsonPath, const char* csvPath, const char* kind,
                TLoaded<TData> (*load)(TResultsView&, const QUrlQuery&),
-               THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&));
+               THtmlPage (*html)(const TData&), QJsonObject (*json)(const TData&),
+               TLoaded<std::string> (*csv)(const TData&));
   void AddStatic(const char* path, const char* mimeType, std::string content);
 
   std::vector<std::unique_ptr<TResultsView>> FViews;   // one per worker

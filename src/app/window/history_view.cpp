@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "comparison_chart.h"
 #include "frame_size.h"
 #include "printable_text.h"
 #include "report_actions.h"
@@ -51,6 +55,15 @@ std::vector<std::string> StoredReportLines(const TSweepResult& sweep,
   return lines;
 }
 
+// Makes `text` as tall as its lines, or as one line when it has none.
+void FitHeight(QPlainTextEdit& text) {
+  const int lines = std::max(1, text.document()->lineCount());
+  const QMargins margins = text.contentsMargins();
+  text.setFixedHeight(lines * text.fontMetrics().lineSpacing() +
+                      2 * static_cast<int>(text.document()->documentMargin()) + margins.top() +
+                      margins.bottom() + text.horizontalScrollBar()->sizeHint().height());
+}
+
 QPlainTextEdit* ReportText() {
   auto* text = new QPlainTextEdit;
   text->setFont(ReportFont());
@@ -74,6 +87,7 @@ THistoryView::THistoryView(TUserMessages& messages, std::optional<std::string> s
       Views(new QTabWidget),
       Report(ReportText()),
       Chart(new TSweepChart),
+      ComparisonChart(new TComparisonChart),
       Comparison(ReportText()),
       FMessages(messages),
       FStorePath(std::move(storePath)),
@@ -86,7 +100,18 @@ THistoryView::THistoryView(TUserMessages& messages, std::optional<std::string> s
   List->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Views->addTab(Report, "Report");
   Views->addTab(Chart, "Chart");
-  Views->addTab(Comparison, "Comparison");
+  // The comparison drawn, and below it its table at its whole height: one scroll for both.
+  auto* both = new QWidget;
+  auto* bothLayout = new QVBoxLayout(both);
+  bothLayout->setContentsMargins(0, 0, 0, 0);
+  bothLayout->addWidget(ComparisonChart);
+  bothLayout->addWidget(Comparison);
+  bothLayout->addStretch(1);
+  Comparison->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* comparison = new QScrollArea;
+  comparison->setWidget(both);
+  comparison->setWidgetResizable(true);
+  Views->addTab(comparison, "Comparison");
   State->setWordWrap(true);
 
   auto* bar = new QHBoxLayout;
@@ -237,6 +262,9 @@ void THistoryView::ShowComparison() {
   const QVariant baseline = Baseline->currentData();
   const QTreeWidgetItem* item = List->currentItem();
   Comparison->clear();
+  FitHeight(*Comparison);
+  ComparisonChart->Show(std::nullopt);
+  ComparisonChart->hide();
   if (!FChosen || !item || !baseline.isValid()) {
     Comparison->setPlaceholderText("Choose a sweep, and a baseline to compare it with.");
     return;
@@ -252,9 +280,12 @@ void THistoryView::ShowComparison() {
       return CompareStored(view, base->Result, view.SweepName(baselineId), *FChosen,
                            view.SweepName(id), id);
     });
+    ComparisonChart->Show(judged.Comparison);
+    ComparisonChart->setVisible(judged.Comparison && judged.Comparison->GeometricMean);
     Comparison->setPlainText(judged.Problem.empty()
                                  ? Text(judged.Lines)
                                  : QString::fromStdString("cannot compare: " + judged.Problem));
+    FitHeight(*Comparison);
   } catch (const TStoreError& error) {
     StoreFailed(error.what());
   }

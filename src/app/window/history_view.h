@@ -15,15 +15,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class TComparisonChart;
 class TSweepChart;
 
 // The History tab: the stored sweeps, newest first; the chosen one's report and chart,
-// and its comparison with a baseline chosen from the same list; its report to the
-// clipboard and its result file saved. With a fleet, a choice between this machine's
-// sweeps and the fleet's, the newest kFleetSweeps of it. Without a store, or when the
-// store fails, it says so in the terminal's words (the first failure of this machine's
-// store also in a message box; a fleet that cannot be read is told in the tab only, as it
-// comes and goes).
+// and its comparison with a baseline chosen from the same list, drawn and as a table; its report to
+// the clipboard and its result file saved. With a fleet, a choice between this machine's sweeps and
+// the fleet's, the newest kFleetSweeps of it. Without a store, or when the store fails, it says so
+// in the terminal's words (the first failure of this machine's store also in a message box; a fleet
+// that cannot be read is told in the tab only, as it comes and goes).
 class THistoryView : public QWidget {
  public:
   static constexpr int32_t kFleetSweeps = 1000;
@@ -51,6 +51,7 @@ class THistoryView : public QWidget {
   QTabWidget* Views;
   QPlainTextEdit* Report;
   TSweepChart* Chart;
+  TComparisonChart* ComparisonChart;  // the comparison drawn, above its table
   QPlainTextEdit* Comparison;
 
  private:

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
       "length of each of a run's four samples (default 1; shorter for a quick look)", "S");
   const QCommandLineOption screenshots(
       "screenshots",
-      "start the sweep at once; when it ends, save a picture of the window with each tab in "
-      "front in DIR (report.png, chart.png, history.png) and quit",
+      "measure two sweeps at once; when they end, save pictures of the window in DIR "
+      "(report.png, chart.png, phases.png, history.png: the second sweep against the first) "
+      "and quit",
       "DIR");
   const QCommandLineOption help({"h", "help"}, "show this help and exit");
   const QCommandLineOption version("version", "show the version and exit");
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   }
   form.show();
   if (parser.isSet(screenshots)) {
-    SaveScreenshotsAfterSweep(form, parser.value(screenshots));
+    SaveScreenshotsAfterSweeps(form, parser.value(screenshots));
   }
   return app.exec();
 }

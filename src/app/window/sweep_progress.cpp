@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "sweep_progress.h"
 
-#include <QLabel>
 #include <QProgressBar>
 
+#include "elided_label.h"
+#include "limits_summary.h"
 #include "phase_summary.h"
 #include "run_controller.h"
 #include "sample_spread.h"
@@ -21,7 +22,7 @@ QString Duration(qint64 ms) {
 }  // namespace
 
 TSweepProgress::TSweepProgress(QWidget* parent)
-    : QStatusBar(parent), Text(new QLabel), Bar(new QProgressBar) {
+    : QStatusBar(parent), Text(new TElidedLabel), Bar(new QProgressBar) {
   setSizeGripEnabled(false);
   Bar->setMaximumWidth(240);
   Bar->setTextVisible(false);
@@ -52,7 +53,7 @@ void TSweepProgress::Follow(TRunController& controller) {
 void TSweepProgress::Update() {
   const TSweepResult* sweep = FController->Result();
   if (!sweep) {
-    Text->setText("Ready");
+    Text->SetText("Ready");
     Bar->hide();
     return;
   }
@@ -69,13 +70,13 @@ void TSweepProgress::Update() {
     QString text = QString("%1: %2, %3").arg(status, run, Duration(FSweepMs));
     // How steady the measurement was, how far to trust it and where the time went, as the
     // terminal says it.
-    for (const std::string& line :
-         {SampleSpreadLine(*sweep), SweepTrustLine(*sweep), PhaseSharesLine(*sweep)}) {
+    for (const std::string& line : {SampleSpreadLine(*sweep), SweepTrustLine(*sweep),
+                                    PhaseSharesLine(*sweep), LimitSharesLine(*sweep)}) {
       if (!line.empty()) {
         text += "  ·  " + QString::fromStdString(line);
       }
     }
-    Text->setText(text);
+    Text->SetText(text);
     return;
   }
   // Runs take about as long as each other, and samples as long as each other.
@@ -92,5 +93,5 @@ void TSweepProgress::Update() {
     text +=
         QString("  ·  about %1 left").arg(Duration(elapsed * (Bar->maximum() - samples) / samples));
   }
-  Text->setText(text);
+  Text->SetText(text);
 }

@@ -5,8 +5,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-class QLabel;
 class QProgressBar;
+class TElidedLabel;
 class TRunController;
 
 // The sweep's progress at the foot of the window: the test and run (t, r), run k of n,
@@ -20,7 +20,7 @@ class TSweepProgress : public QStatusBar {
   // Follows the controller of a new benchmark; the old one is gone.
   void Follow(TRunController& controller);
 
-  QLabel* Text;
+  TElidedLabel* Text;  // a long text is cut short, whole in its tooltip
   QProgressBar* Bar;
 
  private:

@@ -5,7 +5,9 @@
 
 class TMainForm;
 
-// Starts the sweep in `form` and, once it has ended, saves a picture of the window with
-// each of its tabs in front into `directory` (report.png, chart.png, history.png), then
-// quits the application: 0 when every picture was saved and the sweep completed.
-void SaveScreenshotsAfterSweep(TMainForm& form, const QString& directory);
+// Measures two sweeps in `form`, one after the other, and once the second has ended saves
+// pictures of the window into `directory`: report.png (the Report tab), chart.png (the
+// Chart tab: rates with their intervals), phases.png (the Chart tab: where each run's time
+// went) and history.png (the History tab: the second sweep drawn against the first), then
+// quits the application: 0 when both sweeps completed and every picture was saved.
+void SaveScreenshotsAfterSweeps(TMainForm& form, const QString& directory);

@@ -39,6 +39,8 @@ D3DADAPTER_IDENTIFIER9 CpuAdapterIdentifier() {
   // The device is this program's own code: its version tells results of one CPU device
   // apart from another's.
   identifier.DriverVersion = TALUVIC_VERSION;
+  // Its phase clocks are the host's steady clock.
+  identifier.HostClock = "CLOCK_MONOTONIC";
   return identifier;
 }
 

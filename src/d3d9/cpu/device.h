@@ -42,10 +42,13 @@ class CpuDevice final : public DeviceCore {
   HRESULT Draw(UINT startVertex, UINT primitiveCount) override;
   HRESULT Upload(TextureCore& from, TextureCore& to) override;
   HRESULT ReadBack(TextureCore& from, TextureCore& to) override;
+  HRESULT CopyBandwidth(TextureCore& from, TextureCore& to, double seconds,
+                        double* bytesPerSecond) override;
   HRESULT Settle(std::uint64_t lastUse) override;
   HRESULT Finish() override;
   void TimeSubmissions(bool on) override;
   void GetPhaseTimes(D3DPHASETIMES* times) override;
+  HRESULT MeasureArithmeticPeak(double seconds, double* candidatesPerSecond) override;
 
   struct Copy {
     CpuTexture* From;

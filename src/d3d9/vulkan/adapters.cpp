@@ -119,6 +119,28 @@ std::string DriverVersionText(const VkPhysicalDeviceProperties& properties,
   return VersionText(v);
 }
 
+std::string HostClockOf(VkInstance instance, VkPhysicalDevice device) {
+  if (!HasExtension(device, VK_EXT_CALIBRATED_TIMESTAMPS_EXTENSION_NAME)) {
+    return {};
+  }
+  const auto domainsOf = reinterpret_cast<PFN_vkGetPhysicalDeviceCalibrateableTimeDomainsEXT>(
+      vkGetInstanceProcAddr(instance, "vkGetPhysicalDeviceCalibrateableTimeDomainsEXT"));
+  uint32_t count = 0;
+  if (!domainsOf || domainsOf(device, &count, nullptr) != VK_SUCCESS) {
+    return {};
+  }
+  std::vector<VkTimeDomainEXT> domains(count);
+  if (domainsOf(device, &count, domains.data()) != VK_SUCCESS) {
+    return {};
+  }
+  const auto has = [&](VkTimeDomainEXT domain) {
+    return std::find(domains.begin(), domains.end(), domain) != domains.end();
+  };
+  return has(VK_TIME_DOMAIN_DEVICE_EXT) && has(VK_TIME_DOMAIN_CLOCK_MONOTONIC_EXT)
+             ? "CLOCK_MONOTONIC"
+             : "";
+}
+
 }  // namespace
 
 AdapterSurvey SurveyAdapters(VkInstance instance) {
@@ -166,6 +188,7 @@ AdapterSurvey SurveyAdapters(VkInstance instance) {
     adapter.Identifier.Driver = driver.driverName;
     adapter.Identifier.DriverVersion = DriverVersionText(basic, driver);
     adapter.Identifier.ApiVersion = VersionText(basic.apiVersion);
+    adapter.Identifier.HostClock = HostClockOf(instance, device);
     survey.Adapters.push_back(adapter);
   }
   std::stable_sort(

@@ -41,7 +41,7 @@ void AddField(std::string& bytes, const std::string& name, const std::string& va
 }  // namespace
 
 std::string HttpResponseBytes(const THttpResponse& response, const THttpHeaders& common,
-                              bool keepAlive) {
+                              bool keepAlive, bool withBody) {
   std::string bytes =
       "HTTP/1.1 " + std::to_string(response.Status) + " " + ReasonPhrase(response.Status) + "\r\n";
   if (!response.ContentType.empty()) {
@@ -55,7 +55,7 @@ std::string HttpResponseBytes(const THttpResponse& response, const THttpHeaders&
   }
   AddField(bytes, "Content-Length", std::to_string(response.Body.size()));
   AddField(bytes, "Connection", keepAlive ? "keep-alive" : "close");
-  return bytes + "\r\n" + response.Body;
+  return bytes + "\r\n" + (withBody ? response.Body : "");
 }
 
 THttpResponse PlainResponse(int status, const std::string& reason) {

@@ -16,9 +16,10 @@ struct THttpResponse {
 };
 
 // The status line, `response`'s fields, then `common` (those of every answer), its
-// length, whether the connection stays open, and its body.
+// length, whether the connection stays open, and its body unless `withBody` is false: the
+// answer to a HEAD is the GET's without its body, its length still the body's.
 std::string HttpResponseBytes(const THttpResponse& response, const THttpHeaders& common,
-                              bool keepAlive);
+                              bool keepAlive, bool withBody = true);
 
 // A refusal's answer: its reason as one line of text.
 THttpResponse PlainResponse(int status, const std::string& reason);

@@ -85,6 +85,7 @@ struct THttpServer::TConnection {
   size_t Sent = 0;
   bool KeepAlive = false;   // after the answer
   bool PeerClosed = false;  // the client sends no more
+  bool HeadOnly = false;    // the request is a HEAD: its answer goes without its body
 };
 
 THttpServer::THttpServer(std::vector<THttpHandler> handlers, std::vector<std::string> hostNames,
@@ -281,6 +282,8 @@ void THttpServer::TakeRequest(uint64_t id, TConnection& connection) {
   auto parsed = ParseHttpHead(std::string_view(connection.Received).substr(0, end));
   connection.Received.erase(0, end);
   connection.Searched = 0;
+  connection.HeadOnly = std::holds_alternative<THttpRequest>(parsed) &&
+                        std::get<THttpRequest>(parsed).Method == "HEAD";
   if (const auto* refusal = std::get_if<THttpRefusal>(&parsed)) {
     Answer(id, connection, PlainResponse(refusal->Status, refusal->Reason), false);
     return;
@@ -302,7 +305,7 @@ void THttpServer::TakeRequest(uint64_t id, TConnection& connection) {
 
 void THttpServer::Answer(uint64_t id, TConnection& connection, const THttpResponse& response,
                          bool keepAlive) {
-  connection.Sending = HttpResponseBytes(response, FCommon, keepAlive);
+  connection.Sending = HttpResponseBytes(response, FCommon, keepAlive, !connection.HeadOnly);
   connection.Sent = 0;
   connection.KeepAlive = keepAlive;
   connection.State = TConnection::TState::Writing;
