@@ -123,7 +123,9 @@ psql -X -q -h "$directory" -p "$port" -U fleet -d taluvic -c "UPDATE schema_vers
 # The web server over each login answers its list with the pushed sweep.
 for login in web push; do
   listen=$((20000 + RANDOM % 20000))
-  as "$login" "$web" --fleet --listen "127.0.0.1:$listen" >/dev/null 2>"$work/web-$login" &
+  # exec: the background job is the server itself, so that the kill below reaches it and
+  # not only the subshell that started it.
+  as "$login" exec "$web" --fleet --listen "127.0.0.1:$listen" >/dev/null 2>"$work/web-$login" &
   server_pid=$!
   page=$(curl -s --retry 50 --retry-delay 0 --retry-connrefused --max-time 20 \
     "http://127.0.0.1:$listen/api/sweeps") || true
