@@ -27,10 +27,16 @@ set(TALUVIC_BEST_PRACTICES
 # BEST_PRACTICES with the best-practices checks on, ending in .best_practices_<implementation>;
 # LABELS (one label) on every one.
 function(taluvic_discover_device_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABELS" "IMPLEMENTATIONS;BEST_PRACTICES")
+  # SERIAL: tests that time the device against its own limits, which the rest of the suite's
+  # load would move between two measurings; they run with no other test beside them.
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "LABELS" "IMPLEMENTATIONS;BEST_PRACTICES")
+  set(serial FALSE)
+  if(arg_SERIAL)
+    set(serial TRUE)
+  endif()
   foreach(implementation IN LISTS arg_IMPLEMENTATIONS)
     gtest_discover_tests(${target} TEST_SUFFIX ".${implementation}"
-      PROPERTIES LABELS "${arg_LABELS}" SKIP_RETURN_CODE 77
+      PROPERTIES LABELS "${arg_LABELS}" SKIP_RETURN_CODE 77 RUN_SERIAL ${serial}
                  ENVIRONMENT "TALUVIC_TEST_ICD=${TALUVIC_TEST_ICD_${implementation}}")
   endforeach()
   foreach(implementation IN LISTS arg_BEST_PRACTICES)
