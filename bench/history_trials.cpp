@@ -19,6 +19,7 @@
 
 #include "d3d9/adapter_choice.h"
 #include "d3d9/com_ptr.h"
+#include "load_average.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ std::optional<UINT> CpuAdapter() {
     return std::nullopt;
   }
   return FirstAdapterOfKind(*d3d, D3DADAPTERKIND::Processor);
-}
-
-double LoadAverage() {
-  double load = -1.0;
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) {
-      load = -1.0;
-    }
-    std::fclose(file);
-  }
-  return load;
 }
 
 // Spins a thread on every processor for as long as it lives.

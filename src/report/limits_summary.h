@@ -8,7 +8,7 @@
 #include "limit_shares.h"
 #include "sweep_result.h"
 
-// "filter at 73% of this device's arithmetic peak; upload at 41% and read-back at 30% of its
+// "filter at N% of this device's arithmetic peak; upload at N% and read-back at N% of its
 // bandwidth", in whole percents, each part only where the sweep has its share; empty when
 // no run can be measured against the limits.
 std::string LimitSharesLine(const TSweepResult& sweep);

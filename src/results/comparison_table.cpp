@@ -31,7 +31,7 @@ std::string WholePercent(double fraction) {
   return std::to_string(static_cast<int>(std::lround(100.0 * fraction))) + "%";
 }
 
-// "the read-back took 40% longer, the filter the same", "the upload took 12% less time; the
+// "the read-back took N% longer, the filter the same", "the upload took N% less time; the
 // filter, the read-back and the host the same": a phase the same when it moved by less than
 // the tolerance.
 std::string PhaseWords(const TComparison& comparison) {
@@ -60,7 +60,7 @@ std::string PhaseWords(const TComparison& comparison) {
   return same.empty() ? text : text + " the same";
 }
 
-// "Geometric mean of the 36 ratios: 0.981 (90% interval 0.95-1.01): within noise", the
+// "Geometric mean of the N ratios: R (90% interval L-H): within noise", the
 // phases' change after the verdict.
 std::string SweepLine(const std::string& what, const TComparison& comparison,
                       const std::optional<double>& geometricMean,

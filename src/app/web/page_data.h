@@ -59,7 +59,7 @@ struct TRunFigures {
   std::optional<double> OtherShare;
   std::optional<double> StepsPerSecond;
   std::optional<TFramePhases> Phases;
-  std::string LimitShares;  // "filter at 73% of this device's arithmetic peak; ...", or empty
+  std::string LimitShares;  // "filter at N% of this device's arithmetic peak; ...", or empty
 };
 
 struct TSweepPage {
